@@ -1,4 +1,5 @@
-// What large and deep hostile input costs the LaTeX and MathML readers as it grows from 1 to 100 MB: the time of
+// What large and deep hostile input costs the LaTeX and MathML readers as it grows from 1 to 100 MB, and the
+// spoken-text and AsciiMath readers from a thousand to a million bytes: the time of
 // one read and the heap it takes at its peak, against the size of its input ("peak_per_input_byte"; the bound is 1
 // KB). A read may end in a refusal: a formula of more elements than one equation may hold, nested deeper than the
 // editor's equations, or XML text longer than the XML layer takes; what counts is that it ends in time and memory
@@ -149,6 +150,49 @@ void BM_MathMLNonAsciiText(benchmark::State& state) {
     measure(state, "<math><mi>" + repeated("\xCE\xB1", 2 * characters) + "</mi></math>", read_mathml);
     state.counters["characters"] = static_cast<double>(characters);
 }
+
+bool read_speech(const std::string& text, std::string& qvf) { return cml_mathspeech_to_qvf(text, qvf, settings()); }
+bool read_asciimath(const std::string& text, std::string& qvf) { return cml_asciimath_to_qvf(text, qvf, settings()); }
+
+// The spoken-text and AsciiMath readers by bytes, from a thousand to a million: the time per byte stays the same
+// as the input grows (bytes_per_second), and so does the peak per byte.
+std::size_t bytes_of(const benchmark::State& state) { return static_cast<std::size_t>(state.range(0)); }
+
+// One word spoken letter by letter: each letter asks for the names that begin there.
+void BM_SpeechOneLongWord(benchmark::State& state) {
+    prepare();
+    measure(state, repeated("abcdefgh", bytes_of(state)), read_speech);
+}
+
+void BM_SpeechShortLines(benchmark::State& state) {
+    prepare();
+    measure(state, repeated("x plus y newline ", bytes_of(state)), read_speech);
+}
+
+void BM_SpeechSumRow(benchmark::State& state) {
+    prepare();
+    measure(state, repeated("x equals y plus fraction a over b end fraction ", bytes_of(state)), read_speech);
+}
+
+void BM_AsciiMathSumRow(benchmark::State& state) {
+    prepare();
+    measure(state, repeated("x+", bytes_of(state)), read_asciimath);
+}
+
+void BM_AsciiMathWords(benchmark::State& state) {
+    prepare();
+    measure(state, repeated("a>=b cdot sqrt(x_1^2) ", bytes_of(state)), read_asciimath);
+}
+
+void text_sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+BENCHMARK(BM_SpeechOneLongWord)->Apply(text_sizes);
+BENCHMARK(BM_SpeechShortLines)->Apply(text_sizes);
+BENCHMARK(BM_SpeechSumRow)->Apply(text_sizes);
+BENCHMARK(BM_AsciiMathSumRow)->Apply(text_sizes);
+BENCHMARK(BM_AsciiMathWords)->Apply(text_sizes);
 
 void sizes(benchmark::internal::Benchmark* b) {
     b->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -285,9 +285,9 @@ bool cml_qvf_to_asciimath(const std::string& qvf, std::string& asciimath, const 
 }
 
 bool cml_asciimath_to_qvf(const std::string& asciimath, std::string& qvf, const cml_import_settings_t& settings) {
-    if (!cml_is_asciimath_input(asciimath)) return false;
     StartCall();
     try {
+        // The reader refuses what is no text itself, saying which character and where.
         CMlAsciiMath reader(settings);
         return reader.ReadAsciiMath(asciimath) && reader.OutputQvf(qvf);
     } catch (const std::bad_alloc&) {

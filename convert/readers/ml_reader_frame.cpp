@@ -9,6 +9,10 @@
 #include "convert/tree/top/ml_preference.h"
 #include "convert/tree/top/ml_top_equation.h"
 
+#include "core/base/utf8.h"
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -48,7 +52,54 @@ BuiltinSettings& LastBuiltinSettings() {
     return last;
 }
 
+// The line and column (from 1, the column in characters) of a byte of the text, as a person finds the place.
+std::string LineAndColumn(std::string_view text, std::size_t at) {
+    std::size_t line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < at; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    const std::size_t column =
+        1 + static_cast<std::size_t>(std::count_if(text.begin() + static_cast<std::ptrdiff_t>(line_start),
+                                                   text.begin() + static_cast<std::ptrdiff_t>(at),
+                                                   [](char byte) { return !utf8_is_continuation(byte); }));
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Spoken text is text: a NUL byte, another control character than a tab or a line end, or bytes that are no
+// UTF-8 make a picture or another binary file under a spoken-text name, which reading would turn into an
+// equation of its bytes. The first such byte is named with its place; an empty string when the text is text.
+std::string WhyNoTextAt(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            if (byte == 0) return "a NUL byte at " + LineAndColumn(text, at);
+            if ((byte < ' ' && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F) {
+                char code[8];
+                std::snprintf(code, sizeof code, "0x%02X", byte);
+                return "the control character " + std::string(code) + " at " + LineAndColumn(text, at);
+            }
+            ++at;
+            continue;
+        }
+        char32_t code = 0;
+        const std::size_t length = utf8_decode(text, at, code);
+        if (length == 0) {
+            char shown[8];
+            std::snprintf(shown, sizeof shown, "0x%02X", byte);
+            return "the byte " + std::string(shown) + ", which is no UTF-8, at " + LineAndColumn(text, at);
+        }
+        at += length;
+    }
+    return {};
+}
+
 }  // namespace
+
+std::string cml_why_no_text(std::string_view text) { return WhyNoTextAt(text); }
 
 void skip_blank_chars(std::string_view text, std::size_t& pos) {
     while (pos < text.size() && (static_cast<unsigned char>(text[pos]) <= ' ' || text[pos] == kDelete)) ++pos;

@@ -28,6 +28,11 @@ inline constexpr int kSlotLowerGreek = 3;
 inline constexpr int kSlotUpperGreek = 4;
 inline constexpr int kSlotNumber = 6;
 
+// Why a text given to a reader of a text notation is no text: the first NUL byte, control character other than a
+// tab or line end, or byte that is no UTF-8, with its place ("a NUL byte at line 3, column 1"); empty
+// when it is text. Such a text is a picture or another binary file under the notation's name.
+std::string cml_why_no_text(std::string_view text);
+
 class CMlReaderFrame {
 public:
     static constexpr int kStyleSlotCount = 11;

@@ -65,7 +65,7 @@ const CMlSymbolRow* last_row(std::span<const CMlSymbolRow> rows, int32_t id) {
     return found;
 }
 
-bool starts_with_at(const std::string& text, std::size_t pos, const char* prefix, std::size_t len) {
+bool starts_with_at(std::string_view text, std::size_t pos, const char* prefix, std::size_t len) {
     return pos <= text.size() && text.size() - pos >= len && text.compare(pos, len, prefix, len) == 0;
 }
 
@@ -73,7 +73,7 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 
 // The row whose column is the strictly longest prefix of the text; the first row wins among equal lengths.
 template <class Column>
-CMlSymbolMatch longest_prefix(const std::string& text, std::size_t start, Column column) {
+CMlSymbolMatch longest_prefix(std::string_view text, std::size_t start, Column column) {
     CMlSymbolMatch best{-1, {}};
     std::size_t best_len = 0;
     for (const CMlSymbolRow& row : cml_symbol_table()) {
@@ -217,14 +217,20 @@ CMlSymbolMatch cml_symbol_id_by_asciimath(const std::string& text) {
     return longest_prefix(text, 0, [](const CMlSymbolRow& row) { return row.asciimath; });
 }
 
-CMlSymbolMatch cml_symbol_id_by_speech(const std::string& text) {
+CMlSymbolMatch cml_symbol_id_by_speech(std::string_view text) {
     const std::string lead = std::string(kSpeechSymbol) + " " + kSpeechOf + " ";
     if (text.compare(0, lead.size(), lead) == 0) {
         CMlSymbolMatch match = longest_prefix(text, lead.size(), [](const CMlSymbolRow& row) { return row.glyph; });
         if (match.id != -1) match.matched = lead + match.matched;
         return match;
     }
-    return longest_prefix(text, 0, [](const CMlSymbolRow& row) { return row.speech; });
+    CMlSymbolMatch match = longest_prefix(text, 0, [](const CMlSymbolRow& row) { return row.speech; });
+    // The names earlier versions spoke ("equals sign") are read too; the table's own name wins where both match.
+    for (const CMlSymbolSpeechRow& row : cml_symbol_speech_read_table()) {
+        const std::size_t len = std::strlen(row.speech);
+        if (len > match.matched.size() && starts_with_at(text, 0, row.speech, len)) match = {row.id, row.speech};
+    }
+    return match;
 }
 
 // Of the names that stand at the position and end where a letter does not follow, the one of the earliest row.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "convert/tables/ml_table_rows.h"
 
@@ -52,7 +53,8 @@ std::string cml_symbol_description(int32_t id);
 std::string cml_unicode_description(int32_t unicode);
 std::string cml_symbol_speech(int32_t id, const std::string& separator);
 CMlSymbolMatch cml_symbol_id_by_asciimath(const std::string& text);
-CMlSymbolMatch cml_symbol_id_by_speech(const std::string& text);
+// The longest spoken name at the start of the text: the table's, or one earlier versions spoke (read only).
+CMlSymbolMatch cml_symbol_id_by_speech(std::string_view text);
 std::string cml_match_symbol_latex(const std::string& text, std::size_t& position);
 int32_t cml_symbol_id_by_mtef3(int typeface, int character);
 int32_t cml_symbol_id_by_mtef5(int typeface, uint16_t character);

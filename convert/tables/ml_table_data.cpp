@@ -9,6 +9,8 @@ std::span<const CMlSymbolRow> cml_symbol_table() { return k_symbol_rows; }
 std::span<const CMlSymbolRow> cml_variable_table() { return k_variable_rows; }
 std::span<const CMlSymbolRow> cml_embell_table() { return k_embell_rows; }
 std::span<const CMlSymbolRow> cml_entity_use_table() { return k_entity_use_rows; }
+std::span<const CMlSymbolSpeechRow> cml_symbol_speech_read_table() { return k_symbol_speech_read_rows; }
+std::span<const CMlAsciiMathWordRow> cml_asciimath_word_table() { return k_asciimath_word_rows; }
 std::span<const CMlCharacterRow> cml_character_table() { return k_character_rows; }
 std::span<const CMlLetterRow> cml_doublestruck_table() { return k_doublestruck_rows; }
 std::span<const CMlLetterRow> cml_script_table() { return k_script_rows; }

@@ -22,6 +22,20 @@ struct CMlSymbolRow {
     const char* mathematica;
 };
 
+// A spoken name read as its symbol besides the symbol table's own (names earlier versions wrote).
+struct CMlSymbolSpeechRow {
+    int32_t id;
+    const char* speech;
+};
+
+// A symbol word of AsciiMath's own list and the characters (UTF-8) it stands for; a large operator takes its
+// limits under and over it.
+struct CMlAsciiMathWordRow {
+    const char* word;
+    const char* text;
+    bool large_operator;
+};
+
 struct CMlCharacterRow {
     int32_t unicode;
     int32_t entity_use;
@@ -141,6 +155,8 @@ std::span<const CMlSymbolRow> cml_symbol_table();
 std::span<const CMlSymbolRow> cml_variable_table();
 std::span<const CMlSymbolRow> cml_embell_table();
 std::span<const CMlSymbolRow> cml_entity_use_table();
+std::span<const CMlSymbolSpeechRow> cml_symbol_speech_read_table();
+std::span<const CMlAsciiMathWordRow> cml_asciimath_word_table();
 std::span<const CMlCharacterRow> cml_character_table();
 std::span<const CMlLetterRow> cml_doublestruck_table();
 std::span<const CMlLetterRow> cml_script_table();

@@ -151,6 +151,18 @@ def main():
     emit('CMlSymbolRow', 'k_embell_rows', symbol_rows(os.path.join(d, 'ml_embell_table.tsv'), 25, 6))
     emit('CMlSymbolRow', 'k_entity_use_rows', symbol_rows(os.path.join(d, 'ml_entity_use_table.tsv'), 12, 4))
 
+    spoken = []
+    for id_, name in data_lines(os.path.join(d, 'ml_symbol_speech_read.tsv'), 2):
+        spoken.append('{%d, %s}' % (num(id_), cstr(limit(name, SYMBOL_LIMITS['speech'], 'speech'))))
+    emit('CMlSymbolSpeechRow', 'k_symbol_speech_read_rows', spoken)
+
+    words = []
+    for word, tag, codes, kind in data_lines(os.path.join(d, 'ml_asciimath_symbol_table.tsv'), 4):
+        one_of(tag, ('mi', 'mo', 'mn'))
+        text = ''.join(chr(cp(c)) for c in codes.split(' '))
+        words.append('{%s, %s, %s}' % (cstr(word), cstr(text), 'true' if one_of(kind, ('constant', 'underover')) == 'underover' else 'false'))
+    emit('CMlAsciiMathWordRow', 'k_asciimath_word_rows', words)
+
     chars = []
     for f in data_lines(os.path.join(d, 'ml_character_table.tsv'), 10):
         u, use, ent, latex, mask, v16, wb, mb, text = f[:9]

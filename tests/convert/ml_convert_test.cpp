@@ -164,16 +164,29 @@ TEST_F(ConvertFunctionTest, AsciiMathInputTest) {
     for (const Case& c : cases) EXPECT_EQ(cml_is_asciimath_input(c.text), c.accepted) << c.name;
 }
 
-TEST_F(ConvertFunctionTest, RefusedAsciiMathKeepsThePreviousOutcome) {
-    cml_report_error(5, "earlier call");
-    cml_add_warning("earlier", "warning");
-    std::string qvf = "kept";
-    EXPECT_FALSE(cml_asciimath_to_qvf("x\fy", qvf, {}));
-    EXPECT_FALSE(cml_asciimath_to_qvf("", qvf, {}));
-    EXPECT_EQ(CMlError::GetInstance().GetCode(), 5);
-    EXPECT_EQ(CMlError::GetInstance().GetMessage(), "earlier call");
-    EXPECT_EQ(CMlWarning::GetInstance().GetText(), "earlier : warning\n");
-    EXPECT_EQ(qvf, "kept");
+// A text that is no AsciiMath is refused with the character and its place, not the outcome of an earlier call;
+// the output is left as it was.
+TEST_F(ConvertFunctionTest, RefusedAsciiMathSaysWhichCharacterAndWhereAndKeepsTheOutput) {
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"x\fy", "CMlAsciiMath::ReadAsciiMath: the control character 0x0C at line 1, column 2"},
+        {"", "CMlAsciiMath::ReadAsciiMath: the text is empty"},
+        {"a+b\nc\xC3", "CMlAsciiMath::ReadAsciiMath: the byte 0xC3, which is no UTF-8, at line 2, column 2"},
+        {std::string("x\0y", 3), "CMlAsciiMath::ReadAsciiMath: a NUL byte at line 1, column 2"},
+    };
+    for (const Case& c : cases) {
+        cml_report_error(5, "earlier call");
+        cml_add_warning("earlier", "warning");
+        std::string qvf = "kept";
+        EXPECT_FALSE(cml_asciimath_to_qvf(c.text, qvf, {}));
+        EXPECT_EQ(CMlError::GetInstance().GetCode(), 17);
+        EXPECT_EQ(CMlError::GetInstance().GetMessage().rfind(c.message, 0), 0u) << CMlError::GetInstance().GetMessage();
+        EXPECT_EQ(CMlWarning::GetInstance().GetText(), "");
+        EXPECT_EQ(qvf, "kept");
+    }
 }
 
 // The MathType conversion resets the error and the warnings, and a refusal leaves the output as it was: three

@@ -1,8 +1,8 @@
-// Hostile input for every reader that `open` and `convert` reach: QVF text, MathML (.mml, .html, .xml), LaTeX and
-// the pictures that carry an equation (SVG, EPS, PNG), each as generated files nested 10, 1,000 and 100,000 deep,
-// of 10 MB, cut short and with bytes flipped. Each run is a child process with a generous bound on its time and
-// its peak memory: it ends with a status and, when it refuses, a message, never by a signal, a hang or gigabytes.
-// The costs as inputs grow to 100 MB are measured by bench/reader_costs.cpp.
+// Hostile input for every reader that `open` and `convert` reach: QVF text, MathML (.mml, .html, .xml), LaTeX,
+// AsciiMath, spoken text and the pictures that carry an equation (SVG, EPS, PNG), each as generated files nested
+// 10, 1,000 and 100,000 deep, of 10 MB, cut short and with bytes flipped. Each run is a child process with a generous
+// bound on its time and its peak memory: it ends with a status and, when it refuses, a message, never by a signal, a
+// hang or gigabytes. The costs as inputs grow to 100 MB are measured by bench/reader_costs.cpp.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -123,6 +123,12 @@ const reader k_readers[] = {
      false},
     // A 10 MB row of sums.
     {"tex", "tex", true, latex_nested, [] { return repeated("\\sum x+", filling("\\sum x+")); }, false},
+    // Brackets inside brackets; a 10 MB row of sums, which is more elements than an equation holds.
+    {"amath", "amath", true, [](int depth) { return repeated("(", depth) + "x" + repeated(")", depth); },
+     [] { return repeated("x+", filling("x+")); }, false},
+    // Fractions inside fractions; a 10 MB row of spoken sums.
+    {"speech", "mathtxt", true, [](int depth) { return repeated("fraction ", depth) + "x"; },
+     [] { return repeated("x plus ", filling("x plus ")); }, false},
     {"svg", "svg", false, nullptr, nullptr, true},
     {"eps", "eps", false, nullptr, nullptr, true},
     {"png", "png", false, nullptr, nullptr, true},

@@ -104,9 +104,19 @@ CMlAsciiMath::~CMlAsciiMath() = default;
 bool CMlAsciiMath::OutputQvf(std::string& out) { return frame_.OutputQvf(out); }
 
 bool CMlAsciiMath::ReadAsciiMath(const std::string& text) {
+    // What is no text is refused before anything else, saying which character and where.
+    if (text.empty()) {
+        cml_report_error(kNotAsciiMath, "CMlAsciiMath::ReadAsciiMath: the text is empty");
+        return false;
+    }
+    if (const std::string why = cml_why_no_text(text); !why.empty()) {
+        cml_report_error(kNotAsciiMath, "CMlAsciiMath::ReadAsciiMath: " + why + ": the text is no AsciiMath");
+        return false;
+    }
     if (!frame_.SetUp("ReadAsciiMath")) return false;
     depth_ = 0;
     too_deep_ = false;
+    elements_read_ = 0;
     CMlTopEquation* root = frame_.GetRoot();
     root->attribute = frame_.GetStyleSlot(kSlotVariable);
     root->attribute.present = true;
@@ -265,6 +275,8 @@ bool CMlAsciiMath::ReadCommand(const asciimath_element& element, const CMlAttrib
             return ReadFunctionWord(element.text, attribute, parent);
         case kQuotedWord:
             return ReadFunctionWord(Argument(element, 0), attribute, parent);
+        case kFencedFunction:
+            return ReadFencedFunction(element, attribute, parent);
         case kEmpty:
             return true;
         default:
@@ -500,6 +512,28 @@ bool CMlAsciiMath::ReadFunctionWord(const std::string& word, const CMlAttribute&
     upright.face = CMlAttribute::kFacePlain;
     upright.present = true;
     return CreateCharacter(word, upright, parent);
+}
+
+bool CMlAsciiMath::ReadFencedFunction(const asciimath_element& element, const CMlAttribute& attribute,
+                                      CMlTemplate* parent) {
+    // The functions that stand for their argument between a pair of fences: |x|, the norm, floor and ceiling.
+    struct Fences {
+        const char* word;
+        int left;
+        int right;
+    };
+    static constexpr Fences kFencedFunctions[] = {
+        {"abs", 22, 22}, {"norm", 24, 24}, {"floor", 11, 12}, {"ceil", 13, 14}};
+    for (const Fences& row : kFencedFunctions) {
+        if (element.text != row.word) continue;
+        auto node = std::make_unique<CMlFence>(kFenceBoth, row.left, row.right);
+        node->attribute = attribute;
+        CMlFence* fence = parent->AddChild(std::move(node));
+        const std::string& argument = Argument(element, 0);
+        return argument.empty() || ReadElements(argument, attribute, fence->box, false);
+    }
+    cml_add_warning(kIgnored, element.text);
+    return true;
 }
 
 bool CMlAsciiMath::CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent) {

@@ -45,6 +45,7 @@ public:
     static constexpr int kFunctionWord = 15;
     static constexpr int kQuotedWord = 16;
     static constexpr int kEmpty = 17;
+    static constexpr int kFencedFunction = 18;  // abs, norm, floor, ceil: their argument between their fences
 
     explicit CMlAsciiMath(const cml_import_settings_t& settings);
     virtual ~CMlAsciiMath();
@@ -89,6 +90,7 @@ private:
                     const asciimath_element* following, bool& consumed);
     bool ReadGroup(const asciimath_element& element, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadFunctionWord(const std::string& word, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadFencedFunction(const asciimath_element& element, const CMlAttribute& attribute, CMlTemplate* parent);
     bool CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent);
     CMlFence* CreateFence(const std::string& opening, const std::string& closing, const CMlAttribute& attribute,
                           CMlTemplate* parent, bool& known);
@@ -104,6 +106,7 @@ private:
     bool Deeper(const char* context);
 
     CMlReaderFrame frame_;
-    int depth_ = 0;  // texts being read, one inside the other
-    bool too_deep_ = false;
+    int depth_ = 0;          // texts being read, one inside the other
+    bool too_deep_ = false;  // reading stopped at a limit (nesting or size): every text read fails on the way out
+    std::size_t elements_read_ = 0;  // elements cut so far, at every level
 };

@@ -4,6 +4,7 @@
 #include "convert/readers/asciimath/ml_asciimath.h"
 #include "convert/xml/ml_xml.h"
 
+#include "convert/tables/ml_symbol_table.h"
 #include "convert/tables/ml_table_rows.h"
 #include "convert/tree/ml_error.h"
 
@@ -29,27 +30,29 @@ struct Command {
 
 // Searched in this order; the first word that begins at the position wins.
 constexpr Command kCommands[] = {
-    {"stackrel", 2, CMlAsciiMath::kStackrel}, {"sqrt", 1, CMlAsciiMath::kRoot},
-    {"root", 2, CMlAsciiMath::kRoot},         {"^", 1, CMlAsciiMath::kSuperscript},
-    {"_", 1, CMlAsciiMath::kSubscript},       {"bar", 1, CMlAsciiMath::kAccent},
-    {"ul", 1, CMlAsciiMath::kUnderLine},      {"hat", 1, CMlAsciiMath::kAccent},
-    {"vec", 1, CMlAsciiMath::kAccent},        {"dot", 1, CMlAsciiMath::kAccent},
-    {"ddot", 1, CMlAsciiMath::kAccent},       {"dddot", 1, CMlAsciiMath::kAccent},
-    {"//", 1, CMlAsciiMath::kSmallFraction},  {"/", 1, CMlAsciiMath::kFraction},
-    {"\\ ", 0, CMlAsciiMath::kSpace},         {"quad", 0, CMlAsciiMath::kSpace},
-    {"qquad", 0, CMlAsciiMath::kSpace},       {"and", 0, CMlAsciiMath::kFunctionWord},
-    {"or", 0, CMlAsciiMath::kFunctionWord},   {"if", 0, CMlAsciiMath::kFunctionWord},
-    {"sinh", 0, CMlAsciiMath::kFunctionWord}, {"cosh", 0, CMlAsciiMath::kFunctionWord},
-    {"tanh", 0, CMlAsciiMath::kFunctionWord}, {"sin", 0, CMlAsciiMath::kFunctionWord},
-    {"cos", 0, CMlAsciiMath::kFunctionWord},  {"tan", 0, CMlAsciiMath::kFunctionWord},
-    {"csc", 0, CMlAsciiMath::kFunctionWord},  {"sec", 0, CMlAsciiMath::kFunctionWord},
-    {"cot", 0, CMlAsciiMath::kFunctionWord},  {"log", 0, CMlAsciiMath::kFunctionWord},
-    {"ln", 0, CMlAsciiMath::kFunctionWord},   {"det", 0, CMlAsciiMath::kFunctionWord},
-    {"dim", 0, CMlAsciiMath::kFunctionWord},  {"lim", 0, CMlAsciiMath::kFunctionWord},
-    {"mod", 0, CMlAsciiMath::kFunctionWord},  {"gcd", 0, CMlAsciiMath::kFunctionWord},
-    {"lcm", 0, CMlAsciiMath::kFunctionWord},  {"Lim", 0, CMlAsciiMath::kFunctionWord},
-    {"min", 0, CMlAsciiMath::kFunctionWord},  {"max", 0, CMlAsciiMath::kFunctionWord},
-    {"text", 1, CMlAsciiMath::kQuotedWord},
+    {"stackrel", 2, CMlAsciiMath::kStackrel},   {"sqrt", 1, CMlAsciiMath::kRoot},
+    {"root", 2, CMlAsciiMath::kRoot},           {"^", 1, CMlAsciiMath::kSuperscript},
+    {"_", 1, CMlAsciiMath::kSubscript},         {"bar", 1, CMlAsciiMath::kAccent},
+    {"ul", 1, CMlAsciiMath::kUnderLine},        {"hat", 1, CMlAsciiMath::kAccent},
+    {"vec", 1, CMlAsciiMath::kAccent},          {"dot", 1, CMlAsciiMath::kAccent},
+    {"ddot", 1, CMlAsciiMath::kAccent},         {"dddot", 1, CMlAsciiMath::kAccent},
+    {"//", 1, CMlAsciiMath::kSmallFraction},    {"/", 1, CMlAsciiMath::kFraction},
+    {"\\ ", 0, CMlAsciiMath::kSpace},           {"quad", 0, CMlAsciiMath::kSpace},
+    {"qquad", 0, CMlAsciiMath::kSpace},         {"and", 0, CMlAsciiMath::kFunctionWord},
+    {"or", 0, CMlAsciiMath::kFunctionWord},     {"if", 0, CMlAsciiMath::kFunctionWord},
+    {"sinh", 0, CMlAsciiMath::kFunctionWord},   {"cosh", 0, CMlAsciiMath::kFunctionWord},
+    {"tanh", 0, CMlAsciiMath::kFunctionWord},   {"sin", 0, CMlAsciiMath::kFunctionWord},
+    {"cos", 0, CMlAsciiMath::kFunctionWord},    {"tan", 0, CMlAsciiMath::kFunctionWord},
+    {"csc", 0, CMlAsciiMath::kFunctionWord},    {"sec", 0, CMlAsciiMath::kFunctionWord},
+    {"cot", 0, CMlAsciiMath::kFunctionWord},    {"log", 0, CMlAsciiMath::kFunctionWord},
+    {"ln", 0, CMlAsciiMath::kFunctionWord},     {"det", 0, CMlAsciiMath::kFunctionWord},
+    {"dim", 0, CMlAsciiMath::kFunctionWord},    {"lim", 0, CMlAsciiMath::kFunctionWord},
+    {"mod", 0, CMlAsciiMath::kFunctionWord},    {"gcd", 0, CMlAsciiMath::kFunctionWord},
+    {"lcm", 0, CMlAsciiMath::kFunctionWord},    {"Lim", 0, CMlAsciiMath::kFunctionWord},
+    {"min", 0, CMlAsciiMath::kFunctionWord},    {"max", 0, CMlAsciiMath::kFunctionWord},
+    {"text", 1, CMlAsciiMath::kQuotedWord},     {"abs", 1, CMlAsciiMath::kFencedFunction},
+    {"norm", 1, CMlAsciiMath::kFencedFunction}, {"floor", 1, CMlAsciiMath::kFencedFunction},
+    {"ceil", 1, CMlAsciiMath::kFencedFunction},
 };
 
 struct Alias {
@@ -126,6 +129,32 @@ const SymbolName* SymbolAt(std::string_view text, std::size_t pos) {
     return nullptr;
 }
 
+// AsciiMath's own symbol words (its symbol list, with the TeX names it reads too) by their first byte, longest
+// first: the words of characters that the symbol table gives no AsciiMath name ("ge", "approx", "emptyset").
+using WordIndex = std::array<std::vector<const CMlAsciiMathWordRow*>, 256>;
+
+const WordIndex& AsciiMathWords() {
+    static const WordIndex index = [] {
+        WordIndex built;
+        for (const CMlAsciiMathWordRow& row : cml_asciimath_word_table())
+            built[static_cast<unsigned char>(row.word[0])].push_back(&row);
+        for (auto& words : built)
+            std::stable_sort(words.begin(), words.end(),
+                             [](const CMlAsciiMathWordRow* a, const CMlAsciiMathWordRow* b) {
+                                 return std::strlen(a->word) > std::strlen(b->word);
+                             });
+        return built;
+    }();
+    return index;
+}
+
+const CMlAsciiMathWordRow* WordAt(std::string_view text, std::size_t pos) {
+    if (pos >= text.size()) return nullptr;
+    for (const CMlAsciiMathWordRow* row : AsciiMathWords()[static_cast<unsigned char>(text[pos])])
+        if (At(text, pos, row->word)) return row;
+    return nullptr;
+}
+
 // Whether the alias stands at pos as a token of its own: a word of letters must not run on into more letters
 // ("to" is an arrow, "top" is no "rarrp").
 bool AliasAt(std::string_view text, std::size_t pos, std::string_view alias) {
@@ -143,6 +172,8 @@ bool AliasWordKnown(const Alias& alias) {
     if (word.rfind("bbb", 0) == 0) return true;
     const SymbolName* symbol = SymbolAt(word, 0);
     if (symbol != nullptr && symbol->name.size() == word.size()) return true;
+    const CMlAsciiMathWordRow* listed = WordAt(word, 0);
+    if (listed != nullptr && std::strlen(listed->word) == word.size()) return true;
     for (const Command& command : kCommands)
         if (word == command.word) return true;
     return false;
@@ -204,6 +235,15 @@ bool CMlAsciiMath::GetNextElement(std::string& text, std::size_t& pos, asciimath
         cml_report_error(kNotAsciiMath, "CMlAsciiMath::GetNextElement");
         return false;
     }
+    // Elements are counted as they are cut, so that a text of more than one equation holds is refused before
+    // its element lists and tree take many times its size.
+    if (++elements_read_ > ceqn_qvf_max_nodes) {
+        too_deep_ = true;
+        cml_report_error(kNotAsciiMath, "CMlAsciiMath::GetNextElement: more than " +
+                                            std::to_string(ceqn_qvf_max_nodes) +
+                                            " elements, the most one equation holds");
+        return false;
+    }
     for (const Alias& alias : kAliases) {
         if (!AliasAt(text, pos, alias.alias) || !AliasWordKnown(alias)) continue;
         text.replace(pos, std::strlen(alias.alias), alias.word);
@@ -238,7 +278,32 @@ bool CMlAsciiMath::GetNextElement(std::string& text, std::size_t& pos, asciimath
         if (too_deep_) return false;
     }
 
-    if (const SymbolName* symbol = SymbolAt(text, pos)) {
+    const SymbolName* symbol = SymbolAt(text, pos);
+    if (const CMlAsciiMathWordRow* word = WordAt(text, pos)) {
+        // A word of AsciiMath's list that is longer than the symbol table's name and every command standing
+        // there is the character it names; a large operator keeps the name its table reads it by.
+        const std::size_t length = std::strlen(word->word);
+        const bool longer = symbol == nullptr || length > symbol->name.size();
+        const bool command = std::any_of(std::begin(kCommands), std::end(kCommands), [&](const Command& c) {
+            return std::strlen(c.word) >= length && At(text, pos, c.word);
+        });
+        if (longer && !command) {
+            pos += length;
+            char32_t code = 0;
+            utf8_decode(word->text, 0, code);
+            if (word->large_operator) {
+                const int32_t id = cml_symbol_id_by_unicode(static_cast<int32_t>(code));
+                for (const CMlBigopRow& row : cml_bigop_table()) {
+                    if (row.id != id || std::strcmp(row.asciimath, "?") == 0) continue;
+                    element.text = row.asciimath;
+                    return finish(kSymbol);
+                }
+            }
+            element.text = word->text;
+            return finish(kText);
+        }
+    }
+    if (symbol != nullptr) {
         element.text = symbol->name;
         pos += symbol->name.size();
         return finish(kSymbol);

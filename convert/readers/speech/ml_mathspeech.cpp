@@ -133,18 +133,27 @@ using SpokenIndex = std::unordered_map<std::string, std::vector<SpokenName>>;
 
 std::string_view FirstWord(std::string_view text) { return text.substr(0, text.find_first_of(" ,")); }
 
-const SpokenIndex& SpokenSymbols() {
-    static const SpokenIndex index = [] {
-        SpokenIndex built;
-        for (const CMlSymbolRow& row : cml_symbol_table()) {
-            if (row.speech == nullptr || row.speech[0] == '\0') continue;
+struct SpokenSymbolIndex {
+    SpokenIndex names;
+    std::size_t longest_first_word = 0;
+};
+
+const SpokenSymbolIndex& SpokenSymbols() {
+    static const SpokenSymbolIndex index = [] {
+        SpokenSymbolIndex built;
+        const auto add = [&](const char* speech, int id) {
+            if (speech == nullptr || speech[0] == '\0' || std::strcmp(speech, "?") == 0) return;
             // The text is read with its hyphens as blanks ("plus-minus sign"), and so are the names.
-            std::string name = row.speech;
+            std::string name = speech;
             std::replace(name.begin(), name.end(), '-', ' ');
             std::string first(FirstWord(name));
-            built[first].push_back({std::move(name), row.id});
-        }
-        for (auto& [first, names] : built)
+            built.longest_first_word = std::max(built.longest_first_word, first.size());
+            built.names[first].push_back({std::move(name), id});
+        };
+        for (const CMlSymbolRow& row : cml_symbol_table()) add(row.speech, row.id);
+        // The names earlier versions spoke come after the table's, which win among names of one length.
+        for (const CMlSymbolSpeechRow& row : cml_symbol_speech_read_table()) add(row.speech, row.id);
+        for (auto& [first, names] : built.names)
             std::stable_sort(names.begin(), names.end(),
                              [](const SpokenName& a, const SpokenName& b) { return a.name.size() > b.name.size(); });
         return built;
@@ -152,10 +161,16 @@ const SpokenIndex& SpokenSymbols() {
     return index;
 }
 
+// The names whose first word stands at pos. A word is looked for no further than the longest first word of a
+// name: a long word (letters spoken one by one) is asked at each of its letters, and reading to its end each
+// time would take time growing with the square of its length.
 const std::vector<SpokenName>* SpokenNamesAt(std::string_view text, std::size_t pos) {
-    const SpokenIndex& index = SpokenSymbols();
-    const auto found = index.find(std::string(FirstWord(text.substr(pos))));
-    return found == index.end() ? nullptr : &found->second;
+    const SpokenSymbolIndex& index = SpokenSymbols();
+    const std::string_view rest = text.substr(pos, index.longest_first_word + 1);
+    const std::string_view first = FirstWord(rest);
+    if (first.size() > index.longest_first_word) return nullptr;
+    const auto found = index.names.find(std::string(first));
+    return found == index.names.end() ? nullptr : &found->second;
 }
 
 }  // namespace
@@ -170,6 +185,11 @@ bool CMlMathSpeech::ReadMathSpeech(const std::string& text) {
     if (!frame_.SetUp("ReadMathSpeech")) return false;
     depth_ = 0;
     too_deep_ = false;
+    words_read_ = 0;
+    if (const std::string why = cml_why_no_text(text); !why.empty()) {
+        cml_report_error(kNotSpeech, "CMlMathSpeech::ReadMathSpeech: " + why + ": the file holds no text");
+        return false;
+    }
     CMlTopEquation* root = frame_.GetRoot();
     root->attribute = frame_.GetStyleSlot(kSlotVariable);
     root->attribute.present = true;
@@ -239,6 +259,14 @@ bool CMlMathSpeech::ReadWord(const std::string& text, std::size_t& pos, const CM
     speech_word word;
     word.attribute = attribute;
     if (!GetWord(text, pos, word)) return true;
+    // Each word makes a node or a construct at most: past the nodes one equation holds, the text is refused as it
+    // is read, before its tree takes the memory of many times the text.
+    if (++words_read_ > ceqn_qvf_max_nodes) {
+        cml_report_error(kNotSpeech, "CMlMathSpeech::ReadWord: more than " + std::to_string(ceqn_qvf_max_nodes) +
+                                         " elements, the most one equation holds");
+        too_deep_ = true;
+        return false;
+    }
     switch (word.kind) {
         case kOpen:
             return ReadFence(text, pos, attribute, parent);
@@ -330,7 +358,7 @@ bool CMlMathSpeech::GetWord(const std::string& text, std::size_t& pos, speech_wo
         return after == text.size() || text[after] == ' ' || text[after] == ',';
     };
     if (PrefixAt(text, pos, kSymbolOf)) {
-        const CMlSymbolMatch match = cml_symbol_id_by_speech(text.substr(pos));
+        const CMlSymbolMatch match = cml_symbol_id_by_speech(std::string_view(text).substr(pos));
         if (match.id >= 0 && ends_word(pos + match.matched.size())) {
             word.kind = kSymbolWord;
             word.symbol = match.id;

@@ -127,6 +127,7 @@ private:
 
     CMlReaderFrame frame_;
     std::string separator_ = ",";
-    int depth_ = 0;  // words being read, one inside the other
-    bool too_deep_ = false;
+    int depth_ = 0;          // words being read, one inside the other
+    bool too_deep_ = false;  // reading stopped at a limit: every box fails on the way out
+    std::size_t words_read_ = 0;
 };

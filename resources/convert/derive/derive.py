@@ -113,7 +113,8 @@ for r in out:
     elif nm: sp=nm.lower()
     sp=sp.replace('lamda','lambda')  # Unicode spells the letter without b
     if len(sp)>29: sp='?'
-    r['speech']=sp; r['src']['s']='ucd-name' if sp!='?' else 'none'
+    # The Unicode name is read, never written: the spoken column holds the product's names (derive/speech.tsv).
+    r['speech_read']=sp; r['speech']='?'; r['src']['s']='none'
     r['mma']='?'; r['src']['x']='none'
 # given telling rows
 def setg(idx,**kw):
@@ -142,6 +143,15 @@ setg(idx_of(378),euse=2,latex='?',mask=0,ascii='+',speech='plus',mma='+')
 setg(idx_of(464),entity='times',latex='\\times',ascii='xx',mma='\\[Times]')
 for k in (0,1): setg(idx_of(304,k),ascii='!=',speech='not equals',mma='!=')
 setg(idx_of(3),mask=129,ascii='?',speech='?',mma='\\[HumpDownHump]')
+# The product's spoken names: a glyph named twice names its rows in turn, one named once every row of it.
+SPOKEN=collections.defaultdict(list)
+for l in open(os.path.join(os.path.dirname(os.path.abspath(__file__)),'speech.tsv'),encoding='utf-8'):
+    if l.strip() and not l.startswith('#'): g,n=l.rstrip('\n').split('\t'); SPOKEN[g].append(n)
+seen_spoken=collections.Counter()
+for n,r in enumerate(out):
+    names=SPOKEN.get(r['glyph'])
+    if names: setg(n,speech=names[min(seen_spoken[r['glyph']],len(names)-1)]); seen_spoken[r['glyph']]+=1
+    elif r['src']['s']=='given' or r['src']['s']=='given-pattern': setg(n,speech='?')
 # The product's AsciiMath word for Cap was "cap", which AsciiMath reads as U+2229 (\cap): Cap keeps none.
 setg(idx_of(4),mask=1,mma='intersection')
 # by analogy with leq's two rows: geq's second row is \ge
@@ -209,8 +219,9 @@ hdr='''# cml_symbol_table: 741 rows in table order (sorted by glyph name as ship
 #       typeface 4 small Greek, 5 capital Greek, 6 symbol; version-5 character = the Unicode; none = FF FF FF FF 00.
 #   a = asciimath: mathjax-asciimath = MathJax 2.7 AsciiMath input symbol with that output (the one whose TeX name is
 #       the glyph, else the first alphabetic one, else the first).
-#   s = speech: ucd-name = the Unicode character name in lower case ("capital x"/"x" for Greek letters), "?" when longer
-#       than 29 characters.  x = mathematica: the product's given texts; wolfram-named = the Wolfram Language named character of
+#   s = speech: given = the product's spoken names (derive/speech.tsv, 145 names), none = "?" (the writer says "symbol
+#       of" and the glyph name); the Unicode character names the column held before are read only, from
+#       ml_symbol_speech_read.tsv.  x = mathematica: the product's given texts; wolfram-named = the Wolfram Language named character of
 #       the row's character (derive/mathematica.tsv); "?" elsewhere. a = asciimath also: character = the character itself.
 # preferred: the first row of each Unicode; a row decided in meaning.tsv only where no other row has the character,
 #   a variant only where nothing else has it; and a row with a LaTeX command over rows without one (\\Diamond over
@@ -221,5 +232,17 @@ with open(OUT+'ml_symbol_table.tsv','w') as f:
     for r in out:
         s=r['src']; src=','.join('%s:%s'%(k,s[k]) for k in 'uelmasx')
         f.write('\t'.join([str(r['id']),r['glyph'],('U+%04X'%r['u']) if r['u'] else '0',str(r['pref']),str(r['euse']),r['entity'],r['latex'],str(r['mask']),''.join('%02X'%b for b in r['mtef']),r['ascii'],r['speech'],r['mma'],src])+'\n')
+# The Unicode names the spoken column held before, read as their symbols (not those the column now holds).
+# A punctuation or function word (ml_small_tables.txt) reads as its character or name, never as a symbol.
+spoken=set(r['speech'] for r in out)
+for table in ('@character_word','@function_word'):
+    part=open(OUT+'ml_small_tables.txt',encoding='utf-8').read().split(table)[1].split('@')[0]
+    spoken|=set(l.split('\t')[1] for l in part.split('\n')[1:] if l and not l.startswith('#'))
+with open(OUT+'ml_symbol_speech_read.tsv','w') as f:
+    f.write(''.join(l for l in open(os.path.join(os.path.dirname(os.path.abspath(__file__)),'speech_read_header.txt'))))
+    done=set()
+    for r in out:
+        k=(r['id'],r.get('speech_read','?'))
+        if k[1]!='?' and k[1]!=r['speech'] and k[1] not in spoken and k not in done: done.add(k); f.write('%d\t%s\n'%k)
 import json; json.dump(out,open('/tmp/ml_symbol_rows.json','w'))
 print(sum(1 for r in out if r['u']==0),'rows without unicode')

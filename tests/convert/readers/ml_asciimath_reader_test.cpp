@@ -282,8 +282,16 @@ TEST(AsciiMathTokenizer, CutsTextIntoElements) {
         {"(a+b)/c", false, false, 0, "[17 a+b a:a+b][2 / a:c a:a+b]"},
         {"x^2/3", false, false, 0, "[17 x][17 ^ a:2][2 / a:3 a:x^2]"},
         {"frac", false, false, 0, "[12 f][12 r][12 a][12 c]"},
-        // The word top is letters: "to" is an arrow only as a token of its own.
-        {"top", false, false, 0, "[12 t][12 o][12 p]"},
+        // The word top is AsciiMath's name of the down tack (TT), not the arrow "to" and a p.
+        {"top", false, false, 0, "[12 \xE2\x8A\xA4]"},
+        // The words and operators of AsciiMath's symbol list are the characters they name, the longest first.
+        {"a>=b", false, false, 0, "[12 a][12 \xE2\x89\xA5][12 b]"},
+        {"a cdot b", false, false, 0, "[12 a][12 \xE2\x8B\x85][12 b]"},
+        {"x approx y", false, false, 0, "[12 x][12 \xE2\x89\x88][12 y]"},
+        {"emptyset notin ominus", false, false, 0, "[12 \xE2\x88\x85][12 \xE2\x88\x89][12 \xE2\x8A\x96]"},
+        {"bigcap", false, false, 0, "[11 bigcap]"},
+        // abs, norm, floor and ceil put their argument between fences.
+        {"abs x+1", false, false, 0, "[18 abs a: x][11 +][12 1]"},
         {"to", false, false, 0, "[11 rarr]"},
         {"CC", false, false, 0, "[12 C s:33]"},
         {"sqrt", false, false, 0, "[4 sqrt a:]"},
@@ -325,6 +333,21 @@ TEST(AsciiMathReaderLimits, DeepNestingEndsInACleanError) {
     std::string qvf;
     EXPECT_TRUE(cml_asciimath_to_qvf(std::string(100, '(') + "x" + std::string(100, ')'), qvf, Settings()))
         << ErrorText();
+    Reset();
+}
+
+// A row of more elements than an equation holds is refused as its elements are cut, not after all of them have
+// been listed and read (10 MB of x+x took 4.45 GB before).
+TEST(AsciiMathReaderLimits, MoreElementsThanAnEquationHoldsAreRefusedAsTheyAreCut) {
+    std::string row;
+    for (int i = 0; i < 600000; ++i) row += "x+";
+    Reset();
+    std::string qvf = "unchanged";
+    EXPECT_FALSE(cml_asciimath_to_qvf(row, qvf, Settings()));
+    EXPECT_EQ(CMlError::GetInstance().GetCode(), 17);
+    EXPECT_NE(CMlError::GetInstance().GetMessage().find("more than 1048576 elements"), std::string::npos)
+        << ErrorText();
+    EXPECT_EQ(qvf, "unchanged");
     Reset();
 }
 
@@ -451,6 +474,7 @@ TEST(AsciiMathCorpus, ReadsAndMeansWhatTheReferenceMeans) {
     const bool dump = std::getenv("QV_ASCIIMATH_MISSES") != nullptr;
     int read = 0;
     int same = 0;
+    int same_leaves = 0;
     std::vector<std::string> failures;
     std::set<std::string> seen;
     for (const Pair& p : pairs) {
@@ -466,7 +490,15 @@ TEST(AsciiMathCorpus, ReadsAndMeansWhatTheReferenceMeans) {
             continue;
         }
         ++read;
-        const std::string ours = ml_mathml_meaning(WriteMathML(qvf));
+        const std::string written = WriteMathML(qvf);
+        // What was read, whatever the structure around it: the leaf characters of both.
+        if (ml_mathml_leaf_characters(written) == ml_mathml_leaf_characters(p.mathml)) {
+            ++same_leaves;
+        } else if (dump) {
+            std::printf("%s\tleaves ours %s | reference %s\n", key.c_str(), ml_mathml_leaf_characters(written).c_str(),
+                        ml_mathml_leaf_characters(p.mathml).c_str());
+        }
+        const std::string ours = ml_mathml_meaning(written);
         const std::string reference = ml_mathml_meaning(p.mathml);
         if (ours == reference) {
             ++same;
@@ -481,9 +513,14 @@ TEST(AsciiMathCorpus, ReadsAndMeansWhatTheReferenceMeans) {
     for (const auto& [key, reason] : listed)
         if (seen.count(key) == 0) failures.push_back("misses.txt lists an input the corpus does not hold: " + key);
     for (const std::string& failure : failures) ADD_FAILURE() << failure;
-    std::printf("AsciiMath corpus: %d of %zu read, %d of them mean what the reference means\n", read, pairs.size(),
-                same);
+    std::printf(
+        "AsciiMath corpus: %d of %zu read, %d of them with the reference's leaf characters, %d with its "
+        "structure too\n",
+        read, pairs.size(), same_leaves, same);
     EXPECT_GE(read * 100, static_cast<int>(pairs.size()) * 95);
+    // The goal is 95 % of the pairs; this is the count reached, which a change must not lower.
+    constexpr int kLeavesReached = 262;
+    EXPECT_GE(same_leaves, kLeavesReached);
     Reset();
 }
 

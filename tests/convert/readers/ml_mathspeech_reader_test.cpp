@@ -6,6 +6,9 @@
 #include "convert/ml_convert.h"
 #include "convert/support/ml_tree_dump.h"
 #include "convert/support/ml_writer_cases.h"
+#include "convert/tables/ml_symbol_table.h"
+#include "convert/tables/ml_table_rows.h"
+#include "convert/tree/leaves/ml_symbol.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/top/ml_top_equation.h"
 #include "convert/writers/ml_qvf_samples.h"
@@ -15,6 +18,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,6 +161,112 @@ TEST(SpeechReaderLimits, HugeTablesAreRefusedBeforeTheirCells) {
         EXPECT_EQ(ErrorText(), "18 CMlMathSpeech::ReadTable") << text;
         EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0) << text;
     }
+    Reset();
+}
+
+// The symbol a text reads as when it reads as one symbol alone; -1 otherwise, with what it read instead.
+int ReadsAsSymbol(const std::string& text, std::string& read) {
+    Reset();
+    CMlMathSpeech reader(Settings());
+    if (!reader.ReadMathSpeech(text)) {
+        read = "refused: " + ErrorText();
+        return -1;
+    }
+    const CMlTopEquation& root = *reader.GetFrame().GetRoot();
+    read = ml_dump_tree(root);
+    if (root.GetChildCount() != 1 || root.GetChild(0)->kind != CML_KIND_SYMBOL) return -1;
+    return static_cast<const CMlSymbol*>(root.GetChild(0))->symbol_id;
+}
+
+// Every spoken name of the symbol table's spoken column reads as its symbol (the first row of that name), and so
+// does every name earlier versions spoke, which files written so far hold ("equals sign", "plus-minus sign").
+TEST(SpeechReaderWords, EverySpokenNameOfTheTableReadsAsItsSymbol) {
+    std::map<std::string, int> table_names;
+    for (const CMlSymbolRow& row : cml_symbol_table())
+        if (std::strcmp(row.speech, "?") != 0) table_names.emplace(row.speech, row.id);
+    EXPECT_EQ(table_names.size(), 145u);
+    std::map<std::string, int> earlier_names;
+    for (const CMlSymbolSpeechRow& row : cml_symbol_speech_read_table()) earlier_names.emplace(row.speech, row.id);
+    EXPECT_GT(earlier_names.size(), 300u);
+    // Modifier words are taken before names: the earlier names that begin with one never read as the symbol.
+    const std::set<std::string> modifier_led = {"prime", "double prime", "triple prime", "degree sign",
+                                                "squared rising diagonal slash"};
+    for (const auto* names : {&table_names, &earlier_names}) {
+        for (const auto& [name, id] : *names) {
+            if (modifier_led.count(name) != 0) continue;
+            std::string read;
+            EXPECT_EQ(ReadsAsSymbol(name, read), id) << "\"" << name << "\" reads as\n" << read;
+            // The writer's own form of the symbol reads back as it.
+            EXPECT_EQ(ReadsAsSymbol(cml_symbol_speech(id, " "), read), id) << cml_symbol_speech(id, " ");
+        }
+    }
+    Reset();
+}
+
+// Sentences as people say them: the relation and operator words are the symbols, not letters or function names.
+TEST(SpeechReaderWords, RelationsAndOperatorsReadAsPeopleMeanThem) {
+    struct Case {
+        const char* speech;
+        const char* latex;
+    };
+    const Case cases[] = {
+        {"x equals y", "{x}={y}"},
+        {"x minus y", "{x}-{y}"},
+        {"x plus y", "{x}+{y}"},
+        {"x not equals y", "{x}\\ne{y}"},
+        {"a less than or equal to b", "{a}\\leq{b}"},
+        {"f to g", "{f}\\rightarrow{g}"},
+        {"a right arrow b", "{a}\\rightarrow{b}"},
+        {"partial x", "\\partial{x}"},
+        {"x equals infinite", "{x}=\\infty"},
+        {"a times b", "{a}\\times{b}"},
+        {"x plus or minus y", "{x}\\pm{y}"},
+        // A formula may end in "sum": the symbol of that name.
+        {"a sum", "{a}\\sum"},
+        // The names spoken so far still read.
+        {"x equals sign y", "{x}={y}"},
+        {"a multiplication sign b", "{a}\\times{b}"},
+    };
+    for (const Case& c : cases) {
+        std::string qvf;
+        ASSERT_TRUE(ReadToSampleQvf(c.speech, qvf)) << c.speech << ": " << ErrorText();
+        const MlWriterResult latex = ml_write_case("latex", qvf);
+        EXPECT_NE(latex.text.find(c.latex), std::string::npos) << c.speech << " gives " << latex.text;
+    }
+    Reset();
+}
+
+// A picture or other binary file under a spoken-text name is refused with the place of what is no text, whether
+// or not the caller asks for the characters to be checked; every word past the most an equation holds too.
+TEST(SpeechReaderLimits, WhatIsNoTextIsRefusedWithItsPlace) {
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 12), "the byte 0x89, which is no UTF-8, at line 1, column 1"},
+        {std::string("x plus\ny \0 z", 12), "a NUL byte at line 2, column 3"},
+        {"x plus \x01 y", "the control character 0x01 at line 1, column 8"},
+        {"\xC3\xA9 \xC3", "the byte 0xC3, which is no UTF-8, at line 1, column 3"},
+    };
+    for (int option : {0, 1}) {
+        for (const Case& c : cases) {
+            Reset();
+            CMlMathSpeech reader(Settings(option));
+            EXPECT_FALSE(reader.ReadMathSpeech(c.text));
+            EXPECT_EQ(CMlError::GetInstance().GetCode(), 18);
+            EXPECT_NE(CMlError::GetInstance().GetMessage().find(std::string(c.message) + ": the file holds no text"),
+                      std::string::npos)
+                << ErrorText();
+        }
+    }
+    std::string many;
+    for (int i = 0; i < 600000; ++i) many += "x plus ";
+    Reset();
+    std::string qvf;
+    EXPECT_FALSE(cml_mathspeech_to_qvf(many, qvf, Settings()));
+    EXPECT_NE(CMlError::GetInstance().GetMessage().find("more than 1048576 elements"), std::string::npos)
+        << ErrorText();
     Reset();
 }
 

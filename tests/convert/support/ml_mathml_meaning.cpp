@@ -30,7 +30,9 @@ void AppendUtf8(std::string& out, unsigned code) {
 
 }  // namespace
 
-std::string ml_mathml_meaning(const std::string& mathml) {
+namespace {
+
+std::string Meaning(const std::string& mathml, bool structure) {
     static const std::map<std::string, std::string> kStructural = {
         {"mfrac", "frac"},        {"msqrt", "sqrt"},     {"mroot", "root"}, {"msub", "sub"},
         {"msup", "sup"},          {"msubsup", "subsup"}, {"munder", "sub"}, {"mover", "sup"},
@@ -145,7 +147,7 @@ std::string ml_mathml_meaning(const std::string& mathml) {
             continue;
         }
         const auto found = kStructural.find(name);
-        if (found == kStructural.end()) continue;
+        if (found == kStructural.end() || !structure) continue;
         if (closing) {
             out += "}";
         } else {
@@ -155,3 +157,9 @@ std::string ml_mathml_meaning(const std::string& mathml) {
     }
     return out;
 }
+
+}  // namespace
+
+std::string ml_mathml_meaning(const std::string& mathml) { return Meaning(mathml, true); }
+
+std::string ml_mathml_leaf_characters(const std::string& mathml) { return Meaning(mathml, false); }

@@ -11,3 +11,7 @@
 // minus sign and the hyphen are one character, as are the dot operator and the asterisk the reader keeps, and a
 // letter of the mathematical alphanumeric block and its letter.
 std::string ml_mathml_meaning(const std::string& mathml);
+
+// The characters of the token elements alone, in order, under the same rules: what a reader read, whatever
+// structure it built around it.
+std::string ml_mathml_leaf_characters(const std::string& mathml);

@@ -377,7 +377,7 @@ TEST_F(LeafTest, SymbolsInSixNotations) {
          ""},
         {"double intersection without AMS",
          Symbol(4),
-         {"\\S(4)", "", "<mo>&amp;#x22d2;</mo>", "  ", " intersection ", "double intersection"},
+         {"\\S(4)", "", "<mo>&amp;#x22d2;</mo>", "  ", " intersection ", "symbol of Cap"},
          "The Symbol was not converted : Cap (⋒ U+22D2)  Please use AMS-Latex.\n"
          "The Symbol was not converted : Cap (⋒ U+22D2)\n"},
         {"padded relation",
