@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/complete_qvf.h"
 #include "app/document/doc_open.h"
 #include "app/document/plain_tex_text.h"
 #include "convert/ml_convert.h"
@@ -16,7 +17,6 @@
 #include "core/base/failure_codes.h"
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_export_mgr.h"
-#include "core/tables/ceqn_vocabulary.h"
 #include "export/native/native_block.h"
 #include "export/options/impexp_options.h"
 #include "layout/paint/equation_render.h"
@@ -154,57 +154,6 @@ std::string notation_names() {
     return names;
 }
 
-// The converters report a construct they leave out ("... not converted", "... not supported.
-// Ignored.", "... Converted to '?'"); their other remarks only suggest a package or a setting.
-bool is_loss(const CMlWarning::Record& record) {
-    for (const std::string* text : {&record.subject, &record.message}) {
-        // The LaTeX reader says "The Command was ignored" of a command it keeps as its own text.
-        for (const char* sign :
-             {"not converted", "not supported", "Ignored", "was ignored", "Converted to '?'", "replaced by '?'"}) {
-            if (text->find(sign) != std::string::npos) return true;
-        }
-    }
-    return false;
-}
-
-// What the converter said beyond the code: its context without the name of the function that spoke
-// ("CMlQvfLtx::ReadTemplate - Template 6 not converted" -> "Template 6 not converted").
-std::string without_function(const std::string& message) {
-    const std::size_t first_blank = message.find(' ');
-    const std::string first_word = message.substr(0, first_blank);
-    if (first_word.find("::") == std::string::npos && (first_word.empty() || first_word.back() != ':')) return message;
-    if (first_blank == std::string::npos) return {};
-    std::size_t start = first_blank + 1;
-    if (message.compare(start, 2, "- ") == 0) start += 2;
-    return message.substr(start);
-}
-
-// "Template 6" names its template as well: "Template 6 (vertical fraction)".
-std::string with_template_name(const std::string& text) {
-    static constexpr std::string_view k_template = "Template ";
-    const std::size_t at = text.find(k_template);
-    if (at == std::string::npos) return text;
-    const std::size_t digits = at + k_template.size();
-    std::size_t end = digits;
-    int code = 0;
-    while (end < text.size() && end - digits < 4 && text[end] >= '0' && text[end] <= '9')
-        code = code * 10 + (text[end++] - '0');
-    const ctempl_traits* traits = ctempl_traits_of(code);
-    if (end == digits || traits == nullptr) return text;
-    std::string name = traits->name;
-    for (char& c : name) {
-        if (c == '_') c = ' ';
-    }
-    return text.substr(0, end) + " (" + name + ")" + text.substr(end);
-}
-
-std::string record_text(const CMlWarning::Record& record) {
-    const std::string subject = with_template_name(without_function(record.subject));
-    if (subject.empty()) return record.message;
-    if (record.message.empty()) return subject;
-    return subject + ": " + record.message;
-}
-
 // Each text once, in the order first said, with how often it was said.
 void add_counted(std::vector<std::pair<std::string, int>>& list, std::string text) {
     for (auto& [seen, count] : list) {
@@ -236,28 +185,26 @@ bool readable_equation(const std::string& name, const std::vector<char>& bytes) 
 // An equation a reader made, as the editor takes it in and writes it: the reader's settings block names the
 // document's settings only by their differences, which the writers do not fill in.
 bool taken_in(const std::string& name, const char* notation, std::string& qvf) {
-    ceqn eqn;
-    std::uint32_t failure = 0;
-    std::size_t stopped_at = 0;
-    std::string reason;
-    mystring written;
-    if (!read_equation_text(qvf.data(), qvf.size(), eqn, failure, &stopped_at, &reason)) {
+    std::string complete;
+    qv::app::qvf_take_in_problem problem;
+    if (!qv::app::complete_qvf(qvf, complete, &problem)) {
+        if (problem.failure == fail_out_of_memory) {
+            tool_error("%s: the equation read from %s cannot be taken in: out of memory", input_label(name).c_str(),
+                       notation);
+            return false;
+        }
         // The reader's text is ours, not the user's: say what in it is wrong, and where.
-        const std::size_t offset = failure == fail_end_of_data || stopped_at == 0 ? stopped_at : stopped_at - 1;
+        const std::size_t offset =
+            problem.failure == fail_end_of_data || problem.offset == 0 ? problem.offset : problem.offset - 1;
         const text_position at = position_in_text(std::span<const char>(qvf.data(), qvf.size()), offset);
         tool_error(
             "%s: the equation read from %s cannot be taken in: the QVF text made of it does not read (%s%s%s, "
             "line %zu, column %zu of that text)",
-            input_label(name).c_str(), notation, qvf_failure_text(failure), reason.empty() ? "" : ": ", reason.c_str(),
-            at.line, at.column);
+            input_label(name).c_str(), notation, qvf_failure_text(problem.failure), problem.reason.empty() ? "" : ": ",
+            problem.reason.c_str(), at.line, at.column);
         return false;
     }
-    if (!ceqn_export_mgr::write_equation(&eqn, &written) || written.data() == nullptr) {
-        tool_error("%s: the equation read from %s cannot be taken in: out of memory", input_label(name).c_str(),
-                   notation);
-        return false;
-    }
-    qvf.assign(written.data(), written.length());
+    qvf = std::move(complete);
     return true;
 }
 
@@ -274,7 +221,7 @@ bool read_mathml(const std::string& name, const std::vector<char>& bytes, std::s
         qv::app::import_settings(CImportExportOptions::GetFactoryValues(), qv::app::import_notation::mathml, 1);
     if (!cml_mathml_to_qvf(std::string(bytes.begin(), bytes.end()), qvf, settings)) {
         const CMlError& error = CMlError::GetInstance();
-        const std::string detail = without_function(error.GetMessage());
+        const std::string detail = cml_without_function(error.GetMessage());
         tool_error("%s cannot be read as MathML: %s%s%s", input_label(name).c_str(), error.GetFailureText().c_str(),
                    detail.empty() ? "" : ": ", detail.c_str());
         return false;
@@ -314,7 +261,7 @@ bool read_latex(const std::string& name, const std::string& latex, std::string& 
         return taken_in(name, "Plain TeX", qvf);
     }
     const CMlError& error = CMlError::GetInstance();
-    const std::string detail = without_function(error.GetMessage());
+    const std::string detail = cml_without_function(error.GetMessage());
     tool_error("%s cannot be read as LaTeX: %s%s%s", input_label(name).c_str(), error.GetFailureText().c_str(),
                detail.empty() ? "" : ": ", detail.c_str());
     return false;
@@ -344,7 +291,7 @@ bool read_text_notation(const std::string& name, const text_reader& reader, cons
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (!reader.read(text, qvf, settings)) {
         const CMlError& error = CMlError::GetInstance();
-        const std::string detail = without_function(error.GetMessage());
+        const std::string detail = cml_without_function(error.GetMessage());
         if (error.GetCode() == 0)
             tool_error("%s cannot be read as %s: it is empty or holds characters the reader does not take",
                        input_label(name).c_str(), reader.label);
@@ -417,6 +364,10 @@ int run_convert(const tool_args& args) {
     } else {
         if (!readable_equation(name, bytes)) return k_status_failed;
         qvf.assign(bytes.begin(), bytes.end());
+        // Text that names no creator was not written whole (by hand, or by a reader of another notation): the
+        // editor takes the built-in settings for what it leaves out, and so does the conversion, whose writers need
+        // them all.
+        if (qvf.find("\\CREATOR(") == std::string::npos && !taken_in(name, "QVF text", qvf)) return k_status_failed;
     }
     std::string text;
     // The reader's records are counted from its own copy; a writer that starts none of its own (QVF text out)
@@ -424,7 +375,7 @@ int run_convert(const tool_args& args) {
     CMlWarning::GetInstance().Clear();
     if (!to->convert(qvf, request, text)) {
         const CMlError& error = CMlError::GetInstance();
-        const std::string detail = without_function(error.GetMessage());
+        const std::string detail = cml_without_function(error.GetMessage());
         tool_error("%s cannot be converted to %s: %s%s%s", input_label(name).c_str(), to->file.name,
                    error.GetFailureText().c_str(), detail.empty() ? "" : ": ", detail.c_str());
         return k_status_failed;
@@ -432,9 +383,9 @@ int run_convert(const tool_args& args) {
     std::vector<std::pair<std::string, int>> lost;
     std::vector<std::pair<std::string, int>> notes;
     for (const CMlWarning::Record& record : read_warnings)
-        add_counted(is_loss(record) ? lost : notes, record_text(record));
+        add_counted(cml_is_loss(record) ? lost : notes, cml_record_text(record));
     for (const CMlWarning::Record& record : CMlWarning::GetInstance().GetRecords())
-        add_counted(is_loss(record) ? lost : notes, record_text(record));
+        add_counted(cml_is_loss(record) ? lost : notes, cml_record_text(record));
     if (!write_output(out, text)) return k_status_failed;
     if (!notes.empty()) {
         tool_error("notes on %s:", input_label(name).c_str());

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/document/complete_qvf.h"
 #include "app/document/doc_open.h"
 #include "app/document/doc_template.h"
 #include "app/document/quorvelix_doc.h"
@@ -110,8 +111,8 @@ bool is_word_document(const std::string& path) {
 }
 
 // A Word document: every equation it holds, imported into a private folder and written as the other inputs are
-// (one after the other to standard output, or OUT.qvf, OUT-2.qvf ...). An equation the import had to skip is
-// said on standard error and the job ends with status 3.
+// (one after the other to standard output, or OUT.qvf, OUT-2.qvf ...), complete as the editor writes it. An
+// equation the import had to skip is said on standard error and the job ends with status 3.
 int run_open_word(const std::string& path, const std::string& label, const std::string& out) {
     std::error_code ec;
     std::string folder = (fs::temp_directory_path(ec) / "quorvelix-word-XXXXXX").string();
@@ -133,7 +134,7 @@ int run_open_word(const std::string& path, const std::string& label, const std::
     request.name = "equation";
     CWordImportStatus status(1);
     std::vector<std::string> files;
-    const bool imported = word_import(request, &status, &files);
+    const bool imported = qv::app::import_word_equations(request, &status, &files);
     bool lossy = false;
     for (const std::string& line : status.lines()) {
         if (line.rfind("      ", 0) == 0 && line.find("not supported") != std::string::npos) {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/commands/style_sets.h"
+#include "app/document/complete_qvf.h"
 #include "app/document/doc_open.h"
 #include "app/document/doc_text_writers.h"
 #include "app/document/export_request.h"
@@ -207,7 +208,7 @@ bool document_batch_formats::import_word(const batch_word_request& request, std:
     std::string dtd;
     if (get_mathml_dtd_path(dtd)) word.mathml_dtd_path = dtd;
     CWordImportStatus status(1);
-    const bool imported = word_import(word, &status, &natives);
+    const bool imported = import_word_equations(word, &status, &natives);
     log_text = status.GetLogText();
     if (!imported) {
         error = status.GetErrorText();

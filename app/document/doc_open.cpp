@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -146,6 +147,7 @@ open_result CQuorvelixDoc::OnOpenDocument(const std::string& path) {
 
 open_result CQuorvelixDoc::OnOpenDocument(const std::string& path, open_branch branch) {
     m_failure_reported = false;
+    m_import_losses.clear();
     const std::string lower = lower_case(path);
     ceqn_missing_fonts().clear();
     const impexp_options_t options = impexp_options().GetOptions();
@@ -269,16 +271,18 @@ open_result CQuorvelixDoc::OnOpenDocument(const std::string& path, open_branch b
             break;
         case open_branch::embedding: {
             std::string bytes;
-            if (read_document_file(path, k_document_max_file_bytes, bytes) && !bytes.empty() && SerializeLoad(bytes)) {
-                MarkNotModified();
-                ShowLoadedEquation(&path, true, true, true, false);
-                loaded = true;
-            } else if (mtef_detect_source(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) ==
-                       mtef_source::bare) {
-                // The native data of a MathType equation object, saved as it is.
+            if (!read_document_file(path, k_document_max_file_bytes, bytes) || bytes.empty()) break;
+            // The native data of a MathType equation object, saved as it is, is no embedding of ours: it is read
+            // as what it is, and the embedding's "not supported" is said only of data that is neither.
+            if (!IsSerializedData(bytes) && mtef_detect_source(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                               bytes.size()) == mtef_source::bare) {
                 loaded = ImportMtefFile(path) != 0;
                 if (!loaded && CMlError::GetInstance().GetCode() != 0)
                     notation_failure = import_failure_text("MathType", path);
+            } else if (SerializeLoad(bytes)) {
+                MarkNotModified();
+                ShowLoadedEquation(&path, true, true, true, false);
+                loaded = true;
             }
             break;
         }
@@ -341,6 +345,36 @@ open_result CQuorvelixDoc::FinishFailedOpen(const std::string& path, const std::
                                   std::string());
     }
     return open_result::failed;
+}
+
+std::string import_losses_notice(const std::vector<const CQuorvelixDoc*>& opened) {
+    std::string text;
+    std::size_t lines = 0;
+    std::size_t left_out = 0;
+    for (const CQuorvelixDoc* doc : opened) {
+        if (doc == nullptr || doc->ImportLosses().empty()) continue;
+        std::vector<std::pair<std::string, int>> counted;
+        for (const std::string& loss : doc->ImportLosses()) {
+            auto seen = std::find_if(counted.begin(), counted.end(), [&](const auto& c) { return c.first == loss; });
+            if (seen != counted.end()) {
+                ++seen->second;
+            } else {
+                counted.emplace_back(loss, 1);
+            }
+        }
+        if (!text.empty()) text += "\n";
+        text += doc->GetTitle() + " lacks what the reader could not keep:\n";
+        for (const auto& [loss, count] : counted) {
+            if (lines == k_import_losses_notice_lines) {
+                ++left_out;
+                continue;
+            }
+            ++lines;
+            text += "  " + loss + (count > 1 ? " (" + std::to_string(count) + " times)" : std::string()) + "\n";
+        }
+    }
+    if (left_out != 0) text += "... and " + std::to_string(left_out) + " more\n";
+    return text;
 }
 
 }  // namespace qv::app

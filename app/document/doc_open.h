@@ -5,11 +5,14 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/tree/ml_settings.h"
 #include "export/options/impexp_options.h"
 
 namespace qv::app {
+
+class CQuorvelixDoc;
 
 // The branch a path opens with: the first extension of the table found anywhere in the lower-cased
 // path (not only at its end), in the table's order.
@@ -55,5 +58,11 @@ bool is_latex_text_file(const std::string& path);
 // "MathType@Translator@5@5@MathML2"), with its comment characters removed and the words they
 // joined parted again.
 bool extract_mathtype_mathml(std::string_view text, std::string& mathml);
+
+// What the window tells once after opening a file whose reader lost something: each opened equation that lacks
+// what its reader could not keep, by its title, with those losses (each said once, with how often); empty when
+// nothing was lost. A long list ends with how many more there are.
+std::string import_losses_notice(const std::vector<const CQuorvelixDoc*>& opened);
+inline constexpr std::size_t k_import_losses_notice_lines = 20;
 
 }  // namespace qv::app

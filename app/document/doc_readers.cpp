@@ -104,8 +104,16 @@ int CQuorvelixDoc::LoadNativeCharacters(std::string_view characters) {
 }
 
 int CQuorvelixDoc::LoadConvertedText(const std::string& qvf, const std::string& title) {
-    if (LoadNativeText(qvf) == 0) return 0;
+    if (LoadConverterText(qvf) == 0) return 0;
     ShowLoadedEquation(&title, true, true, true, false);
+    return 1;
+}
+
+int CQuorvelixDoc::LoadConverterText(const std::string& qvf) {
+    if (LoadNativeText(qvf) == 0) return 0;
+    // What the reader could not keep is gone from the equation: kept with the document for whoever opened it,
+    // sorted and worded as every other place that tells the user of a conversion's losses.
+    m_import_losses = cml_losses();
     return 1;
 }
 
@@ -138,11 +146,11 @@ int CQuorvelixDoc::ImportEpsFile(const std::string& path) {
         std::string mathml;
         if (extract_mathtype_mathml(postscript, mathml) &&
             cml_mathml_to_qvf(mathml, qvf, import_settings(options, import_notation::mathml, 1)))
-            loaded = LoadNativeText(qvf);
+            loaded = LoadConverterText(qvf);
     }
     if (loaded == 0 && cml_mtef_to_qvf(reinterpret_cast<const std::uint8_t*>(postscript.data()), postscript.size(), qvf,
                                        import_settings(options, import_notation::mtef, 1)))
-        loaded = LoadNativeText(qvf);
+        loaded = LoadConverterText(qvf);
     // What the MathType reader gives nothing for, the direct import reads from the comment lines.
     std::string encoded;
     qvf.clear();
@@ -176,7 +184,7 @@ int CQuorvelixDoc::ImportMetafile(const std::string& path) {
         const cml_import_settings_t settings = import_settings(options, import_notation::mtef, 1);
         // What the MathType reader gives nothing for, the direct import reads from the comment's MTEF.
         if (cml_mtef_to_qvf_or_direct(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), qvf, settings))
-            loaded = LoadNativeText(qvf);
+            loaded = LoadConverterText(qvf);
     }
     if (loaded != 0) ShowLoadedEquation(&path, true, true, true, false);
     return loaded;
@@ -190,7 +198,7 @@ int CQuorvelixDoc::ImportMtefFile(const std::string& path) {
     if (!cml_mtef_to_qvf_or_direct(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), qvf,
                                    import_settings(options, import_notation::mtef, 1)))
         return 0;
-    const int loaded = LoadNativeText(qvf);
+    const int loaded = LoadConverterText(qvf);
     if (loaded != 0) ShowLoadedEquation(&path, true, true, true, false);
     return loaded;
 }
@@ -246,17 +254,7 @@ int CQuorvelixDoc::ImportMathMLFile(const std::string& path, int n) {
         cml_mtef_to_qvf(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), qvf, settings) &&
         LoadConvertedText(qvf, path) != 0)
         return 1;
-    if (cml_mathml_to_qvf(text, qvf, settings)) {
-        // Characters the reader put a question mark for are gone from the equation: kept with the document for
-        // its caller, as the LaTeX reader's losses are.
-        std::vector<std::string> losses;
-        for (const CMlWarning::Record& record : CMlWarning::GetInstance().GetRecords())
-            if (record.subject == kCmlCharacterReplaced) losses.push_back(record.subject + ": " + record.message);
-        if (LoadConvertedText(qvf, title) != 0) {
-            m_import_losses = std::move(losses);
-            return 1;
-        }
-    }
+    if (cml_mathml_to_qvf(text, qvf, settings) && LoadConvertedText(qvf, title) != 0) return 1;
     ReportImportFailure("MathML", path);
     return 0;
 }
@@ -317,8 +315,7 @@ int CQuorvelixDoc::LoadLaTeXOrPlainTeX(const std::string& text, const cml_import
     std::vector<std::string> losses;
     if (cml_latex_to_qvf(single, qvf, settings, plain, plain_text)) {
         // The reader's warnings are gone once anything else converts: kept with the document for its caller.
-        for (const CMlWarning::Record& record : CMlWarning::GetInstance().GetRecords())
-            losses.push_back(record.subject + ": " + record.message);
+        losses = cml_losses();
         // Display math read as LaTeX keeps the dialect's own words ("\matrix", "\tover") as text: a file
         // the program saved as Plain TeX would not open as the equation it was. Where the Plain TeX reader
         // takes the segment whole, its reading is the equation.

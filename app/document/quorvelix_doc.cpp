@@ -106,13 +106,15 @@ std::string CQuorvelixDoc::SerializeStore() {
     return out;
 }
 
-bool CQuorvelixDoc::SerializeLoad(std::string_view data) {
+bool CQuorvelixDoc::IsSerializedData(std::string_view data) {
     // The header and the stored length come from outside: the text must lie inside the data.
-    const bool known = data.size() >= k_embedding_header_bytes && get_u16(data, k_version_at) == k_embedding_version &&
-                       get_u16(data, k_reserved_at) == 0 &&
-                       get_u32(data, k_length_at) <= data.size() - k_embedding_header_bytes;
+    return data.size() >= k_embedding_header_bytes && get_u16(data, k_version_at) == k_embedding_version &&
+           get_u16(data, k_reserved_at) == 0 && get_u32(data, k_length_at) <= data.size() - k_embedding_header_bytes;
+}
+
+bool CQuorvelixDoc::SerializeLoad(std::string_view data) {
     ceq* tree = nullptr;
-    if (known) {
+    if (IsSerializedData(data)) {
         const std::uint32_t length = get_u32(data, k_length_at);
         mybufferinputstream in(data.data() + k_embedding_header_bytes, length);
         tree = read_tree(*this, in);

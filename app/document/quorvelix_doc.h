@@ -100,6 +100,8 @@ public:
     std::string SerializeStore();
     // False, with the equation unchanged and the user told, when the data is no embedding of ours.
     bool SerializeLoad(std::string_view data);
+    // Whether data begins as an embedding of ours: the header and a stored length within the data.
+    static bool IsSerializedData(std::string_view data);
 
     // The re-display after a load or save: with set_name (and neither keep_name nor embedded mode)
     // the path becomes the title and the path name; relayout sizes and repaints the view; redraw
@@ -133,8 +135,9 @@ public:
     open_result LastOpenResult() const { return m_last_open; }
     // Whether an equation was read into the document (from a file, a block or the embedding).
     bool EquationLoaded() const { return m_loaded; }
-    // What the LaTeX reader kept only as text while reading the document's equation ("\\foo: The Command was
-    // ignored" for a command it does not know): a reading that lost meaning, which a caller reports.
+    // What the reader of another notation could not keep while reading the document's equation ("\\foo: The
+    // Command was ignored" for a LaTeX command it does not know, a character put as '?', a MathType template left
+    // out): a reading that lost meaning, which a caller reports.
     const std::vector<std::string>& ImportLosses() const { return m_import_losses; }
     // Tells the user which fonts of the loaded equation are not installed.
     void CheckMissingFonts();
@@ -180,6 +183,8 @@ private:
     // an untitled document, with the reason told unless a reader told it.
     open_result FinishFailedOpen(const std::string& path, const std::string& notation_failure);
     int LoadConvertedText(const std::string& qvf, const std::string& title);
+    // QVF text a converter's reader just wrote, loaded, with the reader's losses kept as the import's.
+    int LoadConverterText(const std::string& qvf);
     // A LaTeX text with its first "$$" pair made single, or the display math the LaTeX reader leaves
     // to the Plain TeX reader; what either lost is kept as the import's losses. 0 with the converter
     // error set when neither reads.

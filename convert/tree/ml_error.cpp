@@ -1,6 +1,7 @@
 #include "convert/tree/ml_error.h"
 
 #include "core/base/utf8.h"
+#include "core/tables/ceqn_vocabulary.h"
 
 #include <algorithm>
 #include <array>
@@ -102,4 +103,62 @@ std::string cml_unicode_name(std::uint32_t code) {
     name += ' ';
     utf8_append(name, code);
     return name;
+}
+
+bool cml_is_loss(const CMlWarning::Record& record) {
+    for (const std::string* text : {&record.subject, &record.message}) {
+        // "... not converted", "... not supported. Ignored.", "... Converted to '?'"; the LaTeX reader says "The
+        // Command was ignored" of a command it keeps as its own text.
+        for (const char* sign :
+             {"not converted", "not supported", "Ignored", "was ignored", "Converted to '?'", "replaced by '?'"}) {
+            if (text->find(sign) != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
+std::string cml_without_function(const std::string& message) {
+    const std::size_t first_blank = message.find(' ');
+    const std::string first_word = message.substr(0, first_blank);
+    if (first_word.find("::") == std::string::npos && (first_word.empty() || first_word.back() != ':')) return message;
+    if (first_blank == std::string::npos) return {};
+    std::size_t start = first_blank + 1;
+    if (message.compare(start, 2, "- ") == 0) start += 2;
+    return message.substr(start);
+}
+
+namespace {
+
+// "Template 6" names its template as well: "Template 6 (vertical fraction)".
+std::string WithTemplateName(const std::string& text) {
+    static constexpr std::string_view kTemplate = "Template ";
+    constexpr std::size_t kMostDigits = 4;
+    const std::size_t at = text.find(kTemplate);
+    if (at == std::string::npos) return text;
+    const std::size_t digits = at + kTemplate.size();
+    std::size_t end = digits;
+    int code = 0;
+    while (end < text.size() && end - digits < kMostDigits && text[end] >= '0' && text[end] <= '9')
+        code = code * 10 + (text[end++] - '0');
+    const ctempl_traits* traits = ctempl_traits_of(code);
+    if (end == digits || traits == nullptr) return text;
+    std::string name = traits->name;
+    std::replace(name.begin(), name.end(), '_', ' ');
+    return text.substr(0, end) + " (" + name + ")" + text.substr(end);
+}
+
+}  // namespace
+
+std::string cml_record_text(const CMlWarning::Record& record) {
+    const std::string subject = WithTemplateName(cml_without_function(record.subject));
+    if (subject.empty()) return record.message;
+    if (record.message.empty()) return subject;
+    return subject + ": " + record.message;
+}
+
+std::vector<std::string> cml_losses() {
+    std::vector<std::string> losses;
+    for (const CMlWarning::Record& record : CMlWarning::GetInstance().GetRecords())
+        if (cml_is_loss(record)) losses.push_back(cml_record_text(record));
+    return losses;
 }

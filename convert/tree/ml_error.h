@@ -73,3 +73,16 @@ void cml_add_warning_number(const std::string& subject, int number);
 std::string cml_unicode_name(std::uint32_t code);
 // The warning's subject when a reader puts a question mark for a character it cannot place.
 inline constexpr char kCmlCharacterReplaced[] = "A character was replaced by '?'";
+
+// Whether a remark says the conversion lost something (a construct left out, a command kept as its own text, a
+// character put as '?'), rather than only suggesting a package or a setting. Every place that tells the user what a
+// reader or a writer could not keep (open, convert, the batch, the window) sorts the remarks by this one test.
+bool cml_is_loss(const CMlWarning::Record& record);
+// A converter's context without the name of the function that spoke
+// ("CMlQvfLtx::ReadTemplate - Template 6 not converted" -> "Template 6 not converted").
+std::string cml_without_function(const std::string& message);
+// A remark in the user's words: its context without the function's name, a template number with the template's
+// name ("Template 6 (vertical fraction) not converted"), then its message after ": ".
+std::string cml_record_text(const CMlWarning::Record& record);
+// The losses among the remarks made since the last Clear, each as cml_record_text says it, in order.
+std::vector<std::string> cml_losses();

@@ -17,6 +17,7 @@
 
 #include "app/commands/view_activation.h"
 #include "app/document/active_document.h"
+#include "app/document/doc_open.h"
 #include "app/document/run_mode.h"
 #include "app/shell/help_pages.h"
 #include "app/shell/shell_registration.h"
@@ -380,14 +381,26 @@ child_frame_hooks CQuorvelixApp::ChildHooks() {
 
 qv::app::CQuorvelixDoc* CQuorvelixApp::OpenDocumentFile(const std::string* path) {
     if (m_template == nullptr || m_frame == nullptr) return nullptr;
+    const std::size_t first = m_template->Documents().size();
     qv::app::CQuorvelixDoc* doc = path == nullptr ? m_manager->OnFileNew() : m_template->OpenDocumentFile(path);
     if (doc == nullptr) return nullptr;
     if (m_autosave != nullptr) m_autosave->Attach(doc);
     CChildFrame* child = m_frame->AddChild(doc, ViewZoom(), ChildHooks());
     if (auto* bridge = dynamic_cast<view_bridge*>(doc->GetFirstView())) bridge->attach(child->View());
     qv::app::set_active_document(doc);
-    if (path != nullptr) ShowAddedDocuments();
+    if (path != nullptr) {
+        ShowAddedDocuments();
+        TellImportLosses(first);
+    }
     return doc;
+}
+
+void CQuorvelixApp::TellImportLosses(std::size_t first) {
+    const std::vector<qv::app::CQuorvelixDoc*> docs = m_template->Documents();
+    const std::vector<const qv::app::CQuorvelixDoc*> opened(docs.begin() + static_cast<std::ptrdiff_t>(first),
+                                                            docs.end());
+    const std::string notice = qv::app::import_losses_notice(opened);
+    if (!notice.empty()) tell(notice, qv::platform::message_icon::warning);
 }
 
 void CQuorvelixApp::ShowAddedDocuments() {
@@ -413,6 +426,7 @@ void CQuorvelixApp::OnFileOpen() {
         return;
     }
     const qv::app::open_choice choice = qv::app::open_choice_for(chosen->path, chosen->filter_index, options);
+    const std::size_t first = m_template->Documents().size();
     qv::app::CQuorvelixDoc* doc = m_template->OpenDocumentFile(choice.path, choice.branch);
     if (doc == nullptr) return;
     // The first equation's window first, then one for each further equation of the file, in order.
@@ -421,6 +435,7 @@ void CQuorvelixApp::OnFileOpen() {
     if (auto* bridge = dynamic_cast<view_bridge*>(doc->GetFirstView())) bridge->attach(child->View());
     qv::app::set_active_document(doc);
     ShowAddedDocuments();
+    TellImportLosses(first);
 }
 
 void CQuorvelixApp::OnAppAbout() {

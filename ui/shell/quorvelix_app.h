@@ -155,6 +155,9 @@ private:
     int ViewZoom();
     // Windows for the documents a multi-equation file added to the template beside `first`.
     void ShowAddedDocuments();
+    // Tells once, in one notice, what the readers could not keep of the equations opened from a file (the
+    // template's documents from `first` on); nothing when they kept everything.
+    void TellImportLosses(std::size_t first);
     void FinishUpdateCheck(const qv::app::http_reply& reply, bool silent);
     void StopUpdateCheck();
 

@@ -59,6 +59,8 @@ inline constexpr char kWordLogOleNotSupported[] = "This OLE format is not suppor
 inline constexpr char kWordLogMathTypeNotSupported[] = "This MathType version is not supported";
 inline constexpr char kWordLogImageNotSupported[] = "This Image file format is not supported";
 inline constexpr char kWordLogOfficeMathNotSupported[] = "This MS Word Equation is not supported";
+// An equation the import read whose QVF text the editor then could not take in.
+inline constexpr char kWordLogEquationNotRead[] = "This equation is not supported: the editor cannot read its QVF text";
 
 // What one import is given besides the source; folders may or may not end with '/'.
 struct word_import_request {

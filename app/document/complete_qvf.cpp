@@ -1,0 +1,56 @@
+#include "app/document/complete_qvf.h"
+
+#include <unistd.h>
+
+#include <new>
+
+#include "app/document/doc_open.h"
+#include "app/document/quorvelix_doc.h"
+#include "convert/import/word/ml_word_import.h"
+#include "core/base/failure_codes.h"
+#include "core/model/ceqn.h"
+#include "core/qvf/ceqn_export_mgr.h"
+#include "layout/paint/equation_render.h"
+
+namespace qv::app {
+
+bool complete_qvf(const std::string& text, std::string& complete, qvf_take_in_problem* problem) {
+    complete.clear();
+    qvf_take_in_problem found;
+    try {
+        ceqn eqn;
+        if (read_equation_text(text.data(), text.size(), eqn, found.failure, &found.offset, &found.reason)) {
+            mystring written;
+            if (ceqn_export_mgr::write_equation(&eqn, &written) && written.data() != nullptr) {
+                complete.assign(written.data(), written.length());
+                return true;
+            }
+            found.failure = fail_out_of_memory;
+        }
+    } catch (const std::bad_alloc&) {
+        found.failure = fail_out_of_memory;
+    }
+    complete.clear();
+    if (problem != nullptr) *problem = std::move(found);
+    return false;
+}
+
+bool import_word_equations(const word_import_request& request, CWordImportStatus* status,
+                           std::vector<std::string>* files) {
+    std::vector<std::string> written;
+    const bool imported = word_import(request, status, &written);
+    for (const std::string& file : written) {
+        std::string text;
+        std::string complete;
+        if (read_document_file(file, k_document_max_file_bytes, text) && complete_qvf(text, complete) &&
+            word_write_file(file, complete.data(), complete.size()) == CWordImportStatus::kNone) {
+            files->push_back(file);
+            continue;
+        }
+        status->LogDetail(kWordLogEquationNotRead);
+        ::unlink(file.c_str());
+    }
+    return imported;
+}
+
+}  // namespace qv::app

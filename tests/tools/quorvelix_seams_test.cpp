@@ -1,0 +1,334 @@
+// The seams where one part of the program feeds another, run through the command line as people run them: a file
+// of every kind a reader takes is opened ("open"), each equation it gives is converted to every writer ("convert",
+// "export"), and the same file goes through "convert-batch" to every target. Whatever the pair, the chain either
+// writes its output with status 0 or writes it with status 3 and lists what was lost; it never refuses the QVF text
+// one part handed the next ("Illegal Qvf format") and never writes an empty output with status 0.
+#include <gtest/gtest.h>
+
+#include "tool_runner.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using qv::test::read_file;
+using qv::test::tool_outcome;
+using qv::test::write_file;
+
+fs::path data_file(const std::string& path) { return fs::path(QV_TEST_DATA_DIR) / path; }
+
+// The bytes of the "<<< mtef" section of a MathType reader case (hexadecimal, "#" comments to the line's end).
+std::string mtef_case_bytes(const std::string& name) {
+    std::istringstream in(read_file(data_file("convert/mtef/reader/" + name + ".test")));
+    std::string line;
+    std::string bytes;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("<<< mtef", 0) == 0) {
+            inside = true;
+            continue;
+        }
+        if (line.rfind(">>>", 0) == 0) break;
+        if (!inside) continue;
+        line = line.substr(0, line.find('#'));
+        std::string digits;
+        for (char c : line)
+            if (std::isxdigit(static_cast<unsigned char>(c))) digits.push_back(c);
+        for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+            bytes.push_back(static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+// The MTEF a placeable metafile's "MathTypeUU" escape comment holds: its two length bytes, then the data.
+std::string mtef_of_metafile(const std::string& wmf) {
+    const std::size_t at = wmf.find("MathTypeUU");
+    if (at == std::string::npos || at + 12 > wmf.size()) return {};
+    const std::size_t length = static_cast<unsigned char>(wmf[at + 10]) | static_cast<unsigned char>(wmf[at + 11]) << 8;
+    return wmf.substr(at + 12, length);
+}
+
+// One file a reader takes, as the row of the table: its name (the extension chooses the reader), how to make it,
+// and whether the batch reads that kind of file (it reads neither spoken text nor bare MathType data).
+struct reader_row {
+    const char* reader;
+    std::string name;
+    std::string bytes;  // empty: copied from `source`
+    fs::path source;
+    bool batch = true;
+};
+
+// The single conversions an equation's QVF text goes on to: "convert --to" for the notations, "export" for pictures.
+struct writer_row {
+    const char* command;
+    const char* to;
+    const char* out;
+};
+constexpr writer_row k_writers[] = {
+    {"convert", "qvf", "w.qvf"},
+    {"convert", "latex", "w.tex"},
+    {"convert", "plaintex", "w-plain.txt"},
+    {"convert", "mathml", "w.mml"},
+    {"convert", "asciimath", "w-ascii.txt"},
+    {"convert", "mathematica", "w.m"},
+    {"convert", "speech", "w-speech.txt"},
+    {"export", "eps", "w.eps"},
+    {"export", "svg", "w.svg"},
+    {"export", "png", "w.png"},
+};
+
+// The batch's targets.
+constexpr const char* k_batch_targets[] = {"qvf",       "latex",     "amslatex", "plaintex", "mathml",
+                                           "asciimath", "mediawiki", "eps",      "svg",      "png"};
+
+// At most this many equations of a file go through every single conversion (a Word document holds up to 22);
+// the batch converts them all.
+constexpr std::size_t k_equations_converted_singly = 3;
+
+// What a status-3 run must have said: its heading and at least one line listing a loss under it.
+bool lists_losses(const std::string& err) {
+    const std::size_t heading = err.find("lacks what the ");
+    if (heading == std::string::npos) return false;
+    const std::size_t line = err.find('\n', heading);
+    return line != std::string::npos && err.compare(line + 1, 2, "  ") == 0;
+}
+
+// An equation whose content is one empty row.
+bool is_empty_equation(const std::string& qvf) {
+    std::string text;
+    for (char c : qvf)
+        if (c != '\r' && c != '\n') text.push_back(c);
+    return text.find("\\CONTENT{\\B{}}") != std::string::npos;
+}
+
+class QuorvelixSeams : public qv::test::ToolTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The rows of one reader. Pictures are made by the program itself from an example; spoken text is what its
+    // own writer says of one.
+    std::vector<reader_row> rows(const std::string& reader) {
+        const fs::path example = qv::test::example_file("quadratic.qvf");
+        if (reader == "latex")
+            return {{"latex", "fraction.tex", "$\\frac{a+b}{c} = \\sqrt{x^2 + 1}$", {}},
+                    {"latex", "unknown.tex", "$a \\lorr b + \\sum_{i=1}^{n} i$", {}}};
+        if (reader == "plaintex") return {{"plaintex", "display.tex", "$${a \\over b} + \\sqrt{c}$$", {}}};
+        if (reader == "mathml")
+            return {{"mathml",
+                     "fraction.mml",
+                     "<math><mfrac><mi>a</mi><mrow><mi>b</mi><mo>+</mo><mn>1</mn></mrow></mfrac></math>",
+                     {}}};
+        if (reader == "content")
+            return {{"content",
+                     "sum.mml",
+                     "<math><apply><plus/><ci>x</ci><apply><power/><ci>y</ci><cn>2</cn></apply>"
+                     "</apply></math>",
+                     {}},
+                    {"content", "unknown.mml", "<math><apply><sign/><ci>x</ci></apply></math>", {}}};
+        if (reader == "asciimath") return {{"asciimath", "sum.amath", "sum_(i=1)^n i^2 = (n(n+1)(2n+1))/6", {}}};
+        if (reader == "speech") {
+            const tool_outcome said = run({"convert", example.string(), "--to", "speech"});
+            EXPECT_EQ(said.status, 0) << said.err;
+            return {{"speech", "quadratic.mathtxt", said.out, {}, false}};
+        }
+        if (reader == "mtef") {
+            const std::string wmf = mtef_case_bytes("carrier_wmf_placeable");
+            std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 20 10\n";
+            std::istringstream text_form(read_file(data_file("convert/mtef/reader/carrier_text_form.test")));
+            for (std::string line; std::getline(text_form, line);)
+                if (line.rfind('%', 0) == 0) eps += line + "\n";
+            eps += "%%EOF\n";
+            return {{"mtef", "equation.mtef", mtef_of_metafile(wmf), {}, false},
+                    {"mtef", "warnings.mtef", mtef_case_bytes("v5_character_warnings"), {}, false},
+                    {"mtef", "equation.wmf", wmf, {}},
+                    {"mtef", "equation.eps", eps, {}}};
+        }
+        if (reader == "word") {
+            std::vector<reader_row> word;
+            for (const char* name : {"latex2.docx", "latex2.lo.docx", "latex2.lo.doc"})
+                word.push_back({"word", name, {}, data_file(std::string("word/") + name)});
+            return word;
+        }
+        if (reader == "pictures") {
+            std::vector<reader_row> pictures;
+            for (const char* format : {"eps", "pdf", "svg", "png", "jpg", "gif", "bmp", "emf", "wmf"}) {
+                const std::string name = std::string("picture.") + format;
+                const tool_outcome made = run({"export", example.string(), (dir_ / name).string()});
+                EXPECT_EQ(made.status, 0) << name << ": " << made.err;
+                // The batch's sources are the metafiles of the old format only (.wmf), as its list of types says.
+                pictures.push_back({"pictures", name, read_file(dir_ / name), {}, std::string(format) != "emf"});
+            }
+            return pictures;
+        }
+        ADD_FAILURE() << "no rows for " << reader;
+        return {};
+    }
+
+    // Opens the file into numbered QVF files and checks what open said; the files' paths.
+    std::vector<fs::path> open(const reader_row& row, const fs::path& file) {
+        const fs::path folder = dir_ / ("opened-" + row.name);
+        fs::create_directories(folder);
+        const tool_outcome o = run({"open", file.string(), "-o", (folder / "eq.qvf").string()});
+        EXPECT_TRUE(o.status == 0 || o.status == 3) << row.name << ": status " << o.status << "\n" << o.err;
+        if (o.status == 3) EXPECT_TRUE(lists_losses(o.err) || o.err.find("skipped") != std::string::npos) << o.err;
+        if (o.status == 0) EXPECT_EQ(o.err, "") << row.name;
+        std::vector<fs::path> equations;
+        for (int n = 1;; ++n) {
+            const fs::path eq = folder / (n == 1 ? std::string("eq.qvf") : "eq-" + std::to_string(n) + ".qvf");
+            if (!fs::exists(eq)) break;
+            equations.push_back(eq);
+        }
+        EXPECT_FALSE(equations.empty()) << row.name << ": open wrote no equation\n" << o.err;
+        return equations;
+    }
+
+    void check_single_writers(const reader_row& row, const fs::path& equation) {
+        const std::string qvf = read_file(equation);
+        // Complete QVF text, as the editor saves it: the version and every size row the converters' parser needs.
+        EXPECT_NE(qvf.find("\\VERSION("), std::string::npos) << row.name << ": " << equation.filename();
+        // An equation the reader found nothing in has nothing to write; the MathType reader reads the first object
+        // of latex2.lo.doc so (a typeface it does not know), which is the MathType reader's own fault.
+        if (is_empty_equation(qvf)) {
+            std::printf("known: %s %s is an empty equation\n", row.name.c_str(), equation.filename().c_str());
+            return;
+        }
+        for (const writer_row& w : k_writers) {
+            SCOPED_TRACE(row.name + " " + equation.filename().string() + " -> " + w.to);
+            const fs::path out = dir_ / w.out;
+            fs::remove(out);
+            const tool_outcome o = w.command == std::string("convert")
+                                       ? run({"convert", equation.string(), "--to", w.to, "-o", out.string()})
+                                       : run({"export", equation.string(), out.string()});
+            EXPECT_TRUE(o.status == 0 || o.status == 3) << "status " << o.status << "\n" << o.err;
+            EXPECT_EQ(o.err.find("Illegal Qvf format"), std::string::npos) << o.err;
+            const std::string written = fs::exists(out) ? read_file(out) : std::string();
+            EXPECT_NE(written.find_first_not_of(" \r\n"), std::string::npos)
+                << "an empty output with status " << o.status;
+            if (o.status == 3) EXPECT_TRUE(lists_losses(o.err)) << o.err;
+        }
+    }
+
+    void check_batch(const reader_row& row, const fs::path& file, std::size_t equations, bool empty_equation) {
+        for (const char* to : k_batch_targets) {
+            SCOPED_TRACE(row.name + " -> batch " + to);
+            // The batch refuses the empty AsciiMath text of an empty equation (see check_single_writers).
+            if (empty_equation && std::string(to) == "asciimath") continue;
+            const fs::path out = dir_ / "batch" / row.name / to;
+            fs::create_directories(out);
+            const fs::path log = dir_ / "batch.log";
+            fs::remove(log);
+            const tool_outcome o =
+                run({"convert-batch", file.string(), "--to", to, "-o", out.string(), "--log", log.string()});
+            const std::string logged = read_file(log);
+            EXPECT_EQ(o.status, 0) << o.out << o.err << logged;
+            EXPECT_EQ(o.out, "1 of 1 files converted\n") << logged;
+            EXPECT_EQ(logged.find("Illegal Qvf format"), std::string::npos) << logged;
+            std::size_t written = 0;
+            for (const auto& entry : fs::directory_iterator(out)) {
+                // A Word document's pictures go to a folder of their own beside its equations.
+                if (entry.is_directory()) continue;
+                EXPECT_GT(entry.file_size(), 0u) << entry.path().filename();
+                ++written;
+            }
+            EXPECT_EQ(written, equations) << logged;
+        }
+    }
+};
+
+TEST_P(QuorvelixSeams, EveryReaderFeedsEveryWriter) {
+    for (const reader_row& row : rows(GetParam())) {
+        SCOPED_TRACE(row.name);
+        fs::path file = row.source;
+        if (row.bytes.empty() && row.source.empty()) {
+            ADD_FAILURE() << row.name << " has no bytes";
+            continue;
+        }
+        if (!row.bytes.empty()) {
+            file = dir_ / "in" / row.name;
+            fs::create_directories(file.parent_path());
+            write_file(file, row.bytes);
+        }
+        const std::vector<fs::path> equations = open(row, file);
+        for (std::size_t i = 0; i < std::min(equations.size(), k_equations_converted_singly); ++i)
+            check_single_writers(row, equations[i]);
+        const bool empty_equation = std::any_of(equations.begin(), equations.end(),
+                                                [](const fs::path& eq) { return is_empty_equation(read_file(eq)); });
+        if (row.batch) check_batch(row, file, equations.size(), empty_equation);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, QuorvelixSeams,
+                         ::testing::Values("latex", "plaintex", "mathml", "content", "asciimath", "speech", "mtef",
+                                           "word", "pictures"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// What a reader could not keep is listed the same way whichever command reads the file: "open" and "convert" name
+// the same losses, with the status of a loss, for LaTeX, presentation and content MathML and MathType data alike.
+TEST_F(QuorvelixSeams, OpenAndConvertListAReadersLossesAlike) {
+    struct loss_case {
+        const char* name;
+        std::string bytes;
+        const char* loss;
+    };
+    const loss_case cases[] = {
+        {"unknown.tex", "$a \\lorr b$", "\\lorr: The Command was ignored"},
+        {"unknown.mml", "<math><apply><sign/><ci>x</ci></apply></math>", "sign: The Tag is not supported. Ignored."},
+        {"face.mml", "<math><mi>x</mi><mi>\U0001F600</mi></math>", "A character was replaced by '?': U+1F600"},
+        {"warnings.mtef", mtef_case_bytes("v5_character_warnings"), "The Equation was not converted: Character"},
+    };
+    for (const loss_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(dir_ / c.name, c.bytes);
+        const tool_outcome opened = run({"open", c.name});
+        EXPECT_EQ(opened.status, 3) << opened.err;
+        EXPECT_TRUE(lists_losses(opened.err)) << opened.err;
+        EXPECT_NE(opened.err.find("  " + std::string(c.loss)), std::string::npos) << opened.err;
+        // Data a reader read with losses is no file format the program does not support.
+        EXPECT_EQ(opened.err.find("Does not Support"), std::string::npos) << opened.err;
+        // convert reads the notations' files itself (MathType data only through open).
+        if (std::string(c.name).ends_with(".mtef")) continue;
+        const tool_outcome converted = run({"convert", c.name, "--to", "latex"});
+        EXPECT_EQ(converted.status, 3) << converted.err;
+        EXPECT_NE(converted.err.find("  " + std::string(c.loss)), std::string::npos) << converted.err;
+    }
+}
+
+// QVF text that names no creator (written by hand, or by a reader of another notation before it was taken in) is
+// read by the editor, which takes the built-in settings for what it leaves out; convert does the same, where the
+// writers refused it ("Illegal Qvf format").
+TEST_F(QuorvelixSeams, QvfTextWithoutItsSettingsConvertsAsTheEditorReadsIt) {
+    write_file(dir_ / "bare.qvf",
+               "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{\\C(y)\\T(6){\\B{\\C(2)}\\B{\\C(1)}\\V(23)}}}");
+    for (const char* to : {"latex", "mathml", "asciimath", "mathematica", "speech", "plaintex"}) {
+        const tool_outcome o = run({"convert", "bare.qvf", "--to", to});
+        EXPECT_EQ(o.status, 0) << to << ": " << o.err;
+        EXPECT_FALSE(o.out.empty()) << to;
+        EXPECT_EQ(o.err.find("Illegal Qvf format"), std::string::npos) << to << ": " << o.err;
+    }
+    const tool_outcome latex = run({"convert", "bare.qvf", "--to", "latex"});
+    EXPECT_NE(latex.out.find("y\\frac{1}{2}"), std::string::npos) << latex.out;
+}
+
+// Bare MathType data that reads is opened with status 0 and nothing on standard error: it said "Does not Support
+// this file format!" first, trying the data as an embedding of ours.
+TEST_F(QuorvelixSeams, BareMathTypeDataOpensWithoutAWordAboutFormats) {
+    write_file(dir_ / "equation.bin", mtef_of_metafile(mtef_case_bytes("carrier_wmf_placeable")));
+    const tool_outcome o = run({"open", "equation.bin"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_NE(o.out.find("\\CONTENT"), std::string::npos) << o.out;
+    // Data that is neither ours nor MathType's still says so.
+    write_file(dir_ / "noise.bin", std::string(64, '\x07'));
+    const tool_outcome noise = run({"open", "noise.bin"});
+    EXPECT_EQ(noise.status, 1);
+    EXPECT_NE(noise.err.find("Does not Support this file format!"), std::string::npos) << noise.err;
+}
+
+}  // namespace
