@@ -385,7 +385,7 @@ TEST_F(QuorvelixOpen, WordDocumentsGiveEveryEquationInOrder) {
 
     const outcome damaged = run({"open", file("bad.doc", std::string(600, 'x')).string()});
     EXPECT_EQ(damaged.status, 1);
-    EXPECT_NE(damaged.err.find("Not compaound binary file"), std::string::npos) << damaged.err;
+    EXPECT_NE(damaged.err.find("Not compound binary file"), std::string::npos) << damaged.err;
 }
 
 }  // namespace
