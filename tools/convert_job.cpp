@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/document/converter_messages.h"
 #include "app/document/doc_open.h"
 #include "app/document/plain_tex_text.h"
 #include "convert/ml_convert.h"
@@ -16,7 +17,6 @@
 #include "core/base/failure_codes.h"
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_export_mgr.h"
-#include "core/tables/ceqn_vocabulary.h"
 #include "export/native/native_block.h"
 #include "export/options/impexp_options.h"
 #include "layout/paint/equation_render.h"
@@ -59,7 +59,8 @@ bool to_mathematica(const std::string& qvf, std::string& text) {
 
 // As the editor exports MathML to a file under its default options, without the page: the default
 // namespace, indented, with the equation's native data as an annotation, so that the MathML opens again as
-// the same equation.
+// the same equation. The TeX annotation goes in when the settings ask for it ("MathMLExpTeXAnno"), as the
+// editor's and the batch's MathML files carry it.
 bool to_mathml(const std::string& qvf, std::string& text) {
     mathml_export_options_t options;
     options.compact = qvf_text_is_compact(qvf) ? 1 : 0;
@@ -67,7 +68,12 @@ bool to_mathml(const std::string& qvf, std::string& text) {
     options.indent = 1;
     const std::optional<std::string> packed = pack_native_text(qvf);
     const std::string native = packed ? encode_native_block(packed->data(), packed->size()) : std::string();
-    if (!cml_qvf_to_mathml(qvf, text, options, "", native, "")) return false;
+    const impexp_options_t settings = impexp_options().GetOptions();
+    std::string tex;
+    if (settings.MathMLExpTeXAnno != 0 && settings.MathMLImpUseMathBlockForMSWord == 0 &&
+        !qv::app::qvf_to_plain_tex(qvf, false, tex))
+        return false;
+    if (!cml_qvf_to_mathml(qvf, text, options, "", native, tex)) return false;
     text += '\n';
     return true;
 }
@@ -139,56 +145,11 @@ std::string notation_names() {
     return names;
 }
 
-// The converters report a construct they leave out ("... not converted", "... not supported.
-// Ignored.", "... Converted to '?'"); their other remarks only suggest a package or a setting.
-bool is_loss(const CMlWarning::Record& record) {
-    for (const std::string* text : {&record.subject, &record.message}) {
-        // The LaTeX reader says "The Command was ignored" of a command it keeps as its own text.
-        for (const char* sign :
-             {"not converted", "not supported", "Ignored", "was ignored", "Converted to '?'", "replaced by '?'"}) {
-            if (text->find(sign) != std::string::npos) return true;
-        }
-    }
-    return false;
-}
+using qv::app::converter_record_text;
+using qv::app::is_converter_loss;
 
-// What the converter said beyond the code: its context without the name of the function that spoke
-// ("CMlQvfLtx::ReadTemplate - Template 6 not converted" -> "Template 6 not converted").
-std::string without_function(const std::string& message) {
-    const std::size_t first_blank = message.find(' ');
-    const std::string first_word = message.substr(0, first_blank);
-    if (first_word.find("::") == std::string::npos && (first_word.empty() || first_word.back() != ':')) return message;
-    if (first_blank == std::string::npos) return {};
-    std::size_t start = first_blank + 1;
-    if (message.compare(start, 2, "- ") == 0) start += 2;
-    return message.substr(start);
-}
-
-// "Template 6" names its template as well: "Template 6 (vertical fraction)".
-std::string with_template_name(const std::string& text) {
-    static constexpr std::string_view k_template = "Template ";
-    const std::size_t at = text.find(k_template);
-    if (at == std::string::npos) return text;
-    const std::size_t digits = at + k_template.size();
-    std::size_t end = digits;
-    int code = 0;
-    while (end < text.size() && end - digits < 4 && text[end] >= '0' && text[end] <= '9')
-        code = code * 10 + (text[end++] - '0');
-    const ctempl_traits* traits = ctempl_traits_of(code);
-    if (end == digits || traits == nullptr) return text;
-    std::string name = traits->name;
-    for (char& c : name) {
-        if (c == '_') c = ' ';
-    }
-    return text.substr(0, end) + " (" + name + ")" + text.substr(end);
-}
-
-std::string record_text(const CMlWarning::Record& record) {
-    const std::string subject = with_template_name(without_function(record.subject));
-    if (subject.empty()) return record.message;
-    if (record.message.empty()) return subject;
-    return subject + ": " + record.message;
-}
+// What the converter said beyond the code, without the name of the function that spoke.
+std::string without_function(const std::string& message) { return qv::app::without_function_name(message); }
 
 // Each text once, in the order first said, with how often it was said.
 void add_counted(std::vector<std::pair<std::string, int>>& list, std::string text) {
@@ -370,6 +331,7 @@ int run_convert(const tool_args& args) {
     }
     if (!check_output_extension("convert", out, {&to->file, 1}, true)) return k_status_usage;
 
+    impexp_options().Load();
     const std::string* from = args.value("--from");
     if (from != nullptr && text_reader_of(from, "") == nullptr) {
         tool_error("convert: cannot read \"%s\" (known: asciimath, speech)", from->c_str());
@@ -404,9 +366,9 @@ int run_convert(const tool_args& args) {
     std::vector<std::pair<std::string, int>> lost;
     std::vector<std::pair<std::string, int>> notes;
     for (const CMlWarning::Record& record : read_warnings)
-        add_counted(is_loss(record) ? lost : notes, record_text(record));
+        add_counted(is_converter_loss(record) ? lost : notes, converter_record_text(record));
     for (const CMlWarning::Record& record : CMlWarning::GetInstance().GetRecords())
-        add_counted(is_loss(record) ? lost : notes, record_text(record));
+        add_counted(is_converter_loss(record) ? lost : notes, converter_record_text(record));
     if (!write_output(out, text)) return k_status_failed;
     if (!notes.empty()) {
         tool_error("notes on %s:", input_label(name).c_str());
