@@ -241,9 +241,13 @@ int run_open(const tool_args& args) {
     equations.clear();
     for (qv::app::CQuorvelixDoc* doc : documents.Documents()) take(*doc);
     equations.insert(equations.end(), std::make_move_iterator(further.begin()), std::make_move_iterator(further.end()));
-    // Standard output takes every equation, one after the other; a file takes the first, and equation n
-    // goes to the name with "-n" before its extension.
-    const bool to_stdout = output_is_stdout(out);
+    // Standard output, and a device or a pipe given by name, take every equation, one after the other (a name
+    // such as /dev/null-2 beside a device would make files where none belong); a file takes the first, and
+    // equation n goes to the name with "-n" before its extension.
+    struct stat target {};
+    const bool through =
+        out != "-" && ::stat(out.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
+    const bool to_stdout = output_is_stdout(out) || through;
     bool lossy = false;
     int n = 0;
     for (const equation_read& equation : equations) {

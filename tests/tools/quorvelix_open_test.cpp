@@ -427,3 +427,24 @@ TEST_F(QuorvelixOpen, APictureBeyondWhatIsReadSaysWhichBound) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device given as the output takes every equation, as standard output does: the numbered names beside it
+// ("/dev/null-2") were made as files in its folder.
+TEST_F(QuorvelixOpen, ADeviceAsTheOutputTakesEveryEquation) {
+    const fs::path many = file("three.tex", "$a$ $b$ $c$");
+    const bool before = fs::exists("/dev/null-2") || fs::exists("/dev/null-3");
+    const outcome o = run({"open", many.string(), "-o", "/dev/null"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    if (!before) {
+        EXPECT_FALSE(fs::exists("/dev/null-2"));
+        EXPECT_FALSE(fs::exists("/dev/null-3"));
+        std::error_code ignored;
+        // Made by the program before this was mended: nothing of the system's.
+        fs::remove("/dev/null-2", ignored);
+        fs::remove("/dev/null-3", ignored);
+    }
+}
+
+}  // namespace
