@@ -260,6 +260,24 @@ bool cml_latex_file_to_qvf(const std::string& latex, const cml_import_settings_t
     }
 }
 
+bool cml_latex_segment_spans(const std::string& latex, std::vector<std::pair<std::size_t, std::size_t>>& spans) {
+    // The search's own end leaves the error record as the caller's last conversion left it (why no segment
+    // closes is that conversion's to tell).
+    const int code = CMlError::GetInstance().GetCode();
+    const std::string message = CMlError::GetInstance().GetMessage();
+    bool found = true;
+    try {
+        cml_import_settings_t settings;
+        CMlLatex reader(settings);
+        reader.SegmentSpans(latex, spans);
+    } catch (const std::bad_alloc&) {
+        spans.clear();
+        found = false;
+    }
+    CMlError::GetInstance().Set(code, message);
+    return found;
+}
+
 bool cml_is_latex_text(const std::string& text) {
     return cml_is_latex_text_counted(text, [](const std::string& latex, std::int16_t& count) {
         cml_import_settings_t probe;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // QVF text to MathML, with the generator comment and the native-data and TeX annotation texts.
 bool cml_qvf_to_mathml(const std::string& qvf, std::string& mathml, const mathml_export_options_t& settings,
@@ -40,6 +42,11 @@ bool cml_mtef_to_qvf_or_direct(const std::uint8_t* data, std::size_t length, std
 bool cml_mathml_file_to_qvf(const std::string& mathml, const cml_import_settings_t& settings, std::int16_t& count);
 bool cml_latex_file_to_qvf(const std::string& latex, const cml_import_settings_t& settings, std::int16_t& count,
                            bool retry);
+// The byte ranges [first, second) of a LaTeX text's math segments, delimiters included, in one pass: each range
+// read alone (math_index 1) gives the equation its segment gives in the whole text. None for a text without
+// delimiters, which the retry of cml_latex_file_to_qvf counts. False only when memory runs out. Leaves the error
+// record as it found it.
+bool cml_latex_segment_spans(const std::string& latex, std::vector<std::pair<std::size_t, std::size_t>>& spans);
 // Whether a text is taken for LaTeX rather than AsciiMath or spoken text.
 bool cml_is_latex_text(const std::string& text);
 bool cml_qvf_to_asciimath(const std::string& qvf, std::string& asciimath, const asciimath_options_t& settings);

@@ -173,6 +173,33 @@ int run_convert_batch(const tool_args& args) {
             if (terminal && done == total) std::fputc('\n', stderr);
             return true;
         };
+        // Without a log, standard error is the only place a failed file's reason can go; what a target lacks is
+        // said there in any case, with the file and the equation, as `convert` says it.
+        const bool logged = converter.logging();
+        converter.set_report([&](const std::string& source, bool ok, const std::string& log_text) {
+            std::vector<std::string> said;
+            std::size_t start = 0;
+            while (start < log_text.size()) {
+                std::size_t end = log_text.find('\n', start);
+                if (end == std::string::npos) end = log_text.size();
+                const std::string line = log_text.substr(start, end - start);
+                const std::size_t text = line.find_first_not_of(' ');
+                start = end + 1;
+                if (text == std::string::npos) continue;
+                const bool lost = line.compare(text, 5, "Lost:") == 0;
+                // The log's "Convert:" line names the source again.
+                if (lost || (!ok && !logged && line.compare(text, 8, "Convert:") != 0))
+                    said.push_back(line.substr(text));
+            }
+            if (said.empty()) return;
+            if (terminal) std::fputs("\r\033[K", stderr);
+            if (ok) {
+                tool_error("convert-batch: %s: the target lacks what the writer left out:", source.c_str());
+            } else {
+                tool_error("convert-batch: %s failed:", source.c_str());
+            }
+            for (const std::string& line : said) std::fprintf(stderr, "  %s\n", line.c_str());
+        });
         converter.ConvertAll(sources, false, static_cast<int>(jobs), progress);
         tried = converter.files_tried();
         converted = converter.files_converted();

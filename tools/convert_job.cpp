@@ -67,7 +67,8 @@ bool to_mathematica(const std::string& qvf, const convert_request&, std::string&
 
 // As the editor exports MathML to a file under its default options, without the page: the default
 // namespace, indented, with the equation's native data as an annotation, so that the MathML opens again as
-// the same equation.
+// the same equation. The TeX annotation goes in when the settings ask for it ("MathMLExpTeXAnno"), as the
+// editor's and the batch's MathML files carry it.
 bool to_mathml(const std::string& qvf, const convert_request&, std::string& text) {
     mathml_export_options_t options;
     options.compact = qvf_text_is_compact(qvf) ? 1 : 0;
@@ -75,7 +76,12 @@ bool to_mathml(const std::string& qvf, const convert_request&, std::string& text
     options.indent = 1;
     const std::optional<std::string> packed = pack_native_text(qvf);
     const std::string native = packed ? encode_native_block(packed->data(), packed->size()) : std::string();
-    if (!cml_qvf_to_mathml(qvf, text, options, "", native, "")) return false;
+    const impexp_options_t settings = impexp_options().GetOptions();
+    std::string tex;
+    if (settings.MathMLExpTeXAnno != 0 && settings.MathMLImpUseMathBlockForMSWord == 0 &&
+        !qv::app::qvf_to_plain_tex(qvf, false, tex))
+        return false;
+    if (!cml_qvf_to_mathml(qvf, text, options, "", native, tex)) return false;
     text += '\n';
     return true;
 }
@@ -345,6 +351,7 @@ int run_convert(const tool_args& args) {
         return k_status_failed;
     }
 
+    impexp_options().Load();
     const std::string* from = args.value("--from");
     if (from != nullptr && text_reader_of(from, "") == nullptr) {
         tool_error("convert: cannot read \"%s\" (known: asciimath, speech)", from->c_str());

@@ -92,6 +92,10 @@ int run_export(const tool_args& args) {
         case qv::app::export_failure::svg_not_written:
             tool_error("%s cannot be written as SVG", input_label(name).c_str());
             break;
+        case qv::app::export_failure::beyond_reading:
+            tool_error("%s is not exported as %s: %s, so the picture would not open again as the equation",
+                       input_label(name).c_str(), format->name, result.detail.c_str());
+            break;
         case qv::app::export_failure::picture_not_written:
             tool_error("%s cannot be exported as %s: %s", input_label(name).c_str(), format->name,
                        result.detail.c_str());

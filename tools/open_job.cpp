@@ -212,7 +212,22 @@ int run_open(const tool_args& args) {
     qv::platform::scoped_ui_services installed(ui);
     impexp_options().Load();
 
+    // Each equation as it is read: its QVF text and what the reader could not keep. The further equations of a file
+    // of several are taken as they are read and their documents closed again, so that a file of thousands never
+    // holds thousands of documents at once.
+    struct equation_read {
+        std::string text;
+        std::vector<std::string> losses;
+    };
+    std::vector<equation_read> equations;
+    const auto take = [&](qv::app::CQuorvelixDoc& doc) {
+        if (!doc.EquationLoaded()) return;
+        // A copy's equation is titled by what was given, not by the private copy's name.
+        if (copy) doc.SetTitle(input_label(args.operands[0]));
+        equations.push_back({qvf_text(doc), doc.ImportLosses()});
+    };
     qv::app::CQuorvelixDocTemplate documents;
+    documents.TakeFurtherEquations(take);
     qv::app::CQuorvelixDoc* first = documents.OpenDocumentFile(&path);
     if (first == nullptr) {
         tool_error("%s cannot be opened: out of memory", input_label(args.operands[0]).c_str());
@@ -222,32 +237,44 @@ int run_open(const tool_args& args) {
         tool_error("%s holds no equation this program can read", input_label(args.operands[0]).c_str());
         return k_status_failed;
     }
-    // Standard output takes every equation, one after the other; a file takes the first, and equation n
-    // goes to the name with "-n" before its extension.
-    const bool to_stdout = output_is_stdout(out);
-    int n = 0;
-    std::string all;
+    // The first equation stays open in its document; the others were taken in order after it.
+    std::vector<equation_read> further = std::move(equations);
+    equations.clear();
+    for (qv::app::CQuorvelixDoc* doc : documents.Documents()) take(*doc);
+    equations.insert(equations.end(), std::make_move_iterator(further.begin()), std::make_move_iterator(further.end()));
+    // Standard output, and a device or a pipe given by name, take every equation, one after the other (a name
+    // such as /dev/null-2 beside a device would make files where none belong); a file takes the first, and
+    // equation n goes to the name with "-n" before its extension.
+    struct stat target {};
+    const bool through =
+        out != "-" && ::stat(out.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
+    const bool to_stdout = output_is_stdout(out) || through;
     bool lossy = false;
-    for (qv::app::CQuorvelixDoc* doc : documents.Documents()) {
-        if (!doc->EquationLoaded()) continue;
+    int n = 0;
+    for (const equation_read& equation : equations) {
+        ++n;
         // What the reader could not keep (a LaTeX command kept as its own text, a character put as a question
         // mark) changed the formula: said, and the job ends with status 3.
-        if (!doc->ImportLosses().empty()) {
+        if (!equation.losses.empty()) {
             lossy = true;
             tool_error("%s: equation %d lacks what the reader could not keep:", input_label(args.operands[0]).c_str(),
-                       n + 1);
-            for (const std::string& loss : doc->ImportLosses()) std::fprintf(stderr, "  %s\n", loss.c_str());
-        }
-        // A copy's equation is titled by what was given, not by the private copy's name.
-        if (copy) doc->SetTitle(input_label(args.operands[0]));
-        const std::string text = qvf_text(*doc);
-        ++n;
-        if (to_stdout) {
-            all += text;
-        } else if (!write_output(numbered_path(out, n), text)) {
-            return k_status_failed;
+                       n);
+            for (const std::string& loss : equation.losses) std::fprintf(stderr, "  %s\n", loss.c_str());
         }
     }
-    if (to_stdout && !write_output(out, all)) return k_status_failed;
+    if (to_stdout) {
+        // One write of all of it, so that a failure leaves nothing half written behind.
+        std::size_t size = 0;
+        for (const equation_read& equation : equations) size += equation.text.size();
+        std::string all;
+        all.reserve(size);
+        for (const equation_read& equation : equations) all += equation.text;
+        if (!write_output(out, all)) return k_status_failed;
+    } else {
+        n = 0;
+        for (const equation_read& equation : equations) {
+            if (!write_output(numbered_path(out, ++n), equation.text)) return k_status_failed;
+        }
+    }
     return lossy ? k_status_lossy : k_status_done;
 }

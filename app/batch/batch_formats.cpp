@@ -7,6 +7,7 @@
 
 #include "app/commands/style_sets.h"
 #include "app/document/complete_qvf.h"
+#include "app/document/converter_messages.h"
 #include "app/document/doc_open.h"
 #include "app/document/doc_text_writers.h"
 #include "app/document/export_request.h"
@@ -144,7 +145,12 @@ batch_result document_batch_formats::read(batch_reader reader, const std::string
         default:
             return batch_result::unsupported;
     }
-    if (loaded == 0) return no_equation(reader);
+    if (loaded == 0) {
+        // A notation the converter refused says why, without the converter's own names.
+        if (no_equation(reader) == batch_result::convert_error && CMlError::GetInstance().GetCode() != 0)
+            m_failure = converter_failure_reason();
+        return no_equation(reader);
+    }
     qvf = document_qvf(doc);
     return qvf.empty() ? batch_result::memory : batch_result::none;
 }
@@ -160,11 +166,20 @@ batch_result document_batch_formats::write(int kind, const std::string& qvf, std
         // The picture is whatever the export made of it: a picture it could not make is a failure, the
         // metafile's included.
         const export_result result = export_equation(eqn, export_request_for(*format, qv::platform::profile()), bytes);
+        if (!result.ok()) m_failure = result.detail;
         return result.ok() && !bytes.empty() ? batch_result::none : batch_result::convert_error;
     }
     if (const std::optional<text_notation> notation = notation_export(kind)) {
-        const bool converted = notation_text(qvf, *notation, impexp_options().GetOptions(), text_target::file, bytes);
-        return converted && !bytes.empty() ? batch_result::none : batch_result::convert_error;
+        // What the writer left out is the batch's to list with the file and the equation, not a message of its own;
+        // a target the writer left empty for want of anything it could write is written as `convert` writes it, with
+        // what was lost listed.
+        const bool converted = notation_text_listed(qvf, *notation, impexp_options().GetOptions(), text_target::file,
+                                                    bytes, m_losses, m_failure);
+        if (converted && bytes.empty() && m_losses.empty()) {
+            m_failure = "the writer made nothing of the equation";
+            return batch_result::convert_error;
+        }
+        return converted ? batch_result::none : batch_result::convert_error;
     }
     // Native text, and any kind the list does not have, which also beeps.
     if (kind != static_cast<int>(batch_kind::native_text)) qv::platform::ui().beep(qv::platform::message_icon::error);
@@ -218,10 +233,11 @@ bool document_batch_formats::import_word(const batch_word_request& request, std:
 }
 
 std::string batch_log_path() {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || self.parent_path().empty()) return {};
-    return (self.parent_path() / qv::platform::k_user_data_folder_name / k_batch_log_name).string();
+    // The user's data folder, where the other settings and files of the user live: the program's own
+    // folder is not the user's to write once the program is installed.
+    std::string folder;
+    if (!qv::platform::get_user_data_folder(folder)) return {};
+    return folder + k_batch_log_name;
 }
 
 batch_settings batch_settings_from_options(const std::string& shown_folder) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/batch/batch_converter.h"
@@ -17,10 +18,15 @@ public:
     bool looks_like_latex(const std::string& path) override;
     batch_result write(int kind, const std::string& qvf, std::string& bytes) override;
     batch_result apply_style_set(const std::string& name, bool non_default_too, std::string& qvf) override;
-    // The Word import is not part of the program yet: every Word document is refused as a format
-    // the batch does not support. This is where the import plugs in.
+    // A Word document's equations, each into a native file of its own, through the Word import.
     bool import_word(const batch_word_request& request, std::vector<std::string>& natives, std::string& log_text,
                      std::string& error) override;
+    std::string take_failure() override { return std::exchange(m_failure, {}); }
+    std::vector<std::string> take_losses() override { return std::exchange(m_losses, {}); }
+
+private:
+    std::string m_failure;
+    std::vector<std::string> m_losses;
 };
 
 // The settings a run takes from the import/export options: the target folder (the default folder
@@ -28,8 +34,8 @@ public:
 // naming, the template, the counter and the log; the MathML extension.
 batch_settings batch_settings_from_options(const std::string& shown_folder);
 
-// The log file: "BatchConvert.log" in "Quorvelix User Data v7" beside the program; empty when the
-// program's folder cannot be found.
+// The log file: "BatchConvert.log" in the user's data folder ("Quorvelix User Data v7" under the XDG data
+// folder); empty when that folder cannot be made.
 std::string batch_log_path();
 
 }  // namespace qv::app

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/document/quorvelix_doc.h"
 #include "app/document/run_mode.h"
@@ -154,12 +157,12 @@ open_result CQuorvelixDoc::OnOpenDocument(const std::string& path, open_branch b
     // The failure of the converter the file's notation asked for, told when nothing else worked.
     std::string notation_failure;
 
+    // The file's text, once read for counting its equations.
+    std::string text;
     // Reads equation 1, 2, ... of a LaTeX or MathML file, each after the first in a new document.
-    auto read_equations = [&](const char* word, std::int32_t all_flag, auto count_equations,
-                              int (CQuorvelixDoc::*import)(const std::string&, int)) {
+    auto read_equations = [&](const char* word, std::int32_t all_flag, auto count_equations, auto import) {
         std::int16_t count = 1;
         if (all_flag == 1 && !is_single_frame_mode()) {
-            std::string text;
             try {
                 if (!read_document_file(path, k_document_max_file_bytes, text)) return equations_read::failed;
             } catch (const std::bad_alloc&) {
@@ -182,12 +185,13 @@ open_result CQuorvelixDoc::OnOpenDocument(const std::string& path, open_branch b
                 doc = m_template != nullptr ? m_template->OpenDocumentFile(nullptr) : nullptr;
                 if (doc == nullptr) return equations_read::loaded;
             }
-            if ((doc->*import)(path, n) == 0) {
+            if (import(*doc, n) == 0) {
                 if (n == 1 && !m_failure_reported && CMlError::GetInstance().GetCode() != 0) {
                     notation_failure = import_failure_text(word, path);
                 }
                 break;
             }
+            if (n > 1) m_template->KeepFurtherEquation(*doc);
             result = equations_read::loaded;
         }
         return result;
@@ -228,12 +232,21 @@ open_result CQuorvelixDoc::OnOpenDocument(const std::string& path, open_branch b
                 break;
             }
             const cml_import_settings_t settings = import_settings(options, import_notation::latex, 1);
+            // Where each segment lies, found in the one pass that counts them: equation n reads its own
+            // segment, not the file again up to it.
+            std::vector<std::pair<std::size_t, std::size_t>> spans;
             const equations_read read = read_equations(
                 "LaTeX", options.LaTeXImpAllBlocks,
-                [&](const std::string& text, std::int16_t& count) {
-                    return cml_latex_file_to_qvf(text, settings, count, true);
+                [&](const std::string& latex, std::int16_t& count) {
+                    return cml_latex_file_to_qvf(latex, settings, count, true) && cml_latex_segment_spans(latex, spans);
                 },
-                &CQuorvelixDoc::ImportLaTeXFile);
+                [&](CQuorvelixDoc& doc, int n) {
+                    const auto at = static_cast<std::size_t>(n - 1);
+                    if (text.empty()) return doc.ImportLaTeXFile(path, n);
+                    if (n == 1 || at >= spans.size()) return doc.ImportLaTeXText(text, path, n, n);
+                    return doc.ImportLaTeXText(text.substr(spans[at].first, spans[at].second - spans[at].first), path,
+                                               n, 1);
+                });
             if (read == equations_read::refused) return m_last_open = open_result::refused;
             loaded = read == equations_read::loaded || (contains(lower, ".txt") && ImportAsciiMathFile(path) != 0) ||
                      ImportMathMLFile(path, 1) != 0 || OpenNativeFile(path) != 0;
@@ -243,10 +256,10 @@ open_result CQuorvelixDoc::OnOpenDocument(const std::string& path, open_branch b
             const cml_import_settings_t settings = import_settings(options, import_notation::mathml, 1);
             const equations_read read = read_equations(
                 "MathML", options.MathMLImpAllMathtags,
-                [&](const std::string& text, std::int16_t& count) {
-                    return cml_mathml_file_to_qvf(text, settings, count);
+                [&](const std::string& mathml, std::int16_t& count) {
+                    return cml_mathml_file_to_qvf(mathml, settings, count);
                 },
-                &CQuorvelixDoc::ImportMathMLFile);
+                [&](CQuorvelixDoc& doc, int n) { return doc.ImportMathMLFile(path, n); });
             if (read == equations_read::refused) return m_last_open = open_result::refused;
             if (read == equations_read::loaded) {
                 loaded = true;

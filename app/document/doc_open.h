@@ -43,6 +43,9 @@ inline constexpr const char* k_missing_fonts_advice =
 
 // Reads a whole file of at most max_bytes; false when it cannot be read or is larger.
 bool read_document_file(const std::string& path, std::size_t max_bytes, std::string& bytes);
+// How many times read_document_file has read a file in this process: opening a file of many equations reads
+// it once, whatever their number.
+std::size_t document_file_reads();
 
 // Which converter a settings record is filled for.
 enum class import_notation { mathml, latex, asciimath, speech, mtef };

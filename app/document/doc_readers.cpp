@@ -2,8 +2,10 @@
 // file and loads it, replacing the equation shown; whatever fails, the document keeps the equation
 // it had until a whole tree has been read.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "app/document/doc_open.h"
 #include "app/document/plain_tex_text.h"
@@ -59,8 +61,15 @@ std::string equation_title(const std::string& path, int n) {
 
 }  // namespace
 
+namespace {
+std::atomic<std::size_t> g_document_file_reads{0};
+}  // namespace
+
+std::size_t document_file_reads() { return g_document_file_reads.load(); }
+
 bool read_document_file(const std::string& path, std::size_t max_bytes, std::string& bytes) {
     bytes.clear();
+    ++g_document_file_reads;
     file_byte_source file(path);
     return file.is_open() && file.size() <= max_bytes &&
            file.read_string(0, static_cast<std::size_t>(file.size()), bytes);
@@ -157,8 +166,37 @@ int CQuorvelixDoc::ImportEpsFile(const std::string& path) {
     if (loaded == 0 && mtef_extract_from_eps(postscript, encoded) &&
         mtef_import(reinterpret_cast<const std::uint8_t*>(encoded.data()), encoded.size(), true, qvf))
         loaded = LoadNativeText(qvf);
+    if (loaded == 0) ReportNativeBlockOutOfReach(file, path);
     if (loaded != 0) ShowLoadedEquation(&path, true, true, true, false);
     return loaded;
+}
+
+void CQuorvelixDoc::ReportNativeBlockOutOfReach(byte_source& file, const std::string& path) {
+    // The part of the file the block is looked for in: a DOS binary EPS's PostScript section, else its start.
+    std::uint64_t start = 0;
+    std::uint64_t length = file.size();
+    std::size_t window = k_eps_plain_search_bytes;
+    unsigned char header[k_dos_eps_header_bytes] = {};
+    if (file.size() >= sizeof header && file.read(0, header, sizeof header) &&
+        std::equal(std::begin(k_dos_eps_magic), std::end(k_dos_eps_magic), header)) {
+        start = header[4] | header[5] << 8 | header[6] << 16 | static_cast<std::uint64_t>(header[7]) << 24;
+        length = header[8] | header[9] << 8 | header[10] << 16 | static_cast<std::uint64_t>(header[11]) << 24;
+        window = k_eps_dos_search_bytes;
+        if (start > file.size() || length > file.size() - start) return;
+    }
+    if (length <= window || length > k_document_max_file_bytes) return;
+    std::string text;
+    if (!file.read_string(start, static_cast<std::size_t>(length), text)) return;
+    const std::size_t begin = text.find(k_native_block_begin);
+    if (begin == std::string::npos) return;
+    const std::size_t end_line = text.find(k_native_block_end, begin);
+    const std::size_t end = end_line == std::string::npos ? text.size() : end_line + k_native_block_end.size();
+    if (end <= window) return;
+    message_box_printf(
+        "Cannot open %s.\nIts equation data lies at bytes %zu to %zu of its PostScript, past the first "
+        "%zu bytes, where the equation of an EPS picture is looked for.",
+        path.c_str(), begin + 1, end, window);
+    m_failure_reported = true;
 }
 
 int CQuorvelixDoc::ImportPdfFile(const std::string& path) {
@@ -218,7 +256,15 @@ int CQuorvelixDoc::ImportPngFile(const std::string& path) { return ImportRasterF
 
 int CQuorvelixDoc::ImportSvgFile(const std::string& path) {
     file_byte_source file(path);
-    if (!file.is_open() || file.size() < k_svg_min_bytes || file.size() > kCmlMaxXmlTextBytes) return 0;
+    if (file.is_open() && file.size() > kCmlMaxXmlTextBytes) {
+        message_box_printf(
+            "Cannot open %s.\nIt is an SVG picture of %ju bytes; the equation is read from SVG pictures "
+            "of at most %zu MB.",
+            path.c_str(), static_cast<std::uintmax_t>(file.size()), kCmlMaxXmlTextBytes >> 20);
+        m_failure_reported = true;
+        return 0;
+    }
+    if (!file.is_open() || file.size() < k_svg_min_bytes) return 0;
     std::string xml;
     std::string characters;
     if (!file.read_string(0, static_cast<std::size_t>(file.size()), xml) || !svg_read_native_data(xml, characters))
@@ -264,8 +310,13 @@ int CQuorvelixDoc::ImportLaTeXFile(const std::string& path, int n) {
     CMlError::GetInstance().Reset();
     std::string text;
     if (!read_document_file(path, k_document_max_file_bytes, text)) return 0;
+    return ImportLaTeXText(text, path, n, n);
+}
+
+int CQuorvelixDoc::ImportLaTeXText(const std::string& text, const std::string& path, int n, int index) {
+    CMlError::GetInstance().Reset();
     const impexp_options_t options = impexp_options().GetOptions();
-    const cml_import_settings_t settings = import_settings(options, import_notation::latex, n);
+    const cml_import_settings_t settings = import_settings(options, import_notation::latex, index);
     const std::string title = equation_title(path, n);
     std::string translator;
     std::string native;

@@ -88,6 +88,7 @@ bool write_export(CQuorvelixDoc& doc, const std::filesystem::path& temporary, st
             reason = "the SVG of this equation could not be generated";
             return false;
         case export_failure::picture_not_written:
+        case export_failure::beyond_reading:
             reason = result.detail;
             return false;
     }

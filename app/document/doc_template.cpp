@@ -65,6 +65,13 @@ std::vector<CQuorvelixDoc*> CQuorvelixDocTemplate::Documents() const {
 
 void CQuorvelixDocTemplate::CloseDocument(CQuorvelixDoc* doc) { Remove(doc); }
 
+bool CQuorvelixDocTemplate::KeepFurtherEquation(CQuorvelixDoc& doc) {
+    if (!m_take) return true;
+    m_take(doc);
+    Remove(&doc);
+    return false;
+}
+
 CQuorvelixDoc* CMyDocManager::OnFileNew() {
     if (m_template == nullptr) {
         qv::platform::message_box(k_no_template_message, std::string());

@@ -26,6 +26,12 @@ public:
     // The open documents, oldest first.
     std::vector<CQuorvelixDoc*> Documents() const;
     void CloseDocument(CQuorvelixDoc* doc);
+    // A reader of every equation of a file that needs no window for each (the command line): the further
+    // equations of a file of several are handed to `take` in order, each closed again once taken, so that
+    // thousands of them never live at once. Without one, each stays open.
+    using equation_taker = std::function<void(CQuorvelixDoc&)>;
+    void TakeFurtherEquations(equation_taker take) { m_take = std::move(take); }
+    bool KeepFurtherEquation(CQuorvelixDoc& doc) override;
 
 private:
     struct entry {
@@ -38,6 +44,7 @@ private:
 
     view_factory m_make_view;
     std::vector<entry> m_documents;
+    equation_taker m_take;
 };
 
 // Numbers the new documents of normal mode ("Equation-1", "Equation-2", ...): from 1 with the

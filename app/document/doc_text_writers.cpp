@@ -1,9 +1,11 @@
 #include "app/document/doc_text_writers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <optional>
 
+#include "app/document/converter_messages.h"
 #include "app/document/plain_tex_text.h"
 #include "app/values/program_helpers.h"
 #include "convert/ml_convert.h"
@@ -124,32 +126,32 @@ std::string wrapped_native_text(const std::string& qvf) {
     return packed ? encode_native_block(packed->data(), packed->size()) : std::string();
 }
 
-bool notation_text(const std::string& qvf, text_notation notation, const impexp_options_t& o, text_target target,
-                   std::string& out) {
-    std::string text;
+namespace {
+
+enum class notation_outcome { converted, unreadable_qvf, converter_failed };
+
+// The conversion itself, without its messages (but for the clipboard's Google Docs length note).
+notation_outcome convert_notation(const std::string& qvf, text_notation notation, const impexp_options_t& o,
+                                  text_target target, std::string& text) {
     bool converted = false;
     switch (notation) {
         case text_notation::qvf:
-            out = qvf;
-            return true;
+            text = qvf;
+            return notation_outcome::converted;
         case text_notation::plain_tex:
         case text_notation::google_docs: {
             // The Plain TeX writer has no converter error of its own: only a QVF text that does not read fails it.
             // What it could not carry is told as the converters' remarks are.
             plain_tex_writing notes;
-            if (!qvf_to_plain_tex(qvf, notation == text_notation::google_docs, text, &notes)) {
-                message_box_printf(k_export_error_format, "the equation cannot be read from its QVF text");
-                return false;
-            }
+            if (!qvf_to_plain_tex(qvf, notation == text_notation::google_docs, text, &notes))
+                return notation_outcome::unreadable_qvf;
             CMlWarning::GetInstance().Clear();
             for (const std::string& lost : notes.lost) CMlWarning::GetInstance().Add("Plain TeX", lost);
-            show_warnings();
             if (notation == text_notation::google_docs && target == text_target::clipboard &&
                 ceqn_program().google_eq_too_long != 0 && text.size() >= k_google_docs_length_limit) {
                 qv::platform::message_box(k_google_docs_too_long, std::string());
             }
-            out = std::move(text);
-            return true;
+            return notation_outcome::converted;
         }
         case text_notation::latex:
         case text_notation::ams_latex:
@@ -163,16 +165,25 @@ bool notation_text(const std::string& qvf, text_notation notation, const impexp_
             // What is pasted goes into a document: the formula, never a document of its own.
             if (target == text_target::clipboard) settings.document = 0;
             converted = cml_qvf_to_latex(qvf, text, settings, comment, native, std::string());
+            // A file is a document of its own: an equation's colours are kept, declaring color.sty, whether or not
+            // the packages chosen name it (the writer would leave them out without a word, where every other
+            // writer keeps them). An equation without colour is written as the packages say.
+            if (converted && target == text_target::file && flavour != 2 && (settings.packages & CML_PKG_COLOR) == 0) {
+                latex_export_options_t coloured = settings;
+                coloured.packages |= CML_PKG_COLOR;
+                std::string with_colour;
+                if (cml_qvf_to_latex(qvf, with_colour, coloured, comment, native, std::string()) &&
+                    with_colour.find("\\color") != std::string::npos)
+                    text = std::move(with_colour);
+            }
             break;
         }
         case text_notation::mathml: {
             const bool word = o.MathMLImpUseMathBlockForMSWord != 0;
             // The TeX annotation is the Plain TeX writer's text; the clipboard never carries it.
             std::string tex;
-            if (target == text_target::file && o.MathMLExpTeXAnno != 0 && !word && !qvf_to_plain_tex(qvf, false, tex)) {
-                message_box_printf(k_export_error_format, "the equation cannot be read from its QVF text");
-                return false;
-            }
+            if (target == text_target::file && o.MathMLExpTeXAnno != 0 && !word && !qvf_to_plain_tex(qvf, false, tex))
+                return notation_outcome::unreadable_qvf;
             const std::string comment = word ? std::string() : creator_comment(", MathML 2.0 converter, ");
             const std::string native = o.MathMLExpQVFAnno != 0 ? wrapped_native_text(qvf) : std::string();
             mathml_export_options_t settings = mathml_settings(o);
@@ -191,8 +202,56 @@ bool notation_text(const std::string& qvf, text_notation notation, const impexp_
             converted = cml_qvf_to_mathspeech(qvf, text, speech_settings(o));
             break;
     }
-    if (!converted) return report_converter_failure();
-    show_warnings();
+    return converted ? notation_outcome::converted : notation_outcome::converter_failed;
+}
+
+// The Plain TeX writer's losses are put among the converters' remarks, so every notation but QVF has them.
+bool has_converter_remarks(text_notation notation) { return notation != text_notation::qvf; }
+
+constexpr const char* k_unreadable_qvf_text = "the equation cannot be read from its QVF text";
+
+}  // namespace
+
+bool notation_text(const std::string& qvf, text_notation notation, const impexp_options_t& o, text_target target,
+                   std::string& out) {
+    std::string text;
+    switch (convert_notation(qvf, notation, o, target, text)) {
+        case notation_outcome::unreadable_qvf:
+            message_box_printf(k_export_error_format, k_unreadable_qvf_text);
+            return false;
+        case notation_outcome::converter_failed:
+            return report_converter_failure();
+        case notation_outcome::converted:
+            break;
+    }
+    if (has_converter_remarks(notation)) show_warnings();
+    out = std::move(text);
+    return true;
+}
+
+bool notation_text_listed(const std::string& qvf, text_notation notation, const impexp_options_t& o, text_target target,
+                          std::string& out, std::vector<std::string>& losses, std::string& failure) {
+    losses.clear();
+    failure.clear();
+    std::string text;
+    switch (convert_notation(qvf, notation, o, target, text)) {
+        case notation_outcome::unreadable_qvf:
+            failure = k_unreadable_qvf_text;
+            return false;
+        case notation_outcome::converter_failed:
+            failure = converter_failure_reason();
+            return false;
+        case notation_outcome::converted:
+            break;
+    }
+    if (has_converter_remarks(notation)) {
+        for (const CMlWarning::Record& record : CMlWarning::GetInstance().GetRecords()) {
+            if (!is_converter_loss(record)) continue;
+            std::string said = converter_record_text(record);
+            // Each once, in the order first said.
+            if (std::find(losses.begin(), losses.end(), said) == losses.end()) losses.push_back(std::move(said));
+        }
+    }
     out = std::move(text);
     return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "convert/tree/ml_settings.h"
 #include "export/options/impexp_options.h"
@@ -53,5 +54,9 @@ std::string wrapped_native_text(const std::string& qvf);
 // Exporting!!", or the missing writer named) and answers false with `out` untouched.
 bool notation_text(const std::string& qvf, text_notation notation, const impexp_options_t& options, text_target target,
                    std::string& out);
+// The same text without a message: what the converter left out is listed in `losses`, in the user's words and
+// each once; a failure's reason is in `failure` (without the converter's internal names).
+bool notation_text_listed(const std::string& qvf, text_notation notation, const impexp_options_t& options,
+                          text_target target, std::string& out, std::vector<std::string>& losses, std::string& failure);
 
 }  // namespace qv::app

@@ -2,16 +2,22 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "app/document/active_document.h"
 #include "app/document/run_mode.h"
 #include "app/values/program_helpers.h"
+#include "convert/xml/ml_xml.h"
 #include "core/model/ceqn.h"
 #include "export/eps/eps_dos.h"
+#include "export/eps/eps_native.h"
 #include "export/eps/eps_writer.h"
 #include "export/eps/eps_writer_state.h"
+#include "export/native/byte_source.h"
+#include "export/native/native_block.h"
 #include "export/options/impexp_options.h"
 #include "export/pdf/eps_to_pdf.h"
+#include "export/pdf/pdf_native.h"
 #include "export/svg/svg_writer.h"
 
 namespace qv::app {
@@ -57,6 +63,58 @@ export_result failed(export_failure failure, std::string detail = {}) {
     return result;
 }
 
+std::string bound_text(const char* format, std::size_t a, std::size_t b) {
+    char text[320];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+// Which bound of what open reads a picture just made passes, as its readers would meet it; empty when open
+// reads its equation back. An SVG is parsed whole, so only its size is asked; EPS and PDF are searched as
+// their readers search them.
+std::string beyond_reading(export_format format, const std::string& bytes) {
+    if (format == export_format::svg) {
+        if (bytes.size() <= kCmlMaxXmlTextBytes) return {};
+        return bound_text(
+            "the SVG picture would hold %zu bytes, and the equation is read back from SVG pictures of "
+            "at most %zu MB",
+            bytes.size(), kCmlMaxXmlTextBytes >> 20);
+    }
+    memory_byte_source source(bytes);
+    std::string text;
+    std::string characters;
+    if (format == export_format::eps) {
+        if (eps_postscript_text(source, text) && extract_native_block(text, characters)) return {};
+        const bool dos = bytes.size() >= sizeof k_dos_eps_magic &&
+                         std::equal(std::begin(k_dos_eps_magic), std::end(k_dos_eps_magic), bytes.begin(),
+                                    [](unsigned char m, char b) { return m == static_cast<unsigned char>(b); });
+        return bound_text(
+            "the equation's data would end past the first %zu bytes of the EPS picture's PostScript, "
+            "the part the equation is read back from (its PostScript holds %zu bytes)",
+            dos ? k_eps_dos_search_bytes : k_eps_plain_search_bytes, bytes.size());
+    }
+    if (format == export_format::pdf) {
+        if (pdf_native_text(source, text) && extract_native_block(text, characters)) return {};
+        if (bytes.size() > k_pdf_native_max_bytes)
+            return bound_text(
+                "the PDF would hold %zu bytes, and the equation is read back from PDF files of at most "
+                "%zu bytes",
+                bytes.size(), static_cast<std::size_t>(k_pdf_native_max_bytes));
+        return bound_text(
+            "the PDF's equation data would pass the %zu bytes it is read back from (the PDF holds %zu "
+            "bytes)",
+            k_native_block_max_text, bytes.size());
+    }
+    return {};
+}
+
+export_result checked(export_format format, std::string& bytes) {
+    std::string beyond = beyond_reading(format, bytes);
+    if (beyond.empty()) return {};
+    bytes.clear();
+    return failed(export_failure::beyond_reading, std::move(beyond));
+}
+
 }  // namespace
 
 std::optional<export_format> export_format_named(std::string_view name) {
@@ -100,19 +158,19 @@ export_result export_equation(ceqn& eqn, const export_request& request, std::str
     }
     if (request.format == export_format::svg) {
         if (!svg_write(&eqn, bytes)) return failed(export_failure::svg_not_written);
-        return {};
+        return checked(export_format::svg, bytes);
     }
     std::string eps, body;
     if (!make_eps(eqn, request, eps, body)) return failed(export_failure::eps_not_written);
     if (request.format == export_format::eps) {
         if (!request.eps_preview) {
             bytes = std::move(eps);
-            return {};
+            return checked(export_format::eps, bytes);
         }
         std::optional<std::string> dos = eps_with_tiff_preview(eqn, eps, request.picture.zoom);
         if (!dos) return failed(export_failure::eps_preview_too_large);
         bytes = std::move(*dos);
-        return {};
+        return checked(export_format::eps, bytes);
     }
     // The PDF is made from the EPS, and written as the EPS is.
     ceps2pdf converter(eps, body);
@@ -122,7 +180,7 @@ export_result export_equation(ceqn& eqn, const export_request& request, std::str
         result.pdf_error = converter.error();
         return result;
     }
-    return {};
+    return checked(export_format::pdf, bytes);
 }
 
 }  // namespace qv::app

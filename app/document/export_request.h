@@ -47,6 +47,7 @@ enum class export_failure {
     pdf_not_converted,      // the EPS could not be made into a PDF (pdf_error, detail)
     svg_not_written,
     picture_not_written,  // a raster picture or metafile (detail: the picture writer's reason)
+    beyond_reading,       // the picture would be made, but open would not read its equation back (detail: which bound)
 };
 
 struct export_result {
@@ -56,7 +57,9 @@ struct export_result {
     bool ok() const { return failure == export_failure::none; }
 };
 
-// The equation as the request asks, in `bytes`. The equation's scale comes back afterwards.
+// The equation as the request asks, in `bytes`. The equation's scale comes back afterwards. What the program
+// writes it opens: an EPS, PDF or SVG whose equation the program's readers would not find (too large for the
+// part of the file they read) is not made, and the detail says which bound it passes.
 export_result export_equation(ceqn& eqn, const export_request& request, std::string& bytes);
 
 }  // namespace qv::app

@@ -124,6 +124,9 @@ public:
     // Equation n (from 1) of the file; 0 without a message when the file holds fewer.
     int ImportMathMLFile(const std::string& path, int n);
     int ImportLaTeXFile(const std::string& path, int n);
+    // Equation n of the LaTeX file at path, read from `text`: the file's text (index n) or the text of that
+    // equation's segment alone (index 1), so that a file of many equations is read once.
+    int ImportLaTeXText(const std::string& text, const std::string& path, int n, int index);
     int ImportAsciiMathFile(const std::string& path);
     int ImportSpeechTextFile(const std::string& path);
 
@@ -188,6 +191,8 @@ private:
     // A LaTeX text with its first "$$" pair made single, or the display math the LaTeX reader leaves
     // to the Plain TeX reader; what either lost is kept as the import's losses. 0 with the converter
     // error set when neither reads.
+    // An EPS whose native block lies past the part of it that is searched: said, with the bound.
+    void ReportNativeBlockOutOfReach(byte_source& file, const std::string& path);
     int LoadLaTeXOrPlainTeX(const std::string& text, const cml_import_settings_t& settings, const std::string& title);
 
     document_view* m_view = nullptr;
@@ -209,6 +214,10 @@ public:
     // A new document: untitled (OnNewDocument) for a null path, else the file opened into it. Null
     // when the document cannot be made or opened (a new one without a view, memory).
     virtual CQuorvelixDoc* OpenDocumentFile(const std::string* path) = 0;
+    // Told of each further equation of a file of several (the second on) once it is read into the new document
+    // OpenDocumentFile(nullptr) made for it. True keeps the document, a window per equation; false: the template
+    // has taken the equation, and the document is closed already.
+    virtual bool KeepFurtherEquation(CQuorvelixDoc&) { return true; }
 };
 
 }  // namespace qv::app

@@ -156,6 +156,12 @@ std::string cml_record_text(const CMlWarning::Record& record) {
     return subject + ": " + record.message;
 }
 
+std::string cml_failure_reason() {
+    const CMlError& error = CMlError::GetInstance();
+    const std::string detail = WithTemplateName(cml_without_function(error.GetMessage()));
+    return error.GetFailureText() + (detail.empty() ? "" : ": " + detail);
+}
+
 std::vector<std::string> cml_losses() {
     std::vector<std::string> losses;
     for (const CMlWarning::Record& record : CMlWarning::GetInstance().GetRecords())

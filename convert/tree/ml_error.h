@@ -86,3 +86,5 @@ std::string cml_without_function(const std::string& message);
 std::string cml_record_text(const CMlWarning::Record& record);
 // The losses among the remarks made since the last Clear, each as cml_record_text says it, in order.
 std::vector<std::string> cml_losses();
+// Why the last conversion failed, in the user's words: the failure's text and what the converter said of it.
+std::string cml_failure_reason();

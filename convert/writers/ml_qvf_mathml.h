@@ -16,8 +16,7 @@ inline constexpr char kCmlMathMLNamespace[] = "http://www.w3.org/1998/Math/MathM
 inline constexpr char kCmlXhtmlNamespace[] = "http://www.w3.org/1999/xhtml";
 inline constexpr char kCmlXhtmlMathPublicId[] = "-//W3C//DTD XHTML 1.1 plus MathML 2.0//EN";
 inline constexpr char kCmlXhtmlMathSystemId[] = "http://www.w3.org/Math/DTD/mathml2/xhtml-math11-f.dtd";
-inline constexpr char kCmlMathJaxLoader[] =
-    "https://cdn.mathjax.org/mathjax/latest/MathJax.js?config=TeX-AMS-MML_HTMLorMML";
+inline constexpr char kCmlMathJaxLoader[] = "https://cdn.jsdelivr.net/npm/mathjax@3/es5/mml-chtml.js";
 inline constexpr char kCmlProductHost[] = "www.quorvelix.com";
 
 class CMlQvf {

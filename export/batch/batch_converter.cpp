@@ -210,14 +210,48 @@ void CBatchConverter::write_log(const std::string& text) {
 }
 
 const char* CBatchConverter::ErrorText() const {
-    return m_result == batch_result::word_error ? m_word_error.c_str() : batch_result_text(m_result);
+    if (m_result == batch_result::word_error) return m_word_error.c_str();
+    m_error_text = batch_result_text(m_result);
+    if (m_result != batch_result::none && !m_error_detail.empty()) m_error_text += ": " + m_error_detail;
+    return m_error_text.c_str();
 }
 
-void CBatchConverter::LogError(std::string& log, const std::string& word_error) {
+void CBatchConverter::fail(batch_result result, std::string detail) {
+    m_result = result;
+    m_error_detail = std::move(detail);
+}
+
+bool CBatchConverter::ensure_intermediate_folder() {
+    if (!m_intermediate_folder.empty()) return true;
+    std::error_code ec;
+    std::string folder = (std::filesystem::temp_directory_path(ec) / "quorvelix-batch-XXXXXX").string();
+    if (ec || ::mkdtemp(folder.data()) == nullptr) return false;
+    m_intermediate_folder = folder;
+    return true;
+}
+
+void CBatchConverter::drop_backup() {
+    if (!m_backup.empty()) ::unlink(m_backup.c_str());
+    m_backup.clear();
+    m_replace_existing = false;
+}
+
+void CBatchConverter::LogError(std::string& log, const std::string& word_error, int equation) {
     if (m_result == batch_result::word_error) m_word_error = word_error;
     log += "  Error:";
+    if (equation > 0) log += "equation " + std::to_string(equation) + ": ";
     log += ErrorText();
     log += '\n';
+}
+
+void CBatchConverter::LogLosses(std::string& log, int equation) {
+    // What the target lacks, said of the equation it lacks it in.
+    for (const std::string& loss : m_losses) {
+        log += "    Lost:";
+        if (equation > 0) log += "equation " + std::to_string(equation) + ": ";
+        log += loss + "\n";
+    }
+    m_losses.clear();
 }
 
 std::string CBatchConverter::ExpandNameTemplate(const std::string& document_name) {
@@ -250,9 +284,10 @@ std::string CBatchConverter::TargetPath(const std::string& source, bool word_out
 
 bool CBatchConverter::RenameExisting(const std::string& target, std::string& log) {
     m_replace_existing = false;
+    m_backup.clear();
     if (!path_exists(target)) return true;
     if (m_settings.naming_mode == 1 || !m_settings.keep_old) {
-        m_result = batch_result::exists;
+        fail(batch_result::exists);
         return false;
     }
     const std::size_t slash = target.rfind('/');
@@ -268,23 +303,35 @@ bool CBatchConverter::RenameExisting(const std::string& target, std::string& log
     }
     // The old target is copied, never moved: it stays until the new one takes its name.
     bool copied = false;
-    const int in = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    int error = 0;
+    const int in = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (in < 0) error = errno;
     struct stat st {};
     if (in >= 0 && ::fstat(in, &st) == 0 && S_ISREG(st.st_mode)) {
         const int out = ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+        if (out < 0) error = errno;
         if (out >= 0) {
             std::string bytes;
             copied = read_all(in, bytes) && write_all(m_write, out, bytes);
-            copied = ::close(out) == 0 && copied;
+            if (!copied) error = errno;
+            if (::close(out) != 0 && copied) {
+                error = errno;
+                copied = false;
+            }
             if (!copied) ::unlink(backup.c_str());
         }
     }
     if (in >= 0) ::close(in);
     if (!copied) {
-        m_result = batch_result::exists;
+        // The old target stays as it was; what kept its copy from being made is the file's failure (a full
+        // disk, a folder that cannot be written), not the name being taken.
+        const std::string reason = error != 0 ? std::strerror(error) : std::string("it is not a file");
+        fail(batch_result::write_error,
+             "cannot keep the old " + target + " as " + backup.substr(backup.rfind('/') + 1) + ": " + reason);
         return false;
     }
     m_replace_existing = true;
+    m_backup = backup;
     return true;
 }
 
@@ -294,10 +341,18 @@ bool CBatchConverter::put_target(const std::string& target, const std::string& b
     }
     const std::string part = part_name(target, ::getpid());
     ::unlink(part.c_str());
+    m_write_error = 0;
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m_create_mode);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        m_write_error = errno;
+        return false;
+    }
     bool written = write_all(m_write, fd, bytes);
-    written = ::close(fd) == 0 && written;
+    if (!written) m_write_error = errno;
+    if (::close(fd) != 0 && written) {
+        m_write_error = errno;
+        written = false;
+    }
     if (written) {
         if (m_replace_existing) {
             written = ::rename(part.c_str(), target.c_str()) == 0;
@@ -309,6 +364,7 @@ bool CBatchConverter::put_target(const std::string& target, const std::string& b
                 if (written) ::unlink(part.c_str());
             }
         }
+        if (!written) m_write_error = errno;
     }
     if (!written) ::unlink(part.c_str());
     return written;
@@ -327,6 +383,7 @@ std::optional<bool> CBatchConverter::put_unnamed(const std::string& target, cons
     const int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, m_create_mode);
     if (fd < 0) return std::nullopt;
     if (!write_all(m_write, fd, bytes)) {
+        m_write_error = errno;
         ::close(fd);
         return false;
     }
@@ -334,11 +391,16 @@ std::optional<bool> CBatchConverter::put_unnamed(const std::string& target, cons
     const bool linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
     const int link_error = errno;
     const bool closed = ::close(fd) == 0;
+    const int close_error = errno;
     if (!linked) {
-        if (link_error == EEXIST) return false;
+        if (link_error == EEXIST) {
+            m_write_error = EEXIST;
+            return false;
+        }
         return std::nullopt;
     }
     if (!closed) {
+        m_write_error = close_error;
         ::unlink(target.c_str());
         return false;
     }
@@ -360,12 +422,18 @@ bool CBatchConverter::WriteTarget(const std::string& qvf_in, const std::string& 
     std::string bytes;
     const batch_result written = m_formats.write(kind, qvf, bytes);
     if (written != batch_result::none) {
-        m_result = written;
+        fail(written, m_formats.take_failure());
         return false;
     }
+    m_losses = m_formats.take_losses();
     if (!put_target(target, bytes)) {
-        qv::platform::message_box(k_batch_access_message, std::string());
-        m_result = batch_result::write_error;
+        // Said as the system says it, with the file: "No space left on device", not a guess at its name.
+        const std::string reason = m_write_error == EEXIST
+                                       ? std::string("a file of that name appeared while it was written")
+                                   : m_write_error != 0 ? std::string(std::strerror(m_write_error))
+                                                        : std::string("the file could not be written");
+        qv::platform::message_box("Could not write " + target + ".\n" + reason + ".", std::string());
+        fail(batch_result::write_error, target + ": " + reason);
         return false;
     }
     return true;
@@ -373,9 +441,10 @@ bool CBatchConverter::WriteTarget(const std::string& qvf_in, const std::string& 
 
 bool CBatchConverter::read_and_write(const job& j, const std::string& source, batch_reader reader, int kind) {
     std::string qvf;
+    m_losses.clear();
     const batch_result read = m_formats.read(reader, source, qvf);
     if (read != batch_result::none) {
-        m_result = read;
+        fail(read, m_formats.take_failure());
         return false;
     }
     return WriteTarget(qvf, j.target, kind);
@@ -402,27 +471,53 @@ CBatchConverter::job CBatchConverter::plan(const std::string& source, bool word)
 }
 
 CBatchConverter::outcome CBatchConverter::run(const job& j) {
+    outcome o = run_file(j);
+    // A file that failed leaves the folder as it was: the copy of the old target it made goes again.
+    if (!o.ok && !j.word) drop_backup();
+    m_backup.clear();
+    return o;
+}
+
+namespace {
+
+// Why a source cannot be read as a file; empty when it can.
+std::string unreadable_source(const std::string& source) {
+    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::strerror(errno);
+    struct stat st {};
+    const int error = ::fstat(fd, &st) == 0 ? 0 : errno;
+    ::close(fd);
+    if (error != 0) return std::strerror(error);
+    if (S_ISREG(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+    if (S_ISFIFO(st.st_mode)) return "it is a named pipe, not a file";
+    return "it is a device, not a file";
+}
+
+}  // namespace
+
+CBatchConverter::outcome CBatchConverter::run_file(const job& j) {
     outcome o;
-    m_result = batch_result::none;
+    fail(batch_result::none);
     if (j.refused != batch_result::none) {
         m_result = j.refused;
+        LogError(o.log);
+        return o;
+    }
+    // A source that cannot be opened as a file (a folder, one the user may not read, a named pipe or a device)
+    // is no equation; it is opened without waiting, for a pipe no program writes to would hold the run for ever.
+    const std::string unreadable = unreadable_source(j.source);
+    if (!unreadable.empty()) {
+        if (!j.word) o.log = "\n Convert: " + j.source + "\n      To: " + j.target + "\n";
+        if (j.word) o.log = "\n Convert: " + j.source + "\n";
+        qv::platform::message_box("Could not read " + j.source + ".\n" + unreadable + ".", std::string());
+        fail(batch_result::read_error, j.source + ": " + unreadable);
         LogError(o.log);
         return o;
     }
     if (j.word) return run_word(j);
     o.log = "\n Convert: " + j.source + "\n      To: " + j.target + "\n";
     if (!RenameExisting(j.target, o.log)) {
-        LogError(o.log);
-        return o;
-    }
-    // A source that cannot be opened as a file (a folder, one the user may not read) is no equation.
-    const int fd = ::open(j.source.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    const bool readable = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (fd >= 0) ::close(fd);
-    if (!readable) {
-        qv::platform::message_box(k_batch_access_message, std::string());
-        m_result = batch_result::read_error;
         LogError(o.log);
         return o;
     }
@@ -439,25 +534,45 @@ CBatchConverter::outcome CBatchConverter::run(const job& j) {
     }
     o.ok = read_and_write(j, j.source, c.reader, c.kind);
     if (!o.ok && c.second != batch_reader::none) {
-        m_result = batch_result::none;
+        // The first reader's reason is kept when the second has none of its own to give.
+        const batch_result first = m_result;
+        const std::string first_detail = m_error_detail;
+        fail(batch_result::none);
         o.ok = read_and_write(j, j.source, c.second, c.second_kind);
+        if (!o.ok && m_error_detail.empty()) fail(m_result == batch_result::none ? first : m_result, first_detail);
     }
     if (!o.ok) LogError(o.log);
+    if (o.ok) LogLosses(o.log, 0);
     return o;
 }
+
+namespace {
+
+// The number a Word document's equation has in the document: the importer names its file by it ("paper_3.tmp"),
+// counting the objects it skipped too; `otherwise` when the name has none.
+int equation_number(const std::string& native, int otherwise) {
+    const std::optional<path_parts> parts = split_path(native);
+    if (!parts) return otherwise;
+    const std::size_t mark = parts->name.rfind('_');
+    if (mark == std::string::npos || mark + 1 >= parts->name.size() || parts->name.size() - mark > 7) return otherwise;
+    int number = 0;
+    for (std::size_t i = mark + 1; i < parts->name.size(); ++i) {
+        const char c = parts->name[i];
+        if (c < '0' || c > '9') return otherwise;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+}  // namespace
 
 CBatchConverter::outcome CBatchConverter::run_word(const job& j) {
     outcome o;
     const std::optional<path_parts> parts = split_path(j.source);
     // The importer's files go to a private folder, never to the target folder: a target named as
     // an intermediate would otherwise be deleted as one.
-    if (m_intermediate_folder.empty()) {
-        std::error_code ec;
-        std::string folder = (std::filesystem::temp_directory_path(ec) / "quorvelix-batch-XXXXXX").string();
-        if (!ec && ::mkdtemp(folder.data()) != nullptr) m_intermediate_folder = folder;
-    }
     std::string document_folder;
-    if (!m_intermediate_folder.empty()) {
+    if (ensure_intermediate_folder()) {
         document_folder = m_intermediate_folder + "/word-XXXXXX";
         if (::mkdtemp(document_folder.data()) == nullptr) document_folder.clear();
     }
@@ -479,19 +594,25 @@ CBatchConverter::outcome CBatchConverter::run_word(const job& j) {
     const bool imported = m_formats.import_word(request, natives, word_log, error);
     o.log += word_log;
     bool all = imported;
+    int number = 0;
     for (const std::string& native : natives) {
         const std::string target = TargetPath(native, true);
         o.log += "      To: " + target + "\n";
         job equation;
         equation.source = native;
         equation.target = target;
-        m_result = batch_result::none;
+        fail(batch_result::none);
+        number = equation_number(native, number + 1);
         if (target.empty() || !RenameExisting(target, o.log) ||
             !read_and_write(equation, native, batch_reader::native, 1)) {
             if (m_result == batch_result::none) m_result = batch_result::illegal_name;
-            LogError(o.log);
+            LogError(o.log, {}, number);
+            drop_backup();
             all = false;
+        } else {
+            LogLosses(o.log, number);
         }
+        m_backup.clear();
         ::unlink(native.c_str());
     }
     std::error_code ec;
@@ -504,7 +625,8 @@ CBatchConverter::outcome CBatchConverter::run_word(const job& j) {
     return o;
 }
 
-void CBatchConverter::account(const outcome& o) {
+void CBatchConverter::account(const outcome& o, const std::string& source) {
+    if (m_report) m_report(source, o.ok, o.log);
     ++m_tried;
     if (o.ok) ++m_converted;
     write_log(o.log);
@@ -512,13 +634,13 @@ void CBatchConverter::account(const outcome& o) {
 
 bool CBatchConverter::ConvertFiles(const std::string& source) {
     const outcome o = run(plan(source, false));
-    account(o);
+    account(o, source);
     return o.ok;
 }
 
 bool CBatchConverter::ConvertWordFile(const std::string& source) {
     const outcome o = run(plan(source, true));
-    account(o);
+    account(o, source);
     return o.ok;
 }
 
@@ -529,9 +651,14 @@ bool CBatchConverter::ConvertAll(const std::vector<std::string>& sources, bool w
     // Targets are named in the order given, so the counter numbers them in that order.
     for (const std::string& source : sources) jobs.push_back(plan(source, word));
     const std::size_t count = std::min<std::size_t>(workers > 1 ? static_cast<std::size_t>(workers) : 1, jobs.size());
-    if (count > 1) return run_parallel(jobs, count, progress);
+    if (count > 1) {
+        // Workers end without unwinding: the private folder of Word documents' equations is made here, so
+        // that this process, which outlives them, removes it.
+        if (std::any_of(jobs.begin(), jobs.end(), [](const job& j) { return j.word; })) ensure_intermediate_folder();
+        return run_parallel(jobs, count, progress);
+    }
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        account(run(jobs[i]));
+        account(run(jobs[i]), jobs[i].source);
         if (progress && !progress(i + 1, jobs.size(), jobs[i].source)) return false;
     }
     return true;
@@ -691,7 +818,7 @@ bool CBatchConverter::run_parallel(const std::vector<job>& jobs, std::size_t wor
         // Write what is done, in order.
         while (next < jobs.size() && (results[next] || dropped[next])) {
             if (!dropped[next]) {
-                account(*results[next]);
+                account(*results[next], jobs[next].source);
                 if (!stopped && progress && !progress(next + 1, jobs.size(), jobs[next].source)) stopped = true;
             }
             ++next;

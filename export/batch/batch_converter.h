@@ -93,9 +93,6 @@ std::string batch_target_extension(int kind, const std::string& source_extension
 // The file names of the run's log and of what is written into it.
 inline constexpr const char* k_batch_log_name = "BatchConvert.log";
 inline constexpr const char* k_batch_application_title = "Quorvelix Pro";
-inline constexpr const char* k_batch_access_message =
-    "Could not access the file.\nFile name or Path name may contain invalid characters or non-standard "
-    "encoding for the current default language.";
 
 // What a Word document's import is asked to do.
 struct batch_word_request {
@@ -124,6 +121,10 @@ public:
     // lines into `log_text`, its error text into `error`. False when the import failed.
     virtual bool import_word(const batch_word_request& request, std::vector<std::string>& natives,
                              std::string& log_text, std::string& error) = 0;
+    // What the last read or write said beyond its result, in the user's words, taken once: why it failed, and
+    // what a target written lacks (what the writer left out).
+    virtual std::string take_failure() { return {}; }
+    virtual std::vector<std::string> take_losses() { return {}; }
 };
 
 // The settings of one run.
@@ -183,6 +184,10 @@ public:
     bool logging() const { return m_log != nullptr; }
 
     void set_write_function(batch_write_function write) { m_write = std::move(write); }
+    // Told of every file once it is done, in the order given: its source, whether it converted and its lines
+    // of the log (written or not), so that a run without a log can still say why a file failed.
+    using batch_report = std::function<void(const std::string& source, bool ok, const std::string& log_text)>;
+    void set_report(batch_report report) { m_report = std::move(report); }
 
 private:
     struct job;
@@ -193,13 +198,22 @@ private:
     };
     job plan(const std::string& source, bool word);
     outcome run(const job& j);
+    outcome run_file(const job& j);
+    void fail(batch_result result, std::string detail = {});
+    // The private folder a Word document's equations are imported into; false when it cannot be made.
+    bool ensure_intermediate_folder();
+    // Removes the copy of the old target made for a file that then failed.
+    void drop_backup();
     outcome run_word(const job& j);
-    void account(const outcome& o);
+    void account(const outcome& o, const std::string& source);
     bool read_and_write(const job& j, const std::string& source, batch_reader reader, int kind);
     bool WriteTarget(const std::string& qvf, const std::string& target, int source_kind);
     bool put_target(const std::string& target, const std::string& bytes);
     std::optional<bool> put_unnamed(const std::string& target, const std::string& bytes);
-    void LogError(std::string& log, const std::string& word_error = {});
+    // The result's line of the log; of a Word document's equation n when equation is n.
+    void LogError(std::string& log, const std::string& word_error = {}, int equation = 0);
+    // A line for each thing the target just written lacks.
+    void LogLosses(std::string& log, int equation);
     void write_log(const std::string& text);
     bool run_parallel(const std::vector<job>& jobs, std::size_t workers, const batch_progress& progress);
 
@@ -209,8 +223,17 @@ private:
     int m_tried = 0;
     int m_converted = 0;
     batch_result m_result = batch_result::none;
+    // What the result's text does not say: the file and the reason ("No space left on device").
+    std::string m_error_detail;
+    mutable std::string m_error_text;
+    int m_write_error = 0;
+    // The copy of the old target made for the file under way.
+    std::string m_backup;
+    // What the target just written lacks.
+    std::vector<std::string> m_losses;
     std::string m_word_error;
     batch_write_function m_write;
+    batch_report m_report;
     mode_t m_create_mode = 0644;
     // Set when an existing target was kept as a backup: the new target then takes its place.
     bool m_replace_existing = false;

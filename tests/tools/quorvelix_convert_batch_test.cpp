@@ -5,9 +5,12 @@
 
 #include "tool_runner.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -89,8 +92,8 @@ TEST_F(QuorvelixConvertBatch, AFailedFileFailsTheRunAndTheOthersConvert) {
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_EQ(o.out, "1 of 4 files converted\n");
     const std::string log = read_file(dir_ / "run.log");
-    for (const char* line :
-         {"  Error:Illegal file name\n", "  Error:File already exist\n", "  Error:File read error\n"})
+    for (const char* line : {"  Error:Illegal file name\n", "  Error:File already exist\n",
+                             "  Error:File read error: in/missing.qvf: No such file or directory\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << log;
     EXPECT_EQ(read_file(dir_ / "out" / "matrix.png"), "old picture");
     EXPECT_EQ(names(dir_ / "out"), (std::vector<std::string>{"matrix.png", "quadratic.png"}));
@@ -114,7 +117,8 @@ TEST_F(QuorvelixConvertBatch, AnUnreadableSourceAndAReadOnlyFolderFailWithoutLos
     if (unreadable.status == qv::test::k_exec_failed)
         GTEST_SKIP() << "the program cannot be run as another user from where it lies";
     EXPECT_EQ(unreadable.status, 1) << unreadable.err;
-    EXPECT_NE(read_file(dir_ / "run.log").find("      To: out/secret.svg\n  Error:File read error\n"),
+    EXPECT_NE(read_file(dir_ / "run.log")
+                  .find("      To: out/secret.svg\n  Error:File read error: in/secret.qvf: Permission denied\n"),
               std::string::npos)
         << read_file(dir_ / "run.log");
     EXPECT_EQ(names(dir_ / "out"), (std::vector<std::string>{"matrix.svg"}));
@@ -128,7 +132,9 @@ TEST_F(QuorvelixConvertBatch, AnUnreadableSourceAndAReadOnlyFolderFailWithoutLos
     EXPECT_EQ(read_only.status, 1) << read_only.err;
     EXPECT_EQ(read_only.out, "0 of 2 files converted\n");
     const std::string log = read_file(dir_ / "run.log");
-    EXPECT_NE(log.find("      To: out/radicals.eps\n  Error:File write error\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("      To: out/radicals.eps\n  Error:File write error: out/radicals.eps: Permission denied\n"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(names(dir_ / "out"), (std::vector<std::string>{"matrix.svg"}));
     EXPECT_EQ(read_file(dir_ / "in" / "quadratic.qvf"), read_file(example_file("quadratic.qvf")));
 }
@@ -151,6 +157,96 @@ TEST_F(QuorvelixConvertBatch, BadCommandLinesAreRefused) {
         EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
     }
     EXPECT_TRUE(names(dir_ / "out").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The TeX annotation of MathML: "MathMLExpTeXAnno" asks for it, and both the single conversion and the batch
+// write it (the single one ignored the setting); without the setting neither does.
+TEST_F(QuorvelixConvertBatch, TheTexAnnotationSettingCountsForConvertAndTheBatchAlike) {
+    // The program reads the user's settings file, not the in-memory settings of a test run.
+    const char* testing = std::getenv("QV_TESTING");
+    const std::string was_testing = testing != nullptr ? testing : "";
+    ::unsetenv("QV_TESTING");
+    struct restore {
+        std::string value;
+        bool set;
+        ~restore() {
+            if (set) ::setenv("QV_TESTING", value.c_str(), 1);
+        }
+    } restored{was_testing, testing != nullptr};
+    const fs::path settings = home_ / "config" / "Quorvelix" / "Quorvelix Equation Editor+v7.ini";
+    fs::create_directories(settings.parent_path());
+    const std::string source = (dir_ / "in" / "quadratic.qvf").string();
+    for (const bool annotated : {false, true}) {
+        std::ofstream(settings, std::ios::binary | std::ios::trunc)
+            << "[ImpExpOptions]\nMathMLExpTeXAnno=" << (annotated ? 1 : 0) << "\nMathMLExpHTMLHeader=0\n";
+        const qv::test::tool_outcome single = run({"convert", source, "--to", "mathml"});
+        EXPECT_EQ(single.status, 0) << single.err;
+        const fs::path out = dir_ / "out" / (annotated ? "on" : "off");
+        fs::create_directories(out);
+        const qv::test::tool_outcome batch = run({"convert-batch", source, "--to", "mathml", "-o", out.string()});
+        EXPECT_EQ(batch.status, 0) << batch.err;
+        const std::string batched = read_file(out / "quadratic.xml");
+        for (const std::string& text : {single.out, batched}) {
+            const std::size_t at = text.find("<annotation encoding=\"TeX\">$$");
+            EXPECT_EQ(at != std::string::npos, annotated) << text;
+        }
+        // Both carry the one TeX text the Plain TeX writer makes.
+        const auto annotation = [](const std::string& text) {
+            const std::size_t at = text.find("<annotation encoding=\"TeX\">");
+            return at == std::string::npos ? std::string() : text.substr(at, text.find("</annotation>", at) - at);
+        };
+        EXPECT_EQ(annotation(single.out), annotation(batched));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Without a log, a failed file's reason goes to standard error with the file's name; it said only
+// "0 of 1 files converted".
+TEST_F(QuorvelixConvertBatch, WithoutALogTheReasonAFileFailedIsOnStandardError) {
+    write_file(dir_ / "in" / "paper.docx", "PK\x03\x04 not a package");
+    write_file(dir_ / "in" / "broken.qvf", "\\INFORMATION\r\\garbage(");
+    for (const char* name : {"paper.docx", "broken.qvf"}) {
+        const std::string source = (dir_ / "in" / name).string();
+        const qv::test::tool_outcome o =
+            run({"convert-batch", source, "--to", "svg", "-o", (dir_ / "out").string(), "--no-log"});
+        EXPECT_EQ(o.status, 1) << name;
+        EXPECT_EQ(o.out, "0 of 1 files converted\n");
+        EXPECT_NE(o.err.find("convert-batch: " + source + " failed:"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("Error:"), std::string::npos) << o.err;
+    }
+    // With a log, the log holds it.
+    const qv::test::tool_outcome logged = run({"convert-batch", (dir_ / "in" / "quadratic.qvf").string(), "--to", "svg",
+                                               "-o", (dir_ / "out").string(), "--log", "run.log"});
+    EXPECT_EQ(logged.status, 0) << logged.err;
+    EXPECT_EQ(logged.err.find("failed:"), std::string::npos) << logged.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A named pipe no program writes to is refused at once, as every command refuses one within 5 seconds: the batch
+// waited for a writer for ever. A pipe in the place of a target is left alone too.
+TEST_F(QuorvelixConvertBatch, ANamedPipeNoProgramWritesToIsRefusedAndTheRunGoesOn) {
+    ASSERT_EQ(::mkfifo((dir_ / "in" / "pipe.qvf").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir_ / "in" / "pipe.docx").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir_ / "out" / "matrix.svg").c_str(), 0600), 0);
+    const qv::test::tool_outcome o = run({"convert-batch", "in/pipe.qvf", "in/pipe.docx", "in/matrix.qvf",
+                                          "in/quadratic.qvf", "--to", "svg", "-o", "out", "--no-log"});
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(o.out, "1 of 4 files converted\n");
+    EXPECT_NE(o.err.find("File read error: in/pipe.qvf: it is a named pipe, not a file"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("File read error: in/pipe.docx: it is a named pipe, not a file"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("cannot keep the old out/matrix.svg as matrix_Old.svg: it is not a file"), std::string::npos)
+        << o.err;
+    EXPECT_EQ(names(dir_ / "out"), (std::vector<std::string>{"matrix.svg", "quadratic.svg"}));
 }
 
 }  // namespace

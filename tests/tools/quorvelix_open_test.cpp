@@ -385,7 +385,66 @@ TEST_F(QuorvelixOpen, WordDocumentsGiveEveryEquationInOrder) {
 
     const outcome damaged = run({"open", file("bad.doc", std::string(600, 'x')).string()});
     EXPECT_EQ(damaged.status, 1);
-    EXPECT_NE(damaged.err.find("Not compaound binary file"), std::string::npos) << damaged.err;
+    EXPECT_NE(damaged.err.find("Not compound binary file"), std::string::npos) << damaged.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A picture the reader does not search whole is refused with the bound it passed: an EPS whose equation data lies
+// past the part of its PostScript that is searched (600 KB of comments before it), an SVG larger than the SVG
+// reader reads. They said "incorrect Quorvelix Format". The same picture within the bounds opens.
+TEST_F(QuorvelixOpen, APictureBeyondWhatIsReadSaysWhichBound) {
+    const std::string block = *pack_native_text(example_);
+    const std::string bare = pack_6bit(block.data(), block.size());
+    const std::string eps = qv::test::eps_with_block(bare);
+    const std::size_t header_end = eps.find('\r') + 1;
+    std::string comments;
+    while (comments.size() < 600 * 1024) comments += "%% a comment line another program wrote\r";
+    const fs::path far = file("far.eps", eps.substr(0, header_end) + comments + eps.substr(header_end));
+    const outcome refused = run({"open", far.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("past the first 102400 bytes, where the equation of an EPS picture is looked for"),
+              std::string::npos)
+        << refused.err;
+    const fs::path near =
+        file("near.eps", eps.substr(0, header_end) + comments.substr(0, 40 * 1024) + eps.substr(header_end));
+    EXPECT_EQ(run({"open", near.string()}).status, 0);
+
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"><!--QVFDATA" +
+                      encode_native_block(block.data(), block.size()) + "-->";
+    const std::string padding = "<g>" + std::string(1000, ' ') + "</g>\n";
+    const std::string end = "</svg>\n";
+    const fs::path small = file("small.svg", svg + padding + end);
+    EXPECT_EQ(run({"open", small.string()}).status, 0);
+    while (svg.size() <= (32u << 20)) svg += padding;
+    const fs::path large = file("large.svg", svg + end);
+    const outcome too_large = run({"open", large.string()});
+    EXPECT_EQ(too_large.status, 1);
+    EXPECT_NE(too_large.err.find("the equation is read from SVG pictures of at most 32 MB"), std::string::npos)
+        << too_large.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A device given as the output takes every equation, as standard output does: the numbered names beside it
+// ("/dev/null-2") were made as files in its folder.
+TEST_F(QuorvelixOpen, ADeviceAsTheOutputTakesEveryEquation) {
+    const fs::path many = file("three.tex", "$a$ $b$ $c$");
+    const bool before = fs::exists("/dev/null-2") || fs::exists("/dev/null-3");
+    const outcome o = run({"open", many.string(), "-o", "/dev/null"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    if (!before) {
+        EXPECT_FALSE(fs::exists("/dev/null-2"));
+        EXPECT_FALSE(fs::exists("/dev/null-3"));
+        std::error_code ignored;
+        // Made by the program before this was mended: nothing of the system's.
+        fs::remove("/dev/null-2", ignored);
+        fs::remove("/dev/null-3", ignored);
+    }
 }
 
 }  // namespace

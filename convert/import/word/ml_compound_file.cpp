@@ -50,7 +50,7 @@ CCompoundFile::CCompoundFile(const std::string& path, CWordImportStatus* status)
         return;
     }
     if (in.bad()) {
-        Fail(CWordImportStatus::kReadFailed);
+        Fail(CWordImportStatus::kReadFailed, "the file could not be read to its end");
         return;
     }
     Open();
@@ -61,21 +61,23 @@ CCompoundFile::CCompoundFile(std::vector<std::uint8_t> bytes, CWordImportStatus*
     Open();
 }
 
-bool CCompoundFile::Fail(int code) {
-    status_->set_code(code);
+bool CCompoundFile::Fail(int code, std::string detail) {
+    status_->set_code(code, std::move(detail));
     open_ = false;
     return false;
 }
 
 void CCompoundFile::Open() {
     if (file_.size() < kHeaderSize || !std::equal(std::begin(kSignature), std::end(kSignature), file_.begin())) {
-        Fail(CWordImportStatus::kNotCompound);
+        Fail(CWordImportStatus::kNotCompound, file_.size() < kHeaderSize
+                                                  ? "it is shorter than a compound file's header"
+                                                  : "it does not begin with a compound file's signature");
         return;
     }
     const std::uint8_t* header = file_.data();
     const std::uint16_t shift = u16(header + 30);
     if ((shift != kShiftVersion3 && shift != kShiftVersion4) || u16(header + 32) != kMiniShift) {
-        Fail(CWordImportStatus::kNotCompound);
+        Fail(CWordImportStatus::kNotCompound, "its header gives sector sizes no compound file has");
         return;
     }
     sector_size_ = std::size_t{1} << shift;
@@ -115,7 +117,8 @@ bool CCompoundFile::ReadFat() {
     const std::uint8_t* header = file_.data();
     const std::uint32_t fat_sectors = U32(header + 44);
     // A table cannot have more sectors than the file.
-    if (fat_sectors > sector_count_) return Fail(CWordImportStatus::kReadFailed);
+    if (fat_sectors > sector_count_)
+        return Fail(CWordImportStatus::kReadFailed, "the sector table claims more sectors than the file holds");
     std::vector<std::uint32_t> fat_sector_numbers;
     fat_sector_numbers.reserve(fat_sectors);
     for (std::size_t j = 0; j < kHeaderFatEntries && j < fat_sectors; ++j)
@@ -126,7 +129,8 @@ bool CCompoundFile::ReadFat() {
     const std::size_t per_sector = sector_size_ / 4 - 1;
     for (std::size_t steps = 0; fat_sector_numbers.size() < fat_sectors; ++steps) {
         const std::uint8_t* sector = steps < sector_count_ ? Sector(difat) : nullptr;
-        if (sector == nullptr) return Fail(CWordImportStatus::kReadFailed);
+        if (sector == nullptr)
+            return Fail(CWordImportStatus::kReadFailed, "the chain of sector table sectors leads outside the file");
         for (std::size_t k = 0; k < per_sector && fat_sector_numbers.size() < fat_sectors; ++k)
             fat_sector_numbers.push_back(U32(sector + 4 * k));
         difat = U32(sector + 4 * per_sector);
@@ -134,7 +138,8 @@ bool CCompoundFile::ReadFat() {
     fat_.reserve(fat_sectors * (sector_size_ / 4));
     for (std::uint32_t number : fat_sector_numbers) {
         const std::uint8_t* sector = Sector(number);
-        if (sector == nullptr) return Fail(CWordImportStatus::kReadFailed);
+        if (sector == nullptr)
+            return Fail(CWordImportStatus::kReadFailed, "a sector of the sector table lies outside the file");
         for (std::size_t at = 0; at < sector_size_; at += 4) fat_.push_back(U32(sector + at));
     }
     return true;
@@ -144,7 +149,8 @@ bool CCompoundFile::ReadMiniFat() {
     const std::uint8_t* header = file_.data();
     const std::uint32_t count = U32(header + 64);
     if (count == 0) return true;
-    if (count > sector_count_) return Fail(CWordImportStatus::kReadFailed);
+    if (count > sector_count_)
+        return Fail(CWordImportStatus::kReadFailed, "the small-stream table claims more sectors than the file holds");
     mini_fat_.reserve(count * (sector_size_ / 4));
     std::uint32_t read = 0;
     bool sound = true;
@@ -154,7 +160,8 @@ bool CCompoundFile::ReadMiniFat() {
         for (std::size_t at = 0; at < sector_size_; at += 4) mini_fat_.push_back(U32(sector + at));
         return ++read < count;
     });
-    if (!walked || !sound || read < count) return Fail(CWordImportStatus::kReadFailed);
+    if (!walked || !sound || read < count)
+        return Fail(CWordImportStatus::kReadFailed, "the chain of the small-stream table is broken");
     return true;
 }
 
@@ -167,7 +174,7 @@ bool CCompoundFile::ReadDirectory() {
         directory.insert(directory.end(), sector, sector + sector_size_);
         return true;
     });
-    if (!walked || !sound) return Fail(CWordImportStatus::kReadFailed);
+    if (!walked || !sound) return Fail(CWordImportStatus::kReadFailed, "the chain of the directory is broken");
     // Streams may share sectors only in a damaged file; every stream's bytes together stay within twice the file
     // (the mini streams are read once inside the root's data and once each), so such a file cannot multiply it.
     std::size_t budget = 2 * file_.size();
@@ -180,10 +187,15 @@ bool CCompoundFile::ReadDirectory() {
         std::copy_n(directory.begin() + static_cast<std::ptrdiff_t>(at), kEntrySize, entry.entry.begin());
         if (index == 0 || type == kStream) {
             const std::uint32_t size = U32(entry.entry.data() + kSizeAt);
-            if (size > file_.size() || size > budget) return Fail(CWordImportStatus::kReadFailed);
+            if (size > file_.size() || size > budget)
+                return Fail(CWordImportStatus::kReadFailed, "directory entry " + std::to_string(index) + " claims " +
+                                                                std::to_string(size) +
+                                                                " bytes, more than the file holds");
             budget -= size;
             const bool mini = index != 0 && size < cutoff_;
-            if (!ReadStream(entry, mini)) return Fail(CWordImportStatus::kReadFailed);
+            if (!ReadStream(entry, mini))
+                return Fail(CWordImportStatus::kReadFailed,
+                            "the sector chain of directory entry " + std::to_string(index) + " is broken");
         }
         entries_.push_back(std::move(entry));
     }

@@ -60,7 +60,7 @@ public:
 
 private:
     void Open();
-    bool Fail(int code);
+    bool Fail(int code, std::string detail = {});
     bool ReadFat();
     bool ReadMiniFat();
     bool ReadDirectory();

@@ -132,7 +132,10 @@ bool CWordDocImporter::Run() {
     std::size_t size = 0;
     // The FIB's fields up to the piece table's must be there: a shorter stream is not a document of these versions.
     if (!file_->FindStream(u"WordDocument", &data, &size) || size < kFibSize) {
-        status_->set_code(CWordImportStatus::kBadFormat);
+        status_->set_code(CWordImportStatus::kBadFormat, size < kFibSize && data != nullptr
+                                                             ? "the stream WordDocument holds " + std::to_string(size) +
+                                                                   " bytes, fewer than its header"
+                                                             : std::string("it has no stream WordDocument"));
         return false;
     }
     fib_.assign(data, data + kFibSize);
@@ -140,7 +143,8 @@ bool CWordDocImporter::Run() {
     word_ = std::make_unique<CWordStream>(data, size);
     const std::uint16_t flags = u16(fib_.data() + 10);
     if (!file_->FindStream((flags & kTable1Flag) != 0 ? u"1Table" : u"0Table", &data, &size)) {
-        status_->set_code(CWordImportStatus::kBadFormat);
+        status_->set_code(CWordImportStatus::kBadFormat,
+                          std::string("it has no stream ") + ((flags & kTable1Flag) != 0 ? "1Table" : "0Table"));
         return false;
     }
     table_ = std::make_unique<CWordStream>(data, size);
@@ -160,8 +164,8 @@ bool CWordDocImporter::Run() {
 bool CWordDocImporter::Load() {
     try {
         return ReadPieceTable() && CheckOtherTables() && ReadChpxBinTable() && ExtractObjects();
-    } catch (const std::out_of_range&) {
-        status_->set_code(CWordImportStatus::kBadFormat);
+    } catch (const std::out_of_range& damage) {
+        status_->set_code(CWordImportStatus::kBadFormat, damage.what());
         return false;
     } catch (const std::bad_alloc&) {
         status_->set_code(CWordImportStatus::kMemory);
@@ -186,7 +190,8 @@ bool CWordDocImporter::ReadPieceTable() {
             continue;
         }
         if (clxt != 2) {
-            status_->set_code(CWordImportStatus::kBadFormat);
+            status_->set_code(CWordImportStatus::kBadFormat,
+                              "the piece table holds an entry of kind " + std::to_string(clxt) + ", which is none");
             return false;
         }
         const std::uint32_t lcb = clx.ReadU32();
@@ -482,12 +487,14 @@ bool CWordDocImporter::WriteEquation(const std::string& text) {
 
 bool CWordDocImporter::ExtractPicture(std::uint32_t location) {
     if (!data_) {
-        status_->set_code(CWordImportStatus::kBadFormat);
+        status_->set_code(CWordImportStatus::kBadFormat, "an object's picture is in a stream Data the file lacks");
         return false;
     }
     // The picture header's own sizes must agree with each other and with the Data stream.
     if (location > data_->Size() || kPicfSize > data_->Size() - location) {
-        status_->set_code(CWordImportStatus::kBadFormat);
+        status_->set_code(
+            CWordImportStatus::kBadFormat,
+            "an object's picture lies at byte " + std::to_string(location) + ", past the end of the stream Data");
         return false;
     }
     const std::uint8_t* picf = data_->Data() + location;

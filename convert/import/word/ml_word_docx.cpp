@@ -4,6 +4,7 @@
 #include "convert/ml_convert.h"
 #include "convert/readers/mathtype/mtef_import.h"
 #include "convert/tables/ml_form_table.h"
+#include "convert/tree/ml_error.h"
 #include "convert/xml/ml_xslt.h"
 
 #include <minizip/unzip.h>
@@ -97,20 +98,25 @@ public:
     unzip_package& operator=(const unzip_package&) = delete;
 
     // Reads the first entry of that exact name; stops on a failed read (a negative result) and at max_bytes.
+    // failure() then says why.
     template <class Buffer>
     bool Read(const std::string& name, Buffer& out, std::size_t max_bytes) {
+        failure_ = "it is not a ZIP package this program reads";
         if (file_ == nullptr) return false;
         unz_global_info64 info{};
         if (unzGetGlobalInfo64(file_, &info) != UNZ_OK) return false;
+        failure_ = "it has no part " + name;
         int result = unzGoToFirstFile(file_);
         // The walk is bounded by the entry count the directory gives (and the directory's own length).
         for (ZPOS64_T entry = 0; result == UNZ_OK && entry <= info.number_entry; ++entry) {
             char entry_name[kMaxEntryName + 1] = {};
             unz_file_info64 file_info{};
             if (unzGetCurrentFileInfo64(file_, &file_info, entry_name, sizeof entry_name - 1, nullptr, 0, nullptr, 0) !=
-                UNZ_OK)
+                UNZ_OK) {
+                failure_ = "its list of parts is damaged";
                 return false;
-            if (name == entry_name) return ReadCurrent(out, max_bytes);
+            }
+            if (name == entry_name) return ReadCurrent(name, out, max_bytes);
             result = unzGoToNextFile(file_);
         }
         return false;
@@ -118,7 +124,9 @@ public:
 
 private:
     template <class Buffer>
-    bool ReadCurrent(Buffer& out, std::size_t max_bytes) {
+    bool ReadCurrent(const std::string& name, Buffer& out, std::size_t max_bytes) {
+        const std::string damaged = "the part " + name + " is damaged: it does not unpack";
+        failure_ = damaged;
         if (unzOpenCurrentFile(file_) != UNZ_OK) return false;
         out.clear();
         std::vector<char> piece(kReadPiece);
@@ -131,6 +139,9 @@ private:
             }
             if (count == 0) break;
             if (static_cast<std::size_t>(count) > max_bytes - out.size()) {
+                // Said as a bound, whatever size the entry claims: a bomb's part is too large, not unreadable.
+                failure_ = "the part " + name + " holds more than " + std::to_string(max_bytes) +
+                           " bytes once unpacked, more than this program reads of a part";
                 sound = false;
                 break;
             }
@@ -138,10 +149,16 @@ private:
         }
         // Closing checks the data against its checksum once it was read whole.
         const int closed = unzCloseCurrentFile(file_);
+        if (sound && closed != UNZ_OK) failure_ = damaged;
         return sound && closed == UNZ_OK;
     }
 
+public:
+    const std::string& failure() const { return failure_; }
+
+private:
     unzFile file_;
+    std::string failure_;
 };
 
 }  // namespace
@@ -150,14 +167,28 @@ std::string_view cml_omml_stylesheet_text();
 std::string_view cml_omml_stylesheet() { return cml_omml_stylesheet_text(); }
 
 bool unzip_entry_data(const std::string& package, const std::string& entry, std::vector<std::uint8_t>& data,
-                      std::size_t max_bytes) {
+                      std::size_t max_bytes, std::string* why) {
     unzip_package zip(package);
-    return zip.Read(entry, data, max_bytes);
+    if (zip.Read(entry, data, max_bytes)) return true;
+    if (why != nullptr) *why = zip.failure();
+    return false;
 }
 
-bool unzip_entry_text(const std::string& package, const std::string& entry, std::string& text, std::size_t max_bytes) {
+std::string word_xml_failure() {
+    // The parser's finding with its place, without the name of the function that reported it.
+    std::string message = CMlError::GetInstance().GetMessage();
+    for (const char* prefix : {"CMlXMLDocument::CreateByXML ", "XML Exception: "}) {
+        if (message.rfind(prefix, 0) == 0) message.erase(0, std::strlen(prefix));
+    }
+    return message.empty() ? std::string("it is not well-formed XML") : message;
+}
+
+bool unzip_entry_text(const std::string& package, const std::string& entry, std::string& text, std::size_t max_bytes,
+                      std::string* why) {
     unzip_package zip(package);
-    return zip.Read(entry, text, max_bytes);
+    if (zip.Read(entry, text, max_bytes)) return true;
+    if (why != nullptr) *why = zip.failure();
+    return false;
 }
 
 namespace {
@@ -236,7 +267,8 @@ struct docx_scanner {
 bool docx_scan_objects(const std::string& document_xml, std::vector<docx_object>& objects, CWordImportStatus* status) {
     CMlXMLDocument document;
     if (!document.CreateByXML(document_xml)) {
-        status->set_code(CWordImportStatus::kXmlParse);
+        status->set_code(CWordImportStatus::kXmlParse,
+                         std::string("the part ") + kDocumentPart + ": " + word_xml_failure());
         return false;
     }
     docx_scanner scanner{objects, {}, 0};
@@ -251,7 +283,8 @@ bool docx_scan_objects(const std::string& document_xml, std::vector<docx_object>
 bool mathml_fixup_context::Parse(const std::string& mathml) {
     document_ = std::make_unique<CMlXMLDocument>();
     if (!document_->CreateByXML(mathml)) {
-        status_->set_code(CWordImportStatus::kXmlParse);
+        status_->set_code(CWordImportStatus::kXmlParse,
+                          "the MathML made of an Office Math zone: " + word_xml_failure());
         return false;
     }
     root_ = document_->GetRootElement();
@@ -430,21 +463,23 @@ bool CWordDocxImporter::Run() {
         return false;
     }
     std::string text;
-    if (!unzip_entry_text(request_.source, kDocumentPart, text, kCmlMaxXmlTextBytes)) {
-        status_->set_code(CWordImportStatus::kUnzipFailed);
+    std::string why;
+    if (!unzip_entry_text(request_.source, kDocumentPart, text, kCmlMaxXmlTextBytes, &why)) {
+        status_->set_code(CWordImportStatus::kUnzipFailed, why);
         return false;
     }
     std::vector<docx_object> objects;
     if (!docx_scan_objects(text, objects, status_)) return false;
     text.clear();
-    if (!unzip_entry_text(request_.source, kRelationshipsPart, text, kCmlMaxXmlTextBytes)) {
-        status_->set_code(CWordImportStatus::kUnzipFailed);
+    if (!unzip_entry_text(request_.source, kRelationshipsPart, text, kCmlMaxXmlTextBytes, &why)) {
+        status_->set_code(CWordImportStatus::kUnzipFailed, why);
         return false;
     }
     {
         CMlXMLDocument relationships;
         if (!relationships.CreateByXML(text)) {
-            status_->set_code(CWordImportStatus::kXmlParse);
+            status_->set_code(CWordImportStatus::kXmlParse,
+                              std::string("the part ") + kRelationshipsPart + ": " + word_xml_failure());
             return false;
         }
         for (const CMlXMLElement& child : element_children(relationships.GetRootElement())) {
@@ -495,8 +530,9 @@ bool CWordDocxImporter::WriteEquation(const std::string& text) {
 // The embedded object is read from memory: it never needs a file of its own on disk.
 bool CWordDocxImporter::ConvertMathType(const std::string& part) {
     std::vector<std::uint8_t> bytes;
-    if (!unzip_entry_data(request_.source, part, bytes, kMaxPartBytes)) {
-        status_->set_code(CWordImportStatus::kUnzipFailed);
+    std::string why;
+    if (!unzip_entry_data(request_.source, part, bytes, kMaxPartBytes, &why)) {
+        status_->set_code(CWordImportStatus::kUnzipFailed, why);
         return false;
     }
     CCompoundFile object(std::move(bytes), status_);
@@ -524,8 +560,9 @@ bool CWordDocxImporter::ConvertMathType(const std::string& part) {
 // parent-folder step) could place the picture outside its folder.
 bool CWordDocxImporter::ExtractPicture(const std::string& part) {
     std::vector<std::uint8_t> bytes;
-    if (!unzip_entry_data(request_.source, part, bytes, kMaxPartBytes)) {
-        status_->set_code(CWordImportStatus::kUnzipFailed);
+    std::string why;
+    if (!unzip_entry_data(request_.source, part, bytes, kMaxPartBytes, &why)) {
+        status_->set_code(CWordImportStatus::kUnzipFailed, why);
         return false;
     }
     std::string extension;

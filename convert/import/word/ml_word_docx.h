@@ -31,9 +31,14 @@ bool docx_scan_objects(const std::string& document_xml, std::vector<docx_object>
 
 // Reads one package entry whole; false when the package cannot be read, the entry is missing, a read fails, the
 // data does not match its checksum, or it holds more than max_bytes once unpacked (whatever size it claims).
+// `why`, when given, says which and why in the user's words ("the part word/document.xml holds more than 33554432
+// bytes once unpacked").
 bool unzip_entry_data(const std::string& package, const std::string& entry, std::vector<std::uint8_t>& data,
-                      std::size_t max_bytes);
-bool unzip_entry_text(const std::string& package, const std::string& entry, std::string& text, std::size_t max_bytes);
+                      std::size_t max_bytes, std::string* why = nullptr);
+bool unzip_entry_text(const std::string& package, const std::string& entry, std::string& text, std::size_t max_bytes,
+                      std::string* why = nullptr);
+// Why the last XML parse failed, with its line and column, as the parser found it.
+std::string word_xml_failure();
 
 // The Office Math zone's MathML repaired for the MathML reader: children of scripts, roots and under/over forms
 // that the stylesheet can leave several are gathered into one row, and a few text forms are cleaned.

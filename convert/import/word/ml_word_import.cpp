@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kErrorTexts[] = {
     "",
     "Memory allocate error",
-    "Not compaound binary file",
+    "Not compound binary file",
     "failed to create file",
     "failed to open file",
     "File write error",
@@ -48,7 +48,8 @@ bool is_folder(const std::string& path) {
 
 std::string CWordImportStatus::GetErrorText() const {
     if (code_ < 0 || code_ >= static_cast<int>(std::size(kErrorTexts))) return "";
-    return kErrorTexts[code_];
+    if (detail_.empty() || code_ == kNone) return kErrorTexts[code_];
+    return std::string(kErrorTexts[code_]) + ": " + detail_;
 }
 
 std::string CWordImportStatus::GetLogText() const {

@@ -35,9 +35,19 @@ public:
     explicit CWordImportStatus(int logging = 0) : logging_(logging) {}
 
     int code() const { return code_; }
-    void set_code(int code) { code_ = code; }
+    void set_code(int code) {
+        code_ = code;
+        detail_.clear();
+    }
+    // The code with what it does not say itself: the part, the stream or the place, and why.
+    void set_code(int code, std::string detail) {
+        code_ = code;
+        detail_ = std::move(detail);
+    }
+    const std::string& detail() const { return detail_; }
     const std::vector<std::string>& lines() const { return lines_; }
 
+    // The code's text, followed by ": " and the detail when there is one.
     std::string GetErrorText() const;
     // Every line followed by a line end.
     std::string GetLogText() const;
@@ -50,6 +60,7 @@ private:
     void Add(std::string line);
 
     int code_ = kNone;
+    std::string detail_;
     int logging_ = 0;
     std::vector<std::string> lines_;
 };

@@ -228,7 +228,8 @@ CMlLatex::~CMlLatex() {
 namespace {
 
 // One segment from the search's position on; the position moves past its closing delimiter.
-bool FindSegment(SegmentSearch& search, std::size_t& begin, std::size_t& end, int& kind) {
+bool FindSegment(SegmentSearch& search, std::size_t& begin, std::size_t& end, int& kind,
+                 std::size_t* opening_at = nullptr) {
     const std::string_view text = search.text;
     // The earliest opening wins; at one position the earlier row ("$$" before "$"). One pass from where the last
     // segment ended finds it, looking only at the characters an opening can start with.
@@ -278,6 +279,7 @@ bool FindSegment(SegmentSearch& search, std::size_t& begin, std::size_t& end, in
     }
     end = closing;
     kind = kDelimiters[row].kind;
+    if (opening_at != nullptr) *opening_at = opening;
     search.pos = closing + close.size();
     return true;
 }
@@ -422,6 +424,17 @@ bool CMlLatex::ReadLatexSegments(const std::string& text, std::int16_t& count, b
     // The caller's count is 16 bits wide: a longer text counts as many segments as it can hold.
     count = static_cast<std::int16_t>(std::min(n, static_cast<int>(std::numeric_limits<std::int16_t>::max())));
     return true;
+}
+
+void CMlLatex::SegmentSpans(const std::string& text, std::vector<std::pair<std::size_t, std::size_t>>& spans) {
+    spans.clear();
+    if (RefusesBinary(text)) return;
+    SegmentSearch search(text);
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    int kind = kInline;
+    std::size_t opening = 0;
+    while (FindSegment(search, begin, end, kind, &opening)) spans.emplace_back(opening, search.pos);
 }
 
 bool CMlLatex::OutputQvf(std::string& out) { return frame_.OutputQvf(out); }

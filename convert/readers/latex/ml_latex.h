@@ -60,6 +60,9 @@ public:
     // The number of math segments of the text; with retry, a text without delimiters counts as one segment.
     // Always true; the error record holds why the count ended.
     bool ReadLatexSegments(const std::string& text, std::int16_t& count, bool retry);
+    // The byte ranges (delimiters included) of the text's math segments, found in one pass: the segments
+    // ReadLatexSegments counts without its retry. Each read alone as segment 1 is the segment it is in the text.
+    void SegmentSpans(const std::string& text, std::vector<std::pair<std::size_t, std::size_t>>& spans);
     // The tree as QVF text; false with error 8 when the tree is empty.
     bool OutputQvf(std::string& out);
 

@@ -299,3 +299,65 @@ TEST_F(BatchFormats, AStyleSetReplacesTheEquationsSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// The run's log lies where the user's other files lie, not beside the program, which an installed program's
+// user may not write.
+TEST_F(BatchFormats, TheLogLiesInTheUsersDataFolder) {
+    const std::string log = batch_log_path();
+    EXPECT_EQ(log, (dir_ / "data" / "Quorvelix User Data v7" / "BatchConvert.log").string());
+    const batch_settings settings = batch_settings_from_options((dir_ / "out").string());
+    EXPECT_EQ(settings.log_path, log);
+    {
+        batch_settings logged = settings_;
+        logged.logging = true;
+        logged.log_path = settings.log_path;
+        write_bytes(dir_ / "a.qvf", read_bytes(example_path("quadratic.qvf")));
+        CBatchConverter converter(logged, formats_);
+        EXPECT_TRUE(converter.ConvertFiles((dir_ / "a.qvf").string())) << converter.ErrorText();
+    }
+    EXPECT_NE(read_bytes(log).find("1 of 1 files converted"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The batch's text targets say what they lack in the log, with the file and in the user's words (never a
+// converter's function name), and keep what `convert` keeps: an equation's colours in LaTeX and AMS LaTeX.
+TEST_F(BatchFormats, NotationTargetsListWhatTheyLackAndKeepColours) {
+    settings_.logging = true;
+    settings_.log_path = (dir_ / "run.log").string();
+    const std::string coloured = (dir_ / "coloured.tex").string();
+    write_bytes(coloured, "$a+{\\color{red}b}$");
+    const std::string plain = (dir_ / "plain.tex").string();
+    write_bytes(plain, "$a+b$");
+    for (const batch_kind kind : {batch_kind::latex, batch_kind::ams_latex}) {
+        const std::string folder = (dir_ / "out" / std::to_string(static_cast<int>(kind))).string();
+        const std::string with = read_bytes(convert(coloured, kind, folder));
+        EXPECT_NE(with.find("\\color[rgb]{1,0,0}"), std::string::npos) << with;
+        EXPECT_NE(with.find("\\usepackage{color}"), std::string::npos) << with;
+        const std::string without = read_bytes(convert(plain, kind, folder));
+        EXPECT_EQ(without.find("color"), std::string::npos) << without;
+    }
+    // What AsciiMath has no form for is listed under its file; the template is named by its name.
+    const std::string integrals = (dir_ / "integrals.qvf").string();
+    write_bytes(integrals, read_bytes(example_path("integrals.qvf")));
+    const std::string folder = (dir_ / "out" / "asciimath").string();
+    fs::create_directories(folder);
+    {
+        batch_settings settings = settings_;
+        settings.target_folder = folder;
+        settings.target_kind = static_cast<int>(batch_kind::asciimath);
+        CBatchConverter converter(settings, formats_);
+        EXPECT_TRUE(converter.ConvertFiles(integrals)) << converter.ErrorText();
+    }
+    const std::string log = read_bytes(dir_ / "run.log");
+    const std::size_t file = log.find(" Convert: " + integrals + "\n");
+    ASSERT_NE(file, std::string::npos) << log;
+    EXPECT_NE(log.find("    Lost:The Equation was not converted: contour integral\n", file), std::string::npos) << log;
+    EXPECT_EQ(log.find("::"), std::string::npos) << log;
+}
+
+}  // namespace

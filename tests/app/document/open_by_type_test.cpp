@@ -341,3 +341,48 @@ TEST(ExtractMathTypeMathml, CommentCharactersAreRemovedAndJoinedWordsParted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A LaTeX file of many equations is read once, whatever their number (it was read again, and searched from its
+// start, for each), and each equation is the one its segment gives alone: every kind of delimiter, display math
+// in the program's Plain TeX, text between them and a segment whose braces hold its closing delimiter.
+TEST_F(OpenByType, AFileOfManyEquationsIsReadOnceAndEachIsItsSegment) {
+    const std::vector<std::string> segments = {
+        "$a+b$",
+        "\\(x^{2}\\)",
+        "$${a\\over b}$$",
+        "\\begin{equation}\\sqrt{c}\\end{equation}",
+        "\\[\\frac{1}{2}\\]",
+        "\\begin{math}y_1\\end{math}",
+        "$\\text{a $ b}+z$",
+        "$\\alpha\\beta$",
+    };
+    std::string all = "Some text first.\n";
+    for (int round = 0; round < 3; ++round) {
+        for (const std::string& segment : segments) all += segment + " and text between\n";
+    }
+    CQuorvelixDocTemplate single;
+    std::vector<std::string> alone;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const std::string path = file("alone" + std::to_string(i) + ".tex", segments[i]);
+        CQuorvelixDoc* doc = single.OpenDocumentFile(&path);
+        ASSERT_NE(doc, nullptr) << segments[i];
+        ASSERT_EQ(doc->LastOpenResult(), open_result::loaded) << segments[i];
+        alone.push_back(qvf_text_of(*doc));
+    }
+    const std::string path = file("many.tex", all);
+    const std::size_t reads = document_file_reads();
+    CQuorvelixDoc* first = open(path);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->LastOpenResult(), open_result::loaded);
+    EXPECT_EQ(document_file_reads() - reads, 1u);
+    const std::vector<CQuorvelixDoc*> docs = template_.Documents();
+    ASSERT_EQ(docs.size(), 3 * segments.size());
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+        EXPECT_EQ(qvf_text_of(*docs[i]), alone[i % segments.size()]) << "equation " << i + 1;
+        EXPECT_EQ(docs[i]->GetTitle(), i == 0 ? path : dir_.string() + "/many-" + std::to_string(i + 1) + ".tex");
+    }
+}
+
+}  // namespace

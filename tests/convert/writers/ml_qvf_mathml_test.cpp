@@ -324,7 +324,7 @@ TEST_F(QvfMathMLTest, CommentAndPage) {
               "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:m=\"http://www.w3.org/1998/Math/MathML\" "
               "xml:lang=\"en\">\n<head>\n<title>Quorvelix Equation - www.quorvelix.com </title>\n"
               "<script type=\"text/javascript\" "
-              "src=\"https://cdn.mathjax.org/mathjax/latest/MathJax.js?config=TeX-AMS-MML_HTMLorMML\"></script>\n"
+              "src=\"https://cdn.jsdelivr.net/npm/mathjax@3/es5/mml-chtml.js\"></script>\n"
               "</head>\n\n<body>\n\n<!-- made here -->\n<m:math display=\"block\" "
               "xmlns:m=\"http://www.w3.org/1998/Math/MathML\">"
               "<m:semantics><m:mstyle><m:mi mathvariant=\"italic\">x</m:mi></m:mstyle></m:semantics>"

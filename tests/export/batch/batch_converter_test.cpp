@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,10 +41,18 @@ public:
     }
     bool looks_like_latex(const std::string& path) override { return slurp(path).find('\\') != std::string::npos; }
     batch_result write(int kind, const std::string& qvf, std::string& bytes) override {
-        if (qvf.find("unwritable") != std::string::npos) return batch_result::convert_error;
+        if (qvf.find("unwritable") != std::string::npos) {
+            failure = "the writer cannot write it";
+            return batch_result::convert_error;
+        }
+        if (qvf.find("lossy") != std::string::npos) losses = {"the widget", "the gadget"};
         bytes = std::to_string(kind) + ":" + qvf;
         return batch_result::none;
     }
+    std::string take_failure() override { return std::exchange(failure, {}); }
+    std::vector<std::string> take_losses() override { return std::exchange(losses, {}); }
+    std::string failure;
+    std::vector<std::string> losses;
     batch_result apply_style_set(const std::string& name, bool non_default, std::string& qvf) override {
         qvf += "+" + name + (non_default ? "!" : "");
         return batch_result::none;
@@ -57,7 +67,7 @@ public:
         // The importer names its files as the targets would be named: base name and a number.
         for (int i = 1; i <= word_equations; ++i) {
             const std::string native = request.intermediate_folder + request.base_name + std::to_string(i) + ".qvf";
-            spit(native, "eq:word" + std::to_string(i));
+            spit(native, word_text + std::to_string(i));
             natives.push_back(native);
         }
         log_text = "  Word: " + std::to_string(word_equations) + " equations\n";
@@ -66,6 +76,7 @@ public:
     std::vector<batch_reader> reads;
     std::vector<batch_word_request> word_requests;
     int word_equations = 3;
+    std::string word_text = "eq:word";
 };
 
 class BatchConverter : public ::testing::Test {
@@ -306,8 +317,11 @@ TEST_F(BatchConverter, BadSourcesFailAloneAndLeaveNothingBehind) {
         converter.ConvertFiles(s);
         errors.push_back(converter.ErrorText());
     }
-    EXPECT_EQ(errors, (std::vector<std::string>{"File read error", "File read error", "Convert error",
-                                                "Does not support this file format", "Convert error", ""}));
+    // Each reason says which file and why.
+    EXPECT_EQ(errors, (std::vector<std::string>{"File read error: " + sources[0] + ": it is a folder, not a file",
+                                                "File read error: " + sources[1] + ": No such file or directory",
+                                                "Convert error", "Does not support this file format",
+                                                "Convert error: the writer cannot write it", ""}));
     EXPECT_EQ(converter.files_converted(), 1);
     EXPECT_EQ(listing(dir_ / "out"), (std::vector<std::string>{"good.pdf"}));
     EXPECT_EQ(slurp(dir_ / "in" / "wrong.png"), "\x89PNG no equation");
@@ -332,16 +346,72 @@ TEST_F(BatchConverter, AFullDiskLeavesNoPartialTargetAndTheRunGoesOn) {
         return ::write(fd, data, n);
     });
     EXPECT_FALSE(converter.ConvertFiles(full));
-    EXPECT_STREQ(converter.ErrorText(), "File write error");
-    // The old target is kept as a copy before the new one is written; when that cannot be written the
-    // old target stays as it was.
+    // The reason is the system's, with the file it was writing.
+    EXPECT_EQ(std::string(converter.ErrorText()),
+              "File write error: " + (dir_ / "in" / "full.eps").string() + ": No space left on device");
+    // The old target is kept as a copy before the new one is written; when the new one cannot be written the
+    // old target stays as it was, and so does the folder: the copy goes again.
+    EXPECT_FALSE(converter.ConvertFiles(kept_src));
+    EXPECT_NE(std::string(converter.ErrorText()).find("No space left on device"), std::string::npos);
     EXPECT_FALSE(converter.ConvertFiles(kept_src));
     EXPECT_TRUE(converter.ConvertFiles(small));
     EXPECT_EQ(slurp(dir_ / "in" / "kept.eps"), "eq:old");
-    EXPECT_EQ(slurp(dir_ / "in" / "kept_Old.eps"), "eq:old");
     EXPECT_EQ(slurp(dir_ / "in" / "small.eps"), "3:eq:s");
     EXPECT_EQ(listing(dir_ / "in"),
-              (std::vector<std::string>{"full.qvf", "kept.eps", "kept.qvf", "kept_Old.eps", "small.eps", "small.qvf"}));
+              (std::vector<std::string>{"full.qvf", "kept.eps", "kept.qvf", "small.eps", "small.qvf"}));
+}
+
+TEST_F(BatchConverter, AnOldTargetThatCannotBeCopiedOnAFullDiskIsAWriteErrorNotANameTaken) {
+    settings_.logging = true;
+    settings_.target_kind = static_cast<int>(batch_kind::eps);
+    const std::string old_target = out("big.eps");
+    spit(old_target, std::string(10000, 'o'));
+    const std::string src = source("big.qvf", "eq:b");
+    {
+        CBatchConverter converter(settings_, formats_);
+        // The disk takes 4096 bytes of the copy of the old target, then is full.
+        converter.set_write_function([](int fd, const void* data, std::size_t n) -> ssize_t {
+            if (n > 4096) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return ::write(fd, data, n);
+        });
+        EXPECT_FALSE(converter.ConvertFiles(src));
+        const std::string error = converter.ErrorText();
+        EXPECT_EQ(error.find("File already exist"), std::string::npos) << error;
+        EXPECT_NE(error.find("File write error: cannot keep the old " + old_target + " as big_Old.eps"),
+                  std::string::npos)
+            << error;
+        EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    }
+    EXPECT_EQ(listing(dir_ / "out"), (std::vector<std::string>{"big.eps"}));
+    EXPECT_EQ(slurp(old_target), std::string(10000, 'o'));
+    EXPECT_EQ(log_without_times().find("File already exist"), std::string::npos) << log_without_times();
+    EXPECT_NE(log_without_times().find("No space left on device"), std::string::npos) << log_without_times();
+}
+
+TEST_F(BatchConverter, ParallelRunsOverWordDocumentsLeaveNoFolderInTheTemporaryFolder) {
+    // A temporary folder of the test's own, so that other programs' folders do not count.
+    const fs::path temporary = dir_ / "tmp";
+    fs::create_directories(temporary);
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before != nullptr ? before : "";
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    std::vector<std::string> sources;
+    for (int i = 0; i < 4; ++i) sources.push_back(source("doc" + std::to_string(i) + ".docx", "word"));
+    {
+        CBatchConverter converter(settings_, formats_);
+        EXPECT_TRUE(converter.ConvertAll(sources, false, 2, nullptr));
+        EXPECT_EQ(converter.files_converted(), 4);
+    }
+    if (before != nullptr) {
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(listing(temporary), std::vector<std::string>{});
+    EXPECT_EQ(listing(dir_ / "out").size(), 12u);
 }
 
 TEST_F(BatchConverter, ATargetMadeWhileItIsWrittenIsNotReplaced) {
@@ -354,7 +424,8 @@ TEST_F(BatchConverter, ATargetMadeWhileItIsWrittenIsNotReplaced) {
         return ::write(fd, data, n);
     });
     EXPECT_FALSE(converter.ConvertFiles(source("raced.qvf", "eq:r")));
-    EXPECT_STREQ(converter.ErrorText(), "File write error");
+    EXPECT_EQ(std::string(converter.ErrorText()),
+              "File write error: " + target + ": a file of that name appeared while it was written");
     EXPECT_EQ(slurp(target), "theirs");
     EXPECT_EQ(listing(dir_ / "out"), (std::vector<std::string>{"raced.svg"}));
 }
@@ -483,6 +554,36 @@ TEST_F(BatchConverter, AWordDocumentsEquationsAreWrittenFromAPrivateFolder) {
     EXPECT_NE(log_without_times().find("  Word: 3 equations\n      To: " + out("paper1.qvf") + "\n"),
               std::string::npos);
     EXPECT_NE(log_without_times().find("  Error:the document is damaged\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The log says what each target lacks and why a file failed, with the file, and for a Word document with the
+// equation; a failure's reason follows its result's text.
+TEST_F(BatchConverter, TheLogNamesTheFileTheEquationAndWhatWasLost) {
+    settings_.logging = true;
+    settings_.target_kind = static_cast<int>(batch_kind::latex);
+    {
+        CBatchConverter converter(settings_, formats_);
+        EXPECT_TRUE(converter.ConvertFiles(source("lossy.qvf", "eq:lossy")));
+        EXPECT_FALSE(converter.ConvertFiles(source("unwritable.qvf", "eq:unwritable")));
+        EXPECT_STREQ(converter.ErrorText(), "Convert error: the writer cannot write it");
+        formats_.word_equations = 2;
+        formats_.word_text = "eq:lossy word ";
+        EXPECT_TRUE(converter.ConvertFiles(source("paper.docx", "word")));
+    }
+    const std::string log = log_without_times();
+    EXPECT_NE(log.find(" Convert: " + (dir_ / "in" / "lossy.qvf").string() + "\n      To: " + out("lossy.tex") +
+                       "\n    Lost:the widget\n    Lost:the gadget\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("      To: " + out("unwritable.tex") + "\n  Error:Convert error: the writer cannot write it\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("      To: " + out("paper2.tex") + "\n    Lost:equation 2: the widget\n"), std::string::npos)
+        << log;
 }
 
 }  // namespace

@@ -134,6 +134,7 @@ struct import_result {
     int code = 0;
     std::vector<std::string> files;
     std::vector<std::string> lines;
+    std::string error;
 };
 
 import_result import_package(const std::string& path, const std::string& folder, bool pictures) {
@@ -147,6 +148,7 @@ import_result import_package(const std::string& path, const std::string& folder,
     import_result result;
     result.imported = word_import(request, &status, &result.files);
     result.code = status.code();
+    result.error = status.GetErrorText();
     result.lines = status.lines();
     return result;
 }
@@ -189,18 +191,35 @@ TEST(WordDocx, ObjectsPicturesAndOfficeMathComeInDocumentOrderWithTheirNumbers) 
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path() + "/pictures"), fs::directory_iterator()), 3);
 }
 
-TEST(WordDocx, PackagesThatCannotBeImportedEndWithTheirCode) {
+// Each refusal says which part and why: a part missing, one too large once unpacked (a bomb), XML that is not
+// well-formed with its line and column; it said only "Can not unzip" or "XML Parser error".
+TEST(WordDocx, PackagesThatCannotBeImportedEndWithTheirCodeAndSayWhichPartAndWhy) {
     struct package_case {
         const char* what;
         std::vector<part> parts;
         int code;
+        const char* says = "";
     };
     const std::string rels = relationships({{"rOle1", "embeddings/oleObject1.bin"}});
     const std::vector<package_case> cases = {
-        {"no document part", {{"word/other.xml", "<a/>"}}, CWordImportStatus::kUnzipFailed},
+        {"no document part",
+         {{"word/other.xml", "<a/>"}},
+         CWordImportStatus::kUnzipFailed,
+         "Can not unzip: it has no part word/document.xml"},
         {"document not well-formed",
-         {{"word/document.xml", "<w:document><w:body>"}, {"word/_rels/document.xml.rels", rels}},
-         CWordImportStatus::kXmlParse},
+         {{"word/document.xml", "<w:document>\n<w:body></w:document>"}, {"word/_rels/document.xml.rels", rels}},
+         CWordImportStatus::kXmlParse,
+         "XML Parser error: the part word/document.xml: "},
+        {"a document part too large once unpacked",
+         {{"word/document.xml", std::string(kDocumentStart) + std::string(33u << 20, ' ') + kDocumentEnd},
+          {"word/_rels/document.xml.rels", rels}},
+         CWordImportStatus::kUnzipFailed,
+         "Can not unzip: the part word/document.xml holds more than 33554432 bytes once unpacked"},
+        {"relationships not well-formed",
+         {{"word/document.xml", std::string(kDocumentStart) + kDocumentEnd},
+          {"word/_rels/document.xml.rels", "<Relationships>\n\n  <Relationship Id=\"a\"></Relationships>"}},
+         CWordImportStatus::kXmlParse,
+         "XML Parser error: the part word/_rels/document.xml.rels: "},
         {"a DOCTYPE naming an external entity",
          {{"word/document.xml",
            "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
@@ -215,7 +234,8 @@ TEST(WordDocx, PackagesThatCannotBeImportedEndWithTheirCode) {
          CWordImportStatus::kXmlParse},
         {"no relationships part",
          {{"word/document.xml", std::string(kDocumentStart) + kDocumentEnd}},
-         CWordImportStatus::kUnzipFailed},
+         CWordImportStatus::kUnzipFailed,
+         "Can not unzip: it has no part word/_rels/document.xml.rels"},
         {"no objects",
          {{"word/document.xml", std::string(kDocumentStart) + kDocumentEnd}, {"word/_rels/document.xml.rels", rels}},
          CWordImportStatus::kNoEquation},
@@ -241,6 +261,7 @@ TEST(WordDocx, PackagesThatCannotBeImportedEndWithTheirCode) {
         const import_result result = import_package(package, folder.path(), false);
         EXPECT_FALSE(result.imported) << c.what;
         EXPECT_EQ(result.code, c.code) << c.what;
+        EXPECT_EQ(result.error.find(c.says), 0u) << c.what << ": " << result.error;
     }
     scratch_folder folder;
     const import_result missing = import_package(folder.path() + "/none.docx", folder.path(), false);

@@ -45,7 +45,7 @@ void write_text(const std::string& path, const std::string& text) { std::ofstrea
 TEST(WordImport, EveryCodeHasItsTextAndOthersNone) {
     const char* const texts[] = {"",
                                  "Memory allocate error",
-                                 "Not compaound binary file",
+                                 "Not compound binary file",
                                  "failed to create file",
                                  "failed to open file",
                                  "File write error",
