@@ -412,6 +412,9 @@ TEST_F(MathMLReaderTest, OurOwnMathMLReadsBackToTheSameEquation) {
 // ---------------------------------------------------------------------------------------------------------------
 // MathML another program wrote: KaTeX's output for its screenshot formulas.
 
+// KaTeX's MathML read without anything left out: every formula KaTeX writes.
+constexpr int kKatexMathMLCleanAtLeast = 124;
+
 TEST_F(MathMLReaderTest, KatexOutputReadsOrIsRefusedWithAReason) {
     const std::string json = ReadFile(fs::path(QV_TEST_DATA_DIR) / "convert" / "katex" / "mathml.json");
     ASSERT_FALSE(json.empty());
@@ -452,7 +455,9 @@ TEST_F(MathMLReaderTest, KatexOutputReadsOrIsRefusedWithAReason) {
     }
     ASSERT_GE(formulas.size(), 120u);
     int read = 0;
+    int clean = 0;  // read without anything left out
     std::map<std::string, int> reasons;
+    std::map<std::string, int> losses;
     for (const std::string& mathml : formulas) {
         std::string qvf;
         if (cml_mathml_to_qvf(mathml, qvf, ReaderSettings())) {
@@ -461,14 +466,19 @@ TEST_F(MathMLReaderTest, KatexOutputReadsOrIsRefusedWithAReason) {
             EXPECT_EQ(taken, "") << mathml;
             if (taken.empty()) ++read;
             EXPECT_NE(qvf.find("\\CONTENT"), std::string::npos);
+            const auto& records = CMlWarning::GetInstance().GetRecords();
+            if (records.empty()) ++clean;
+            for (const CMlWarning::Record& record : records) ++losses[record.subject + ": " + record.message];
         } else {
             EXPECT_NE(CMlError::GetInstance().GetCode(), 0) << mathml;
             ++reasons[ErrorText()];
         }
     }
-    std::printf("KaTeX MathML: %d of %zu read\n", read, formulas.size());
+    std::printf("KaTeX MathML: %d of %zu read, %d of them without anything left out\n", read, formulas.size(), clean);
     for (const auto& [reason, count] : reasons) std::printf("  refused %d: %s\n", count, reason.c_str());
+    for (const auto& [loss, count] : losses) std::printf("  left out %d: %s\n", count, loss.c_str());
     EXPECT_GE(read * 100, static_cast<int>(formulas.size()) * 98);
+    EXPECT_GE(clean, kKatexMathMLCleanAtLeast);
 }
 
 // MathML as a converter from other markup writes it (every token in an mrow, operators with their stretchy
