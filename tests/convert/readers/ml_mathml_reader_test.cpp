@@ -125,6 +125,32 @@ TEST_F(MathMLReaderTest, EveryGoldenCaseReadsAsItsFileSays) {
     for (const std::string& failure : run.failures) ADD_FAILURE() << failure;
 }
 
+// The red "?" that stands for an operator the equation has no sign for carries its colour into the QVF text, where
+// the settings define that colour as red: the tree alone holding it left the sign black in the editor.
+TEST_F(MathMLReaderTest, TheSubstituteSignIsRedInTheEquationText) {
+    std::string qvf;
+    ASSERT_TRUE(cml_mathml_to_qvf("<math><apply><notin/><ci>x</ci><ci>S</ci></apply></math>", qvf, ReaderSettings()));
+    const std::size_t sign = qvf.find("](?)");
+    ASSERT_NE(sign, std::string::npos) << qvf;
+    const std::size_t list = qvf.rfind('[', sign);
+    // The attribute list's ninth position is the colour index.
+    std::vector<std::string> positions(1);
+    for (std::size_t i = list + 1; i < sign; ++i) {
+        if (qvf[i] == ',')
+            positions.emplace_back();
+        else
+            positions.back() += qvf[i];
+    }
+    ASSERT_GE(positions.size(), 9u) << qvf.substr(list, sign - list + 4);
+    const std::string index = positions[8];
+    ASSERT_FALSE(index.empty()) << "the sign names no colour: " << qvf.substr(list, sign - list + 4);
+    // Red in either form of the colour table: 16-bit channels, or channels from 0 to 1.
+    const bool red =
+        qvf.find("\\CLR(" + index + ",Color " + index + ",1,1,65535,0,0,") != std::string::npos ||
+        qvf.find("\\COLOR(" + index + ",Color " + index + ",1.000000,0.000000,0.000000") != std::string::npos;
+    EXPECT_TRUE(red) << qvf;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The text before parsing
 
