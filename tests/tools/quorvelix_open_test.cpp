@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -234,10 +235,17 @@ TEST_F(QuorvelixOpen, MathMLOpensAndConverts) {
     EXPECT_NE(latex.out.find("\\frac"), std::string::npos) << latex.out;
 
     // Unknown markup is left out and said so; the rest converts.
-    const fs::path unknown = file("c.mml", "<math><mi>a</mi><maction><mi>b</mi></maction></math>");
+    const fs::path unknown = file("c.mml", "<math><mi>a</mi><mlongdiv><mi>b</mi></mlongdiv></math>");
     const outcome lossy = run({"convert", unknown.string(), "--to", "qvf"});
     EXPECT_EQ(lossy.status, 3) << lossy.err;
-    EXPECT_NE(lossy.err.find("maction"), std::string::npos) << lossy.err;
+    EXPECT_NE(lossy.err.find("mlongdiv"), std::string::npos) << lossy.err;
+    // An action is no unknown markup: its selected child is what is shown, and nothing is lost.
+    const fs::path action = file("e.mml", "<math><mi>a</mi><maction><mi>b</mi><mi>c</mi></maction></math>");
+    const outcome shown = run({"convert", action.string(), "--to", "qvf"});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    const std::string content = shown.out.substr(std::min(shown.out.find("\\CONTENT"), shown.out.size()));
+    EXPECT_NE(content.find("b)"), std::string::npos) << shown.out;
+    EXPECT_EQ(content.find("c)"), std::string::npos) << shown.out;
 
     const fs::path broken = file("d.mml", "<math><mi>a</mo></math>");
     const fs::path out = file("out.qvf", "old");

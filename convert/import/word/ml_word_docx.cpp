@@ -88,6 +88,66 @@ unsigned int first_char(const std::string& text, std::size_t& at) {
     return code;
 }
 
+// Xalan's strings are 16-bit units, and the stylesheet cuts a run character by character: a letter beyond 16 bits
+// (mathematical bold u, fraktur a) is cut into the halves of its pair, which the output then refuses ("Invalid
+// UTF-16 surrogate pair"), and the whole zone was lost. Such letters go through the stylesheet as stand-ins of the
+// private use area and are put back into the MathML it makes, where the MathML reader reads them in their look.
+class wide_letter_stand_ins {
+public:
+    // Replaces each letter beyond 16 bits of the zone's text by its stand-in. False, with the text unchanged, when
+    // the zone holds no such letter, or holds a character of the stand-ins' range itself (it is then read as it is).
+    bool Hide(std::string& xml) {
+        std::string out;
+        out.reserve(xml.size());
+        for (std::size_t i = 0; i < xml.size();) {
+            const auto lead = static_cast<unsigned char>(xml[i]);
+            const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            const std::string character = xml.substr(i, length);
+            i += length;
+            if (length == 3 && Code(character) >= kFirstStandIn && Code(character) <= kLastStandIn) return false;
+            if (length != 4) {
+                out += character;
+                continue;
+            }
+            auto found = std::find(letters_.begin(), letters_.end(), character);
+            if (found == letters_.end()) {
+                if (letters_.size() > kLastStandIn - kFirstStandIn) return false;
+                letters_.push_back(character);
+                found = letters_.end() - 1;
+            }
+            out += StandIn(static_cast<unsigned>(found - letters_.begin()));
+        }
+        if (letters_.empty()) return false;
+        xml = std::move(out);
+        return true;
+    }
+
+    void Restore(std::string& mathml) const {
+        for (std::size_t n = 0; n < letters_.size(); ++n) {
+            const std::string stand_in = StandIn(static_cast<unsigned>(n));
+            for (std::size_t at = mathml.find(stand_in); at != std::string::npos;
+                 at = mathml.find(stand_in, at + letters_[n].size()))
+                mathml.replace(at, stand_in.size(), letters_[n]);
+        }
+    }
+
+private:
+    static constexpr unsigned kFirstStandIn = 0xE000;
+    static constexpr unsigned kLastStandIn = 0xF8FF;
+
+    static unsigned Code(const std::string& three) {
+        return (static_cast<unsigned char>(three[0]) & 0x0Fu) << 12 |
+               (static_cast<unsigned char>(three[1]) & 0x3Fu) << 6 | (static_cast<unsigned char>(three[2]) & 0x3Fu);
+    }
+    static std::string StandIn(unsigned n) {
+        const unsigned code = kFirstStandIn + n;
+        return {static_cast<char>(0xE0 | code >> 12), static_cast<char>(0x80 | (code >> 6 & 0x3F)),
+                static_cast<char>(0x80 | (code & 0x3F))};
+    }
+
+    std::vector<std::string> letters_;
+};
+
 class unzip_package {
 public:
     explicit unzip_package(const std::string& path) : file_(unzOpen64(path.c_str())) {}
@@ -593,8 +653,12 @@ bool CWordDocxImporter::OfficeMathToMathML(const std::string& math_xml, std::str
         if (!transformer_->Compile(std::string(cml_omml_stylesheet()))) return false;
     }
     std::string transformed;
-    const std::string input = std::string(kXmlDeclaration) + kDocumentStart + math_xml + kDocumentEnd;
+    std::string zone = math_xml;
+    wide_letter_stand_ins wide;
+    const bool hidden = wide.Hide(zone);
+    const std::string input = std::string(kXmlDeclaration) + kDocumentStart + zone + kDocumentEnd;
     if (!transformer_->Transform(input, transformed)) return false;
+    if (hidden) wide.Restore(transformed);
     mathml_fixup_context context(status_, request_.target_platform);
     if (!context.Parse(transformed) || !context.Fixup(mathml)) return false;
     mathml = std::string(kXmlDeclaration) + mathml;

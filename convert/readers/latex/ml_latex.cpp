@@ -330,6 +330,7 @@ bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& 
         return true;
     }
     failure_noted_ = false;
+    failed_opening_.clear();
     failure_position_ = -1;
     depth_ = 0;
     elements_read_ = 0;
@@ -354,6 +355,10 @@ bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& 
         if (failure_noted_) {
             const std::size_t at = math.find(failed_text_);
             if (at != std::string::npos) failure_position_ = static_cast<long>(at + failed_at_);
+            const std::size_t opening = failed_opening_.empty() || at == std::string::npos
+                                            ? std::string::npos
+                                            : math.rfind(failed_opening_, at);
+            if (opening != std::string::npos) failure_position_ = static_cast<long>(opening);
             CMlError& error = CMlError::GetInstance();
             // The line and column in the text as given, before comments and line ends were taken out.
             std::string place;

@@ -214,7 +214,7 @@ private:
     bool ReadAlign(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
     bool FillMatrix(CMlTemplate* parent, const CMlAttribute& attribute, const std::vector<std::string>& rows,
                     int columns, int mode, int vertical, int horizontal, const std::string& spec, bool rules,
-                    const char* context);
+                    const latex_token& table);
 
     // The version gates of the target.
     bool HasNudges() const;
@@ -238,6 +238,8 @@ private:
     int token_depth_ = 0;  // commands whose arguments are being cut, one inside the other
     std::string failed_text_;
     std::size_t failed_at_ = 0;
+    // When set, the failure's place is this opening before failed_text_ (a table's "\\begin{array}" before its body).
+    std::string failed_opening_;
     bool failure_noted_ = false;
     // Set when the tokenizer stopped on an error; where a character that cannot start an element stands.
     bool token_error_ = false;

@@ -46,8 +46,15 @@ constexpr Fence kMatrixFences[] = {
 
 bool CMlLatex::FillMatrix(CMlTemplate* parent, const CMlAttribute& attribute, const std::vector<std::string>& rows,
                           int columns, int mode, int vertical, int horizontal, const std::string& spec, bool rules,
-                          const char* context) {
-    (void)context;
+                          const latex_token& table) {
+    const std::string too_large = CMlMatrix::TooLarge(rows.size(), static_cast<std::size_t>(columns));
+    if (!too_large.empty()) {
+        cml_report_error(kIllegalLatex, "CMlLatex::ReadArray: " + too_large);
+        // The place named is where the table starts: its opening before the body the token kept.
+        NoteFailure(table.arguments.empty() ? table.text : table.arguments.back(), 0);
+        failed_opening_ = table.text;
+        return false;
+    }
     auto node = std::make_unique<CMlMatrix>(static_cast<int>(rows.size()), columns, vertical, horizontal);
     node->attribute = attribute;
     CMlMatrix* matrix = parent->AddChild(std::move(node));
@@ -116,7 +123,7 @@ bool CMlLatex::ReadArray(const latex_token& token, const CMlAttribute& attribute
         return true;
     }
     return FillMatrix(parent, attribute, rows, columns, mode, vertical, horizontal, spec.empty() ? "c" : spec, true,
-                      "CMlLatex::ReadArray");
+                      token);
 }
 
 bool CMlLatex::ReadAlignedArray(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
@@ -158,7 +165,7 @@ bool CMlLatex::ReadAlignedArray(const latex_token& token, const CMlAttribute& at
                 return false;
         return true;
     }
-    return FillMatrix(parent, attribute, rows, columns, mode, kCentre, horizontal, "", false, "CMlLatex::ReadArray");
+    return FillMatrix(parent, attribute, rows, columns, mode, kCentre, horizontal, "", false, token);
 }
 
 bool CMlLatex::ReadMatrix(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
@@ -182,7 +189,7 @@ bool CMlLatex::ReadMatrix(const latex_token& token, const CMlAttribute& attribut
         return false;
     }
     const int columns = static_cast<int>(SplitCells(TrimBlanks(rows[0]), 0).size());
-    return FillMatrix(target, attribute, rows, columns, mode, kCentre, kCentred, "", false, "CMlLatex::ReadArray");
+    return FillMatrix(target, attribute, rows, columns, mode, kCentre, kCentred, "", false, token);
 }
 
 bool CMlLatex::ReadArrayCR(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
@@ -199,7 +206,7 @@ bool CMlLatex::ReadArrayCR(const latex_token& token, const CMlAttribute& attribu
                 return false;
         return true;
     }
-    return FillMatrix(parent, attribute, rows, columns, mode, kCentre, kLeft, "", false, "CMlLatex::ReadArrayCR");
+    return FillMatrix(parent, attribute, rows, columns, mode, kCentre, kLeft, "", false, token);
 }
 
 bool CMlLatex::ReadAlign(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
@@ -216,6 +223,12 @@ bool CMlLatex::ReadAlign(const latex_token& token, const CMlAttribute& attribute
     const std::vector<latex_token> tokens = Tokenize(argument);
     int rows = 1;
     for (const latex_token& t : tokens) rows += t.text == "\\crcr" ? 1 : 0;
+    const std::string too_large = CMlMatrix::TooLarge(static_cast<std::size_t>(rows), 1);
+    if (!too_large.empty()) {
+        cml_report_error(kIllegalLatex, "CMlLatex::ReadAlign: " + too_large);
+        NoteFailure(token.text, 0);
+        return false;
+    }
     auto node = std::make_unique<CMlMatrix>(rows, 1, kCentre, kCentred);
     node->attribute = attribute;
     CMlMatrix* matrix = parent->AddChild(std::move(node));

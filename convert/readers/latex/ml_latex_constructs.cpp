@@ -35,7 +35,6 @@
 namespace {
 
 constexpr int kIllegalLatex = 8;
-constexpr int kPlatformWindows = 0;
 // The version from which integrals, big operators and script pairs are templates of their own.
 constexpr int kScriptTemplatesVersion = 510;
 
@@ -214,6 +213,15 @@ bool CMlLatex::ReadScriptsAround(const latex_token& base, const ScriptParts& pre
 }
 
 bool CMlLatex::ReadAccentUpper(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
+    if (token.text == "\\ddddot") {
+        // Four dots above have no accent of their own: the dots are set above the base, as "\overset{....}{x}"
+        // reads, so that none of them is lost.
+        auto node = std::make_unique<CMlScript>(kScriptLimitAbove);
+        node->attribute = attribute;
+        CMlScript* added = parent->AddChild(std::move(node));
+        return ReadArgument(Argument(token, 0), attribute, added->GetBase(), mode) &&
+               ReadElements("....", attribute, added->GetUpper(), mode, false, false);
+    }
     const int code = cml_latex_accent_code(token.text);
     if (code < 0) {
         cml_report_error(kIllegalLatex, "CMlLatex::ReadAccentUpper");
@@ -238,7 +246,7 @@ bool CMlLatex::ReadUnderOver(const latex_token& token, const CMlAttribute& attri
         return false;
     }
     const bool wide = token.text == "\\widetilde" || token.text == "\\widehat";
-    if (wide && (Platform() == kPlatformWindows || Version() < 450)) {
+    if (wide && !cml_has_over_form(code, Platform(), Version())) {
         // The target has no wide accent: the base is kept without it.
         Warn(token.text);
         return ReadElements(argument, attribute, parent, mode, false, false);
@@ -354,8 +362,9 @@ bool CMlLatex::ReadFence(const latex_token& token, const CMlAttribute& attribute
     const std::string& right = token.options[1];
     const int left_code = left == "." ? -1 : cml_latex_fence_code(left);
     const int right_code = right == "." ? -1 : cml_latex_fence_code(right);
-    const bool applies =
-        !(left == "." && right == ".") && (left == "." || left_code != -1) && (right == "." || right_code != -1);
+    // "\left." and "\right." are empty delimiters: a pair of them only sizes its body, and nothing of it is lost.
+    if (left == "." && right == ".") return ReadElements(Argument(token, 0), attribute, parent, mode, false, false);
+    const bool applies = (left == "." || left_code != -1) && (right == "." || right_code != -1);
     if (!applies) {
         // No fence the equation can draw: the body is read without it, so that nothing of it is lost.
         Warn(token.text);

@@ -62,6 +62,7 @@ enum class Tag {
     kMError,
     kContainer,  // its children in its place
     kMPhantom,
+    kMAction,  // its selected child alone
     kMFenced,
     kMEnclose,
     kMSub,
@@ -137,6 +138,7 @@ constexpr std::pair<std::string_view, Tag> kTags[] = {
     {"list", Tag::kSetList},
     {"logbase", Tag::kContainer},
     {"lowlimit", Tag::kContainer},
+    {"maction", Tag::kMAction},
     {"matrix", Tag::kMatrix},
     {"menclose", Tag::kMEnclose},
     {"merror", Tag::kMError},
@@ -444,6 +446,8 @@ bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& attribut
             return children(attribute);
         case Tag::kMPhantom:
             return ReadMPhantom(element, attribute, parent);
+        case Tag::kMAction:
+            return ReadMAction(element, attribute, parent);
         case Tag::kMFenced:
             return ReadMFenced(element, attribute, parent);
         case Tag::kMEnclose:
@@ -661,6 +665,20 @@ bool CMlMathML::ReadMPhantom(const CMlXMLElement& element, const CMlAttribute& a
     hidden.color = kPhantomColor;
     hidden.color_index = frame_.GetPreference()->GetColorIndex(kPhantomColor, true, Platform() != 0);
     return ReadChildren(ChildNodes(element), hidden, parent, 0, 0);
+}
+
+// An action shows one of its children, the one its selection names (the first by default); the others are what
+// a reader's interaction would show instead. A selection naming no child shows the first.
+bool CMlMathML::ReadMAction(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent) {
+    const std::vector<CMlXMLElement> shown = ElementChildren(element);
+    if (shown.empty()) return true;
+    std::size_t selected = 1;
+    const std::string selection = element.GetAttribute("selection");
+    if (!selection.empty() && selection.find_first_not_of("0123456789") == std::string::npos && selection.size() < 10) {
+        selected = static_cast<std::size_t>(std::stoul(selection));
+        if (selected == 0 || selected > shown.size()) selected = 1;
+    }
+    return ReadElement(shown[selected - 1], attribute, parent, Lookahead{}, 0);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

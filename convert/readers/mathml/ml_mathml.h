@@ -104,6 +104,7 @@ private:
     bool ReadSemantics(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadMStyle(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadMPhantom(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadMAction(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
 
     // Rows, fences and tables.
     bool ReadMRow(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
@@ -117,6 +118,8 @@ private:
     bool ReadMFenced(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadMTable(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);
     static bool IsPileTable(const CMlXMLElement& table);
+    // How many tables ("mtable") start before this one in the document.
+    static int TablesBefore(const CMlXMLNode& table);
 
     // Fractions, roots and enclosures.
     bool ReadMFrac(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent);

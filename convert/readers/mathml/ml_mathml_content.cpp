@@ -455,6 +455,10 @@ bool CMlMathML::ReadInfixOperator(const Apply& a) {
     if (sign == Sign::kSubstitute) {
         sign_attribute.color = kSubstituteColor;
         sign_attribute.color_index = frame_.GetPreference()->GetColorIndex(kSubstituteColor, true, Platform() != 0);
+        // A node's colour goes into its text only with a face of its own: the sign is upright, so that it shows in
+        // the red the settings define.
+        if (sign_attribute.face <= 0) sign_attribute.face = CMlAttribute::kFacePlain;
+        sign_attribute.present = true;
         cml_add_warning(a.name, kConvertedToQuestionMark);
     }
     const auto write_sign = [&] {
@@ -467,6 +471,12 @@ bool CMlMathML::ReadInfixOperator(const Apply& a) {
                 return *row->text == '\0' || CreateCharacter(row->text, sign_attribute, a.target);
         }
     };
+    if (CountElements(a.list, a.start) == 0) {
+        // An operator applied to nothing ("times()", the empty product) has no operands to stand between: it is
+        // written as its name applied to empty parentheses, as the function it is, so that the formula keeps it.
+        return CreateCharacter(a.name, a.attribute, a.target) &&
+               CreateFence("(", ")", 0, 0, a.attribute, a.target) != nullptr;
+    }
     if (CountElements(a.list, a.start) == 1 && !write_sign()) return false;
     int read = 0;
     for (std::size_t i = a.start; i < a.list.size(); ++i) {

@@ -321,6 +321,35 @@ bool CMlMathML::IsPileTable(const CMlXMLElement& table) {
     return false;
 }
 
+namespace {
+
+int TablesWithin(const CMlXMLNode& node) {
+    int count = 0;
+    for (CMlXMLNode child = node.GetFirstChild(); !child.IsNull(); child = child.GetNextSibling()) {
+        if (child.GetNodeType() != CMlXMLNode::kElement) continue;
+        count += (child.GetNodeName() == "mtable" ? 1 : 0) + TablesWithin(child);
+    }
+    return count;
+}
+
+}  // namespace
+
+// The tables that start before this one in the text: inside the elements before it and its ancestors' elements
+// before them, so that a person finds the table a message names by counting "<mtable" from the top.
+int CMlMathML::TablesBefore(const CMlXMLNode& table) {
+    int count = 0;
+    for (CMlXMLNode node = table; !node.IsNull(); node = node.GetParentNode()) {
+        for (CMlXMLNode before = node.GetPreviousSibling(); !before.IsNull(); before = before.GetPreviousSibling()) {
+            if (before.GetNodeType() != CMlXMLNode::kElement) continue;
+            count += (before.GetNodeName() == "mtable" ? 1 : 0) + TablesWithin(before);
+        }
+        const CMlXMLNode parent = node.GetParentNode();
+        if (!parent.IsNull() && parent.GetNodeType() == CMlXMLNode::kElement && parent.GetNodeName() == "mtable")
+            ++count;
+    }
+    return count;
+}
+
 bool CMlMathML::ReadMTable(const CMlXMLElement& element, const CMlAttribute& attribute, CMlTemplate* parent) {
     const std::vector<std::string> row_aligns = SplitWords(element.GetAttribute("rowalign"));
     const std::vector<std::string> column_aligns = SplitWords(element.GetAttribute("columnalign"));
@@ -363,6 +392,14 @@ bool CMlMathML::ReadMTable(const CMlXMLElement& element, const CMlAttribute& att
                 return false;
         }
         return true;
+    }
+
+    const std::string too_large =
+        CMlMatrix::TooLarge(static_cast<std::size_t>(row_count), static_cast<std::size_t>(column_count));
+    if (!too_large.empty()) {
+        cml_report_error(kIllegalMathML, "CMlMathML::ReadMTable: " + too_large + " (table " +
+                                             std::to_string(TablesBefore(element) + 1) + " of the formula)");
+        return false;
     }
 
     CMlAttribute styled = attribute;

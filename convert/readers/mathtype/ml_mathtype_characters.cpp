@@ -259,7 +259,7 @@ int CMlMathType::MakeCharacter5(int typeface, int code, int position, CMlAttribu
     }
     switch (typeface) {
         case kFnNone:
-            Fail(kIllegalFormat, "CMlMathTYpe::Read_v5_char");
+            Fail(kIllegalFormat, "CMlMathType::Read_v5_char: a character of typeface 0, which names no typeface");
             return -1;
         case kFnText:
         case kFnFunction:

@@ -268,10 +268,13 @@ int CMlMathType::ReadTemplate5(int selector, int variation, const CMlAttribute& 
             } else {
                 code = d1 ? 46 : d2 ? 45 : 47;
             }
+            // A single arrow without a direction has no form here: it is left out like every form the target
+            // lacks, whatever its text bits say, and the rest of the equation still reads.
+            if (code < 0) return tmpl.WarnSkip("long arrow", count);
             if (!top && !bottom) return tmpl.Fail("CMlMathType::Read_v5_templ_arrow");
             const int kind = top && bottom ? 40 : top ? 42 : 41;
-            const bool available = code >= 0 && (kind == 40 ? cml_has_long_arrow_form(code, Platform(), Version())
-                                                            : cml_has_long_arrow_form2(code, Platform(), Version()));
+            const bool available = kind == 40 ? cml_has_long_arrow_form(code, Platform(), Version())
+                                              : cml_has_long_arrow_form2(code, Platform(), Version());
             if (!available) return tmpl.WarnSkip("long arrow", count);
             if (!build) return SkipObjects(attribute, count);
             CMlLongArrow* arrow = tmpl.Add(std::make_unique<CMlLongArrow>(kind, code));
@@ -465,10 +468,10 @@ int CMlMathType::ReadTemplate3(int selector, int variation, int template_options
         const int index = selector - kSum3;
         const bool beside = index % 2 == 1;
         int kind = -1;
+        // The operators with limits beside them read their variation's low bit alone, the coproduct as the others:
+        // the direct import reads them so, and a coproduct's variation 2 is its variation 0.
         if (!beside) {
             kind = bits == 0 ? 38 : bits == 1 ? 39 : bits == 2 ? 35 : -1;
-        } else if (selector == kSum3 + 5) {
-            kind = bits == 0 ? 36 : bits == 1 ? 37 : -1;
         } else {
             kind = (variation & 0x1) == 0 ? 36 : 37;
         }

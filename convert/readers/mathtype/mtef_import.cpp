@@ -434,6 +434,9 @@ private:
             Word();
         }
         if (Past()) return -1;
+        // Typeface 0 names no typeface: the record is refused, as the MathType reader refuses it, rather than
+        // leaving its character out unsaid (an equation of only such characters opened empty).
+        if (typeface == 0) return -1;
         if (typeface > 0) font_style_set_ = false;
         std::string text;
         const auto symbol = [&](mtef_map map, const Attributes& list) {

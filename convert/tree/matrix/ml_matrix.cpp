@@ -1,5 +1,7 @@
 #include "convert/tree/matrix/ml_matrix.h"
 
+#include "core/model/ceq_info.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -35,6 +37,17 @@ void cml_set_cell_alignment(CMlMathMLElement cell, int horizontal, int vertical)
         cell.SetAttribute("rowalign", "top");
     else if (vertical == kBottom)
         cell.SetAttribute("rowalign", "bottom");
+}
+
+// The editor's matrix keeps a rule slot between each two rows and columns.
+static_assert(CMlMatrix::kMaxSize == k_matrix_rule_count - 1);
+
+std::string CMlMatrix::TooLarge(std::size_t rows, std::size_t columns) {
+    const auto max = static_cast<std::size_t>(kMaxSize);
+    if (rows <= max && columns <= max) return {};
+    const std::string size = rows > max ? std::to_string(rows) + " rows" : std::to_string(columns) + " columns";
+    return "the table has " + size + "; an equation's matrix holds at most " + Number(kMaxSize) + " rows and " +
+           Number(kMaxSize) + " columns";
 }
 
 CMlMatrix::CMlMatrix(int rows, int columns, int vertical_default, int horizontal_default)

@@ -15,6 +15,13 @@ public:
         std::uint8_t line_right = 0;  // 1: a rule right of the cell
     };
 
+    // The most rows, and the most columns, an equation's matrix holds: a reader refuses a larger table with a
+    // message that says so, rather than hand the editor text it cannot take in.
+    static constexpr int kMaxSize = 31;
+    // The message of such a refusal: "the table has 40 rows; an equation's matrix holds at most 31 rows and 31
+    // columns". Empty when the table fits.
+    static std::string TooLarge(std::size_t rows, std::size_t columns);
+
     // Every cell gets the two alignments and no rules. A negative count makes no cells.
     CMlMatrix(int rows, int columns, int vertical_default, int horizontal_default);
 

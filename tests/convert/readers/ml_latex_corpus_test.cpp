@@ -94,6 +94,7 @@ TEST(LatexCorpus, KatexFormulasReadOrAreRefusedClearly) {
     int warned = 0;
     int whole = 0;  // read without a command left out or kept as text
     std::map<std::string, int> reasons;
+    std::map<std::string, int> losses;  // what the read formulas left out, and how often
     std::vector<Read> written;
     for (const Formula& f : formulas) {
         std::string qvf;
@@ -107,6 +108,7 @@ TEST(LatexCorpus, KatexFormulasReadOrAreRefusedClearly) {
         ++read;
         const auto& records = CMlWarning::GetInstance().GetRecords();
         if (!records.empty()) ++warned;
+        for (const CMlWarning::Record& record : records) ++losses[record.subject + ": " + record.message];
         // "The Command was ignored": a command left out, or kept as its own text.
         if (std::none_of(records.begin(), records.end(), [](const CMlWarning::Record& record) {
                 return record.message.find("was ignored") != std::string::npos;
@@ -120,6 +122,7 @@ TEST(LatexCorpus, KatexFormulasReadOrAreRefusedClearly) {
         "KaTeX corpus: %d of %zu formulas read (%d with warnings, %d without any command ignored or kept "
         "as text)\n",
         read, formulas.size(), warned, whole);
+    for (const auto& [loss, count] : losses) std::printf("  left out %d: %s\n", count, loss.c_str());
     std::fflush(stdout);
     EXPECT_GE(read * 10, static_cast<int>(formulas.size()) * 9);
     EXPECT_GE(whole, kWholeAtLeast);

@@ -125,6 +125,32 @@ TEST_F(MathMLReaderTest, EveryGoldenCaseReadsAsItsFileSays) {
     for (const std::string& failure : run.failures) ADD_FAILURE() << failure;
 }
 
+// The red "?" that stands for an operator the equation has no sign for carries its colour into the QVF text, where
+// the settings define that colour as red: the tree alone holding it left the sign black in the editor.
+TEST_F(MathMLReaderTest, TheSubstituteSignIsRedInTheEquationText) {
+    std::string qvf;
+    ASSERT_TRUE(cml_mathml_to_qvf("<math><apply><notin/><ci>x</ci><ci>S</ci></apply></math>", qvf, ReaderSettings()));
+    const std::size_t sign = qvf.find("](?)");
+    ASSERT_NE(sign, std::string::npos) << qvf;
+    const std::size_t list = qvf.rfind('[', sign);
+    // The attribute list's ninth position is the colour index.
+    std::vector<std::string> positions(1);
+    for (std::size_t i = list + 1; i < sign; ++i) {
+        if (qvf[i] == ',')
+            positions.emplace_back();
+        else
+            positions.back() += qvf[i];
+    }
+    ASSERT_GE(positions.size(), 9u) << qvf.substr(list, sign - list + 4);
+    const std::string index = positions[8];
+    ASSERT_FALSE(index.empty()) << "the sign names no colour: " << qvf.substr(list, sign - list + 4);
+    // Red in either form of the colour table: 16-bit channels, or channels from 0 to 1.
+    const bool red =
+        qvf.find("\\CLR(" + index + ",Color " + index + ",1,1,65535,0,0,") != std::string::npos ||
+        qvf.find("\\COLOR(" + index + ",Color " + index + ",1.000000,0.000000,0.000000") != std::string::npos;
+    EXPECT_TRUE(red) << qvf;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The text before parsing
 
@@ -412,6 +438,9 @@ TEST_F(MathMLReaderTest, OurOwnMathMLReadsBackToTheSameEquation) {
 // ---------------------------------------------------------------------------------------------------------------
 // MathML another program wrote: KaTeX's output for its screenshot formulas.
 
+// KaTeX's MathML read without anything left out: every formula KaTeX writes.
+constexpr int kKatexMathMLCleanAtLeast = 124;
+
 TEST_F(MathMLReaderTest, KatexOutputReadsOrIsRefusedWithAReason) {
     const std::string json = ReadFile(fs::path(QV_TEST_DATA_DIR) / "convert" / "katex" / "mathml.json");
     ASSERT_FALSE(json.empty());
@@ -452,7 +481,9 @@ TEST_F(MathMLReaderTest, KatexOutputReadsOrIsRefusedWithAReason) {
     }
     ASSERT_GE(formulas.size(), 120u);
     int read = 0;
+    int clean = 0;  // read without anything left out
     std::map<std::string, int> reasons;
+    std::map<std::string, int> losses;
     for (const std::string& mathml : formulas) {
         std::string qvf;
         if (cml_mathml_to_qvf(mathml, qvf, ReaderSettings())) {
@@ -461,14 +492,19 @@ TEST_F(MathMLReaderTest, KatexOutputReadsOrIsRefusedWithAReason) {
             EXPECT_EQ(taken, "") << mathml;
             if (taken.empty()) ++read;
             EXPECT_NE(qvf.find("\\CONTENT"), std::string::npos);
+            const auto& records = CMlWarning::GetInstance().GetRecords();
+            if (records.empty()) ++clean;
+            for (const CMlWarning::Record& record : records) ++losses[record.subject + ": " + record.message];
         } else {
             EXPECT_NE(CMlError::GetInstance().GetCode(), 0) << mathml;
             ++reasons[ErrorText()];
         }
     }
-    std::printf("KaTeX MathML: %d of %zu read\n", read, formulas.size());
+    std::printf("KaTeX MathML: %d of %zu read, %d of them without anything left out\n", read, formulas.size(), clean);
     for (const auto& [reason, count] : reasons) std::printf("  refused %d: %s\n", count, reason.c_str());
+    for (const auto& [loss, count] : losses) std::printf("  left out %d: %s\n", count, loss.c_str());
     EXPECT_GE(read * 100, static_cast<int>(formulas.size()) * 98);
+    EXPECT_GE(clean, kKatexMathMLCleanAtLeast);
 }
 
 // MathML as a converter from other markup writes it (every token in an mrow, operators with their stretchy

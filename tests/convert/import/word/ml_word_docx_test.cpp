@@ -390,3 +390,21 @@ TEST(WordDocx, DeepZonesAndLongRunsStayWithinTheStylesheetsRecursion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Letters beyond the 16-bit codes (mathematical bold u, fraktur a) go through the stylesheet as themselves.
+TEST(WordDocxOfficeMath, LettersBeyondSixteenBitsReachTheMathML) {
+    word_import_request request;
+    CWordImportStatus status;
+    std::vector<std::string> files;
+    CWordDocxImporter importer(request, &status, &files);
+    std::string mathml;
+    ASSERT_TRUE(importer.OfficeMathToMathML(
+        "<m:oMath><m:r><m:t>\xF0\x9D\x90\xAE</m:t></m:r><m:r><m:t>+\xF0\x9D\x94\x9E</m:t></m:r></m:oMath>", mathml))
+        << mathml;
+    EXPECT_NE(mathml.find("\xF0\x9D\x90\xAE"), std::string::npos) << mathml;
+    EXPECT_NE(mathml.find("\xF0\x9D\x94\x9E"), std::string::npos) << mathml;
+}
+
+}  // namespace

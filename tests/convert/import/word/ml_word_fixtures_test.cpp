@@ -178,3 +178,28 @@ TEST(WordFixtures, EveryEquationOfEveryDocumentIsFoundReadsAndMeansItsLatexOrIsA
 }
 
 }  // namespace
+
+namespace {
+
+// Zones holding letters beyond the 16-bit codes, as pandoc writes them: each zone is read, the bold u as a bold u,
+// where every such zone was skipped whole ("This MS Word Equation is not supported").
+TEST(WordFixtures, ZonesWithLettersBeyondSixteenBitsRead) {
+    scratch_folder folder;
+    word_import_request request;
+    request.source = QV_TEST_DATA_DIR "/word/styled_letters.docx";
+    request.output_folder = folder.path();
+    request.name = "eq";
+    CWordImportStatus status(1);
+    std::vector<std::string> written;
+    ASSERT_TRUE(word_import(request, &status, &written)) << status.GetErrorText();
+    for (const std::string& line : status.lines()) EXPECT_EQ(line.find("not supported"), std::string::npos) << line;
+    ASSERT_EQ(written.size(), 2u);
+    for (const std::string& path : written) {
+        const std::string qvf = read_file(path);
+        // The bold face (2) on the letter u.
+        EXPECT_NE(qvf.find(",2,0,](u)"), std::string::npos) << qvf.substr(qvf.find("\\CONTENT"));
+    }
+    EXPECT_NE(read_file(written[0]).find("(a)"), std::string::npos);
+}
+
+}  // namespace
