@@ -1,16 +1,22 @@
 #include "app/host/host_link_server.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <unordered_set>
 
+#include "app/clipboard/clipboard.h"
+#include "app/clipboard/paste_source.h"
 #include "app/commands/command_map.h"
+#include "app/commands/speech_commands.h"
 #include "app/commands/style_sets.h"
 #include "app/document/export_request.h"
 #include "app/document/quorvelix_doc.h"
 #include "core/base/myinputstream.h"
 #include "core/model/ceqn.h"
 #include "export/native/native_block.h"
+#include "export/options/impexp_options.h"
 
 namespace qv::app {
 
@@ -60,6 +66,7 @@ bool host_link_server::Listen(int port, std::string& error) {
 }
 
 void host_link_server::EndConnection() {
+    std::lock_guard lock(m_abort_mutex);
     if (m_channel) m_channel->close();
     m_channel.reset();
 }
@@ -82,6 +89,10 @@ bool host_link_server::ReadBlock(std::string& native_text, std::string& error) {
     std::string block;
     status = channel.read_exact(static_cast<std::size_t>(length), m_wait_ms, block);
     if (status != channel_status::ok) return Fail(status, "reading the equation", error);
+    return DecodeBlock(block, native_text, error);
+}
+
+bool host_link_server::DecodeBlock(const std::string& block, std::string& native_text, std::string& error) {
     // The block text holds no NUL: what stands behind one is not part of it.
     const std::optional<std::string> text = native_text_from_characters(block);
     if (!text) {
@@ -90,6 +101,19 @@ bool host_link_server::ReadBlock(std::string& native_text, std::string& error) {
         return false;
     }
     native_text = *text;
+    return true;
+}
+
+bool host_link_server::ReadConversionData(std::uint64_t min, std::uint64_t max, std::string& data, std::string& error) {
+    net::message_channel& channel = *m_channel;
+    // The length stands right behind the word, in the same message.
+    std::uint64_t length = 0;
+    channel_status status = channel.read_number(m_wait_ms, max, length);
+    if (status != channel_status::ok) return Fail(status, "reading the length of the conversion data", error);
+    if (length < min) return Fail(channel_status::malformed, "reading the length of the conversion data", error);
+    if (!channel.send(net::k_word_ok)) return Fail(channel_status::failed, "answering the request", error);
+    status = channel.read_exact(static_cast<std::size_t>(length), m_wait_ms, data);
+    if (status != channel_status::ok) return Fail(status, "reading the conversion data", error);
     return true;
 }
 
@@ -104,7 +128,28 @@ host_link_server::accept_outcome host_link_server::OnAccept(const std::function<
     m_served = true;
     // One connection per window: nobody else gets to talk to this session.
     m_listener.close();
-    m_channel.emplace(std::move(connection));
+    {
+        std::lock_guard lock(m_abort_mutex);
+        m_channel.emplace(std::move(connection));
+        if (m_aborted) m_channel->shutdown();
+        m_in_dialogue = true;
+    }
+    const accept_outcome outcome = RunDialogue(number_for, request, error);
+    std::lock_guard lock(m_abort_mutex);
+    m_in_dialogue = false;
+    return outcome;
+}
+
+void host_link_server::Abort() {
+    std::lock_guard lock(m_abort_mutex);
+    m_aborted = true;
+    // The connection stays open until the dialogue ends it: its wait ends and its next read finds
+    // the connection closed.
+    if (m_in_dialogue && m_channel) m_channel->shutdown();
+}
+
+host_link_server::accept_outcome host_link_server::RunDialogue(const std::function<int(const std::string&)>& number_for,
+                                                               host_request& request, std::string& error) {
     net::message_channel& channel = *m_channel;
     request = {};
 
@@ -138,11 +183,19 @@ host_link_server::accept_outcome host_link_server::OnAccept(const std::function<
     if (!channel.send(net::k_word_ok))
         return Fail(channel_status::failed, "answering", error), accept_outcome::dialogue_failed;
 
+    std::size_t swatches_read = 0;
+    std::unordered_set<std::string> swatch_names;
     for (;;) {
         status = channel.read_word(m_wait_ms, word);
         if (status != channel_status::ok)
             return Fail(status, "reading the request", error), accept_outcome::dialogue_failed;
         if (word == net::QV_I_SWATCH) {
+            if (swatches_read == net::k_swatch_max_count) {
+                error = "more than " + std::to_string(net::k_swatch_max_count) + " swatches";
+                EndConnection();
+                return accept_outcome::dialogue_failed;
+            }
+            ++swatches_read;
             host_swatch swatch;
             std::string bytes;
             if (!channel.send(net::k_word_ok))
@@ -160,9 +213,8 @@ host_link_server::accept_outcome host_link_server::OnAccept(const std::function<
             swatch.red = colour_part(little_endian_double(bytes, 0));
             swatch.green = colour_part(little_endian_double(bytes, 8));
             swatch.blue = colour_part(little_endian_double(bytes, 16));
-            const bool known = std::any_of(request.swatches.begin(), request.swatches.end(),
-                                           [&](const host_swatch& s) { return s.name == swatch.name; });
-            if (!known) request.swatches.push_back(swatch);
+            // The first swatch of a name is the one kept.
+            if (swatch_names.insert(swatch.name).second) request.swatches.push_back(swatch);
             continue;
         }
         break;
@@ -190,6 +242,23 @@ host_link_server::accept_outcome host_link_server::OnAccept(const std::function<
         if (!ReadBlock(request.native_text, error)) return accept_outcome::dialogue_failed;
         return accept_outcome::request_read;
     }
+    if (word == net::QV_R_CONVERT_TEXT_TO_EPS) {
+        request.what = host_request::kind::text_to_equation;
+        if (!ReadConversionData(1, net::k_formula_text_max_bytes, request.formula_text, error))
+            return accept_outcome::dialogue_failed;
+        return accept_outcome::request_read;
+    }
+    for (int target = 0; !net::ConvertWordForIndex(target).empty(); ++target) {
+        if (word != net::ConvertWordForIndex(target)) continue;
+        request.what = host_request::kind::equation_to_text;
+        request.conversion_target = target;
+        std::string block;
+        if (!ReadConversionData(net::k_block_min_bytes, net::k_block_max_bytes, block, error) ||
+            !DecodeBlock(block, request.native_text, error))
+            return accept_outcome::dialogue_failed;
+        return accept_outcome::request_read;
+    }
+    // An image to convert is not read here: the plug-in meets the refusal.
     return Fail(channel_status::malformed, "reading the request", error), accept_outcome::dialogue_failed;
 }
 
@@ -274,8 +343,71 @@ bool apply_host_style_set(CQuorvelixDoc& doc, const std::string& name, const std
     return true;
 }
 
+namespace {
+
+// Formula text as Paste reads dropped text. What Paste would type in as characters is no
+// conversion, apart from a lone letter or digit, which is an equation of that character.
+bool load_formula_text(CQuorvelixDoc& doc, const std::string& formula, std::string& error) {
+    memory_clipboard nothing_on_it;
+    ceqn_paste_inputs inputs;
+    inputs.drop_text = &formula;
+    const ceqn_paste_source source = find_paste_source(nothing_on_it, inputs, impexp_options().GetOptions());
+    switch (source.what) {
+        case ceqn_paste_source::kind::insert: {
+            mybufferinputstream in(source.text.c_str(), static_cast<std::uint32_t>(source.text.size()));
+            if (doc.LoadNativeStream(in) == 1) return true;
+            error = "the equation read from the formula cannot be loaded";
+            return false;
+        }
+        case ceqn_paste_source::kind::type:
+            if (source.text.size() == 1 && std::isalnum(static_cast<unsigned char>(source.text[0])) != 0) {
+                doc.cmd_char(static_cast<unsigned char>(source.text[0]));
+                return true;
+            }
+            break;
+        case ceqn_paste_source::kind::refuse:
+            break;
+    }
+    error = "no reader of the program takes the formula \"" + formula.substr(0, 64) +
+            (formula.size() > 64 ? "...\"" : "\"");
+    return false;
+}
+
+}  // namespace
+
+std::optional<text_notation> conversion_target_notation(int target) {
+    // The LaTeX goes into running text: the formula alone, without the comment lines that carry
+    // the program's name and the native data.
+    constexpr text_notation k_notations[] = {text_notation::plain_tex,   text_notation::bare_latex,
+                                             text_notation::mathml,      text_notation::speech,
+                                             text_notation::mathematica, text_notation::qvf};
+    if (target < 0 || target >= static_cast<int>(std::size(k_notations))) return std::nullopt;
+    return k_notations[target];
+}
+
+bool host_result_text(CQuorvelixDoc& doc, int target, std::string& text, std::string& error) {
+    const std::optional<text_notation> notation = conversion_target_notation(target);
+    if (!notation) {
+        error = "there is no conversion target " + std::to_string(target);
+        return false;
+    }
+    std::string qvf;
+    if (!document_qvf_text(doc, qvf)) {
+        error = "the equation cannot be written as QVF text";
+        return false;
+    }
+    if (!notation_text(qvf, *notation, impexp_options().GetOptions(), text_target::clipboard, text) || text.empty()) {
+        error = "the equation cannot be written in the notation asked for";
+        return false;
+    }
+    return true;
+}
+
 bool load_host_request(CQuorvelixDoc& doc, const host_request& request, std::string& error) {
     if (request.what == host_request::kind::new_equation) return true;
+    if (request.what == host_request::kind::text_to_equation) {
+        return load_formula_text(doc, request.formula_text, error);
+    }
     const std::string& text = request.native_text;
     mybufferinputstream in(text.data() != nullptr ? text.data() : "", static_cast<std::uint32_t>(text.size()));
     if (doc.LoadNativeStream(in) != 1) {

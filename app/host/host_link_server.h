@@ -10,10 +10,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/document/doc_text_writers.h"
 #include "platform/net/host_link.h"
 #include "platform/settings/settings.h"
 
@@ -55,12 +57,20 @@ struct host_swatch {
 
 // What the plug-in asked for.
 struct host_request {
-    enum class kind { new_equation, edit, apply_style_set };
+    enum class kind {
+        new_equation,
+        edit,
+        apply_style_set,
+        text_to_equation,  // formula text to an equation, returned at once as EPS
+        equation_to_text   // an equation to text of a notation, returned at once
+    };
     kind what = kind::new_equation;
     std::string document_name;
     std::string title;           // the session window's title
     std::string style_set_name;  // apply_style_set only
-    std::string native_text;     // the QVF text of the equation to edit or restyle
+    std::string native_text;     // the QVF text of the equation to edit, restyle or convert to text
+    std::string formula_text;    // text_to_equation: the formula as the story holds it
+    int conversion_target = -1;  // equation_to_text: the notation, 0 to 5 (the conversion words' order)
     std::vector<host_swatch> swatches;
 };
 
@@ -85,9 +95,15 @@ public:
         dialogue_failed  // the dialogue failed (`error` says why); the connection is closed
     };
     // Accepts the waiting connection and runs the dialogue up to the request. `number_for` gives the
-    // session number of a document name (the main frame's title table).
+    // session number of a document name (the main frame's title table). At most k_swatch_max_count
+    // swatches are taken; a peer that sends more fails the dialogue.
+    //
+    // The dialogue may run on a thread of its own (a window runs it off its event loop, so that no
+    // peer holds the window however slowly or much it sends); Abort, from any thread, ends it at
+    // once, as a closed connection.
     accept_outcome OnAccept(const std::function<int(const std::string&)>& number_for, host_request& request,
                             std::string& error);
+    void Abort();
 
     // What sending the result gave.
     enum class send_outcome {
@@ -102,12 +118,21 @@ public:
     void SetWaitMs(int wait_ms) { m_wait_ms = wait_ms; }
 
 private:
+    accept_outcome RunDialogue(const std::function<int(const std::string&)>& number_for, host_request& request,
+                               std::string& error);
     bool Fail(qv::platform::net::channel_status status, const char* step, std::string& error);
     bool ReadBlock(std::string& native_text, std::string& error);
+    // The data of a conversion word, whose length came with it: at least `min`, at most `max` bytes.
+    bool ReadConversionData(std::uint64_t min, std::uint64_t max, std::string& data, std::string& error);
+    bool DecodeBlock(const std::string& block, std::string& native_text, std::string& error);
     void EndConnection();
 
     qv::platform::net::socket_handle m_listener;
     std::optional<qv::platform::net::message_channel> m_channel;
+    // Guards the connection's coming and going against Abort from another thread.
+    std::mutex m_abort_mutex;
+    bool m_in_dialogue = false;
+    bool m_aborted = false;
     bool m_served = false;
     int m_wait_ms = qv::platform::net::k_editor_wait_ms;
 };
@@ -122,8 +147,17 @@ bool host_result_eps(CQuorvelixDoc& doc, qv::platform::profile_store& settings, 
 bool apply_host_style_set(CQuorvelixDoc& doc, const std::string& name, const std::string& style_set_folder,
                           std::string& error);
 
-// Loads a request's equation into the document (new: left empty). False with the reason.
+// Loads a request's equation into the document (new: left empty; formula text read as Paste reads
+// dropped text: QVF text, MathML, LaTeX, the Plain TeX dialect, AsciiMath, spoken text). False with
+// the reason; a formula no reader takes is refused rather than typed in as characters.
 bool load_host_request(CQuorvelixDoc& doc, const host_request& request, std::string& error);
+
+// The notation of an equation-to-text conversion target: 0 the Plain TeX dialect, 1 LaTeX (the
+// formula alone), 2 MathML, 3 spoken text, 4 a Wolfram Alpha query, 5 the QVF text itself.
+std::optional<text_notation> conversion_target_notation(int target);
+// The text of the document's equation for a conversion target, as Copy As writes it for pasting
+// into a document. False with the reason.
+bool host_result_text(CQuorvelixDoc& doc, int target, std::string& text, std::string& error);
 
 // The test hook of the editor's end-to-end tests: types `text` at the end of the equation, as a
 // user would, and marks the document changed. An empty text changes nothing.

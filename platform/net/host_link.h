@@ -45,6 +45,10 @@ inline constexpr std::string_view QV_R_CONVERT_EPS_TO_MATHML = "QV_R_CONVERT_EPS
 inline constexpr std::string_view QV_R_CONVERT_EPS_TO_SPEECH = "QV_R_CONVERT_EPS_TO_SPEECH";
 inline constexpr std::string_view QV_R_CONVERT_EPS_TO_WALPHA = "QV_R_CONVERT_EPS_TO_WALPHA";
 inline constexpr std::string_view QV_R_CONVERT_EPS_TO_QVfWEB = "QV_R_CONVERT_EPS_TO_QVfWEB";
+// A conversion word carries the data's length behind it in the same message; the editor answers
+// "OK", reads the data and returns the result at once in a result's words (QV_R_SAVE_AND_CLOSE,
+// QV_R_EPS, the length, the bytes): EPS for an equation, the text itself for a conversion to text.
+// What it cannot convert it closes with QV_R_CLOSE.
 inline constexpr std::string_view QV_R_CONVERT_TEXT_TO_EPS = "QV_R_CONVERT_TEXT_TO_EPS";
 inline constexpr std::string_view QV_R_CONVERT_IMAGE_TO_EPS = "QV_R_CONVERT_IMAGE_TO_EPS";
 inline constexpr std::string_view QV_R_SAVE_AND_CLOSE = "QV_R_SAVE_AND_CLOSE";
@@ -105,8 +109,13 @@ inline constexpr std::size_t k_style_set_name_max_bytes = 255;
 inline constexpr std::uint64_t k_result_max_bytes = 8u << 20;
 // The image of an image-to-equation conversion: fewer than this many bytes.
 inline constexpr std::uint64_t k_image_max_bytes = 256001;
+// The formula text of a text-to-equation conversion: a formula typed in a story, never a book.
+inline constexpr std::uint64_t k_formula_text_max_bytes = 131072;
 // A decimal length: at most this many digits.
 inline constexpr std::size_t k_number_max_digits = 10;
+// The swatches one dialogue may bring before its request: a colour list, not a flood. A peer that
+// sends more is refused.
+inline constexpr std::size_t k_swatch_max_count = 1024;
 // A swatch's seven doubles; the colour exchange's three and four.
 inline constexpr std::size_t k_swatch_bytes = 56;
 inline constexpr std::size_t k_rgb_request_bytes = 24;

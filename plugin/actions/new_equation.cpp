@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "plugin/conversions/conversions.h"
 #include "plugin/files/equation_files.h"
 #include "plugin/files/placeholder.h"
 #include "plugin/placing/equation_items.h"
@@ -47,6 +48,9 @@ bool place_new_equation(plugin_context& context, const std::filesystem::path& fi
 }
 
 bool save_and_place_equation(plugin_context& context, std::string_view eps, session_mode mode, item_ref target) {
+    // A conversion to text brings text, which takes the equation's place in its story.
+    if (mode == session_mode::to_text)
+        return replace_inline_item_with_text(context, target, eps, k_convert_equation_sequence);
     const document_id document = mode == session_mode::new_placed ? context.host.front_document() : target.document;
     const auto file = save_equation_file(context, document, eps);
     if (!file) return false;

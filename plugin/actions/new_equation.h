@@ -33,8 +33,9 @@ bool replace_new_equation(plugin_context& context, session_starter& sessions, ho
 bool place_new_equation(plugin_context& context, const std::filesystem::path& file);
 
 // Writes the editor's EPS into the document's equation folder and places it: loaded for placing
-// (a free equation), or in place of the session's target. False when the file cannot be written
-// or the placing fails.
+// (a free equation), or in place of the session's target. A conversion to text brings text instead,
+// which replaces the inline equation in its story. False when the file cannot be written or the
+// placing fails.
 bool save_and_place_equation(plugin_context& context, std::string_view eps, session_mode mode, host::item_ref target);
 
 // `name` in `folder`, or "base#n.ext" with the first n that names no file there.

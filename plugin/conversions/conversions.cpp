@@ -73,8 +73,9 @@ std::vector<delimiter_pair> delimiter_list(const conversion_prefs& prefs) {
     return out;
 }
 
-bool convert_selection(plugin_context& context, const std::vector<delimiter_pair>& delimiters) {
+bool convert_selection(plugin_context& context, const std::vector<delimiter_pair>& delimiters, std::size_t* inserted) {
     layout_host& host = context.host;
+    if (inserted != nullptr) *inserted = 0;
     const selection s = host.current_selection();
     if (!s.text) return false;
     const item_id story = s.text->story;
@@ -94,28 +95,40 @@ bool convert_selection(plugin_context& context, const std::vector<delimiter_pair
     }
     std::size_t from = std::min(b, c);
     std::optional<std::pair<std::size_t, std::size_t>> candidate;
+    // Where the candidate's end delimiter ends when it stands before the caret (0: it does not).
+    std::size_t closed_at = 0;
     std::u32string candidate_end;
     for (const delimiter_pair& pair : delimiters) {
-        const std::u32string begin = utf32(pair.begin);
+        const std::u32string begin = utf32(pair.begin), close = utf32(pair.end);
         while (const auto match = find_in(text, begin, from, c)) {
             candidate = match;
-            candidate_end = utf32(pair.end);
+            candidate_end = close;
             from = match->second;
+            closed_at = 0;
+            // A formula finished before the caret keeps its end delimiter: where begin and end are
+            // alike ("$$"), its end is no new beginning.
+            if (const auto closing = find_in(text, close, match->second, c)) {
+                closed_at = closing->second;
+                from = closing->second;
+            }
         }
     }
     std::size_t start = 0, end = 0;
     if (candidate) {
         start = candidate->first;
-        const auto closing = find_in(text, candidate_end, candidate->second, std::max(e, candidate->second));
-        if (closing && closing->first >= c) {
-            end = closing->second;
-        } else if (closing) {
+        const auto closing = closed_at != 0
+                                 ? std::nullopt
+                                 : find_in(text, candidate_end, candidate->second, std::max(e, candidate->second));
+        if (closed_at != 0) {
             // The end delimiter stands before the caret: the formula runs to the caret.
-            end = std::max(closing->second, c);
+            end = std::max(closed_at, c);
+        } else if (closing) {
+            end = closing->second;
         } else {
             if (!host.insert_text(s.document, {story, c}, candidate_end)) return false;
             text = host.story_text(s.document, story);
             end = c + candidate_end.size();
+            if (inserted != nullptr) *inserted = candidate_end.size();
         }
     } else {
         std::size_t a = c;
@@ -131,7 +144,7 @@ bool convert_selection(plugin_context& context, const std::vector<delimiter_pair
     return true;
 }
 
-bool convert_text_selection(plugin_context& context, session_starter& sessions) {
+bool convert_text_selection(plugin_context& context, session_starter& sessions, std::size_t inserted_end) {
     layout_host& host = context.host;
     const auto chosen = qv_suite(context).get_selected_text();
     if (!chosen) return false;
@@ -147,7 +160,24 @@ bool convert_text_selection(plugin_context& context, session_starter& sessions) 
     command_sequence sequence(host, s.document, k_convert_text_sequence);
     const auto item = insert_inline_equation(context, s.document, range, *placeholder);
     if (!item) return false;
-    if (!sessions.start_session(session_mode::text_to_eqn, {s.document, *item}, utf8(chosen->text))) return false;
+    const std::u32string& formula = chosen->text;
+    const std::u32string original = formula.substr(0, formula.size() - std::min(inserted_end, formula.size()));
+    if (!sessions.start_text_session({s.document, *item}, utf8(formula), utf8(original))) return false;
+    return sequence.end(true);
+}
+
+bool replace_inline_item_with_text(plugin_context& context, item_ref item, std::string_view text,
+                                   std::string_view sequence_name) {
+    layout_host& host = context.host;
+    const auto anchor = host.anchor(item);
+    if (!anchor) return false;
+    const std::u32string characters = utf32(text);
+    command_sequence sequence(host, item.document, sequence_name);
+    // Deleting the anchor character deletes its item.
+    if (!host.delete_text(item.document, {anchor->story, anchor->index, anchor->index + 1})) return false;
+    if (!characters.empty() && !host.insert_text(item.document, *anchor, characters)) return false;
+    const std::size_t behind = anchor->index + characters.size();
+    host.select({item.document, {}, text_range{anchor->story, behind, behind}});
     return sequence.end(true);
 }
 
@@ -165,8 +195,9 @@ bool on_convert_menu(plugin_context& context, session_starter& sessions, convert
             // An end delimiter the search inserts goes again when the conversion does not happen.
             const document_id document = context.host.current_selection().document;
             command_sequence sequence(context.host, document, k_convert_text_sequence);
-            return sequence.end(convert_selection(context, delimiter_list(context.conversion)) &&
-                                convert_text_selection(context, sessions));
+            std::size_t inserted = 0;
+            return sequence.end(convert_selection(context, delimiter_list(context.conversion), &inserted) &&
+                                convert_text_selection(context, sessions, inserted));
         }
         case convert_command::equation_to_text: {
             const auto equation = suite.selected_equation();

@@ -16,6 +16,8 @@
 namespace qv::plugin {
 
 inline constexpr std::string_view k_convert_text_sequence = "Convert Text To Equation";
+inline constexpr std::string_view k_convert_equation_sequence = "Convert Equation To Text";
+inline constexpr std::string_view k_give_text_back_sequence = "Give Formula Text Back";
 inline constexpr std::string_view k_delimiters_missing_alert =
     "A format that is turned on needs both its begin and its end text: it is turned off.";
 
@@ -23,13 +25,24 @@ inline constexpr std::string_view k_delimiters_missing_alert =
 std::vector<delimiter_pair> delimiter_list(const conversion_prefs& prefs);
 
 // Selects the formula around the caret of the text selection: from the last begin delimiter
-// before the caret in its paragraph through its end delimiter (inserted at the caret when there is
-// none), or else the word before the caret. False without a text selection.
-bool convert_selection(plugin_context& context, const std::vector<delimiter_pair>& delimiters);
+// before the caret in its paragraph that no end delimiter before the caret closes (or the formula
+// such a pair closes right at the caret) through its end delimiter (inserted at the caret when there
+// is none), or else the word before the caret. False without a text selection. `inserted` tells
+// how many characters of end delimiter the search added at the formula's end.
+bool convert_selection(plugin_context& context, const std::vector<delimiter_pair>& delimiters,
+                       std::size_t* inserted = nullptr);
 
 // Replaces the selected text with the placeholder equation and starts the session that converts
-// the text; the text and the placeholder change together or not at all.
-bool convert_text_selection(plugin_context& context, session_starter& sessions);
+// the text; the text and the placeholder change together or not at all. The last
+// `inserted_end` characters of the selection are an end delimiter the search added: when no
+// equation comes, the text goes back without them.
+bool convert_text_selection(plugin_context& context, session_starter& sessions, std::size_t inserted_end = 0);
+
+// Puts text in place of an inline item (its anchor character), as one command sequence named
+// `sequence`; the insertion point behind the text. False, with nothing changed, for an item that
+// is not inline (an equation standing on a page has no text to stand in).
+bool replace_inline_item_with_text(plugin_context& context, host::item_ref item, std::string_view text,
+                                   std::string_view sequence);
 
 enum class convert_command { selection_to_equation, text_to_equation, equation_to_text };
 bool on_convert_menu(plugin_context& context, session_starter& sessions, convert_command command);

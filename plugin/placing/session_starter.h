@@ -17,6 +17,13 @@ class session_starter {
 public:
     virtual ~session_starter() = default;
     virtual bool start_session(session_mode mode, host::item_ref item, const std::string& text) = 0;
+    // A conversion of formula text: `text` goes to the editor, and `original` (what the story held,
+    // without an end delimiter the search added) goes back in place of the placeholder when no
+    // equation comes.
+    virtual bool start_text_session(host::item_ref placeholder, const std::string& text, const std::string& original) {
+        (void)original;
+        return start_session(session_mode::text_to_eqn, placeholder, text);
+    }
     // Whether a session edits the item now.
     virtual bool is_editing(host::item_ref item) const = 0;
 };

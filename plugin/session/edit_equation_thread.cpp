@@ -264,7 +264,9 @@ session_result EditEquationThread::SendRequestBody(int mode, std::string& data) 
             if (word.empty()) return Protocol(channel_status::malformed, "the conversion target");
             if (!m_channel->send(std::string(word) + std::to_string(data.size())))
                 return Protocol(channel_status::failed, "sending the request");
-            // This editor answers a conversion with its error path, which closes the connection.
+            // The editor answers "OK" to the conversions it makes (an image it refuses: the
+            // connection closes), then returns the result at once as it returns an equation: EPS
+            // for an equation, the text itself for a conversion to text.
             if (session_result r = Expect("the request", net::k_word_ok); r != session_result::ok) return r;
             if (!m_channel->send(data)) return Protocol(channel_status::failed, "sending the request");
             return session_result::ok;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "plugin/actions/new_equation.h"
+#include "plugin/conversions/conversions.h"
 #include "plugin/eps/equation_eps.h"
 #include "plugin/placing/equation_items.h"
 
@@ -36,9 +37,24 @@ editor_sessions::editor_sessions(plugin_context& context, style_set_request& sty
 editor_sessions::~editor_sessions() { m_manager.releaseAll(); }
 
 bool editor_sessions::start_session(session_mode mode, item_ref item, const std::string& text) {
+    return start(mode, item, text, m_ended);
+}
+
+bool editor_sessions::start_text_session(item_ref placeholder, const std::string& text, const std::string& original) {
+    auto give_back = [this, placeholder, original](const EditEquationThread& session, session_result result) {
+        // A stopped session's documents are closing: they are left alone. Otherwise a placeholder
+        // that still stands means no equation came.
+        if (!session.IsShuttingDown() && m_context.host.anchor(placeholder))
+            replace_inline_item_with_text(m_context, placeholder, original, k_give_text_back_sequence);
+        if (m_ended) m_ended(session, result);
+    };
+    return start(session_mode::text_to_eqn, placeholder, text, give_back);
+}
+
+bool editor_sessions::start(session_mode mode, item_ref item, const std::string& text, ended_function ended) {
     auto owned = std::make_unique<EditEquationThread>(static_cast<session_host&>(*this), m_manager, m_options);
     EditEquationThread* session = owned.get();
-    std::shared_ptr<idle_task> turns = session->InstallTask(m_ended);
+    std::shared_ptr<idle_task> turns = session->InstallTask(std::move(ended));
     const int slot = mode == session_mode::text_to_eqn
                          ? m_manager.addTextThread(std::move(owned), static_cast<int>(mode), text, page_item(item))
                          : m_manager.addThread(std::move(owned), static_cast<int>(mode), page_item(item));

@@ -30,6 +30,9 @@ public:
 
     // session_starter
     bool start_session(session_mode mode, host::item_ref item, const std::string& text) override;
+    // When the session ends with its placeholder still standing (the editor refused the formula,
+    // the user closed its window, or the session failed), the original text takes its place again.
+    bool start_text_session(host::item_ref placeholder, const std::string& text, const std::string& original) override;
     bool is_editing(host::item_ref item) const override;
     // session_control
     void clear_flags() override { m_manager.clearFlags(); }
@@ -39,6 +42,7 @@ public:
     const ThreadManager& manager() const { return m_manager; }
 
 private:
+    bool start(session_mode mode, host::item_ref item, const std::string& text, ended_function ended);
     // session_host over the plug-in's host.
     void YieldToEventLoop(int ms) override;
     void ShowAlert(std::string_view key) override;

@@ -1,6 +1,8 @@
 // Host-mode session windows: the dialogue with a plug-in played by the test on loopback, and what
 // closing the window sends back.
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
 #include <atomic>
 #include <thread>
 
@@ -134,6 +136,109 @@ TEST_F(HostSession, AResultThatDoesNotArriveKeepsTheWindowAndItsChangesAndSaysSo
     QTRY_VERIFY_WITH_TIMEOUT(!open(session), 5000);
     ASSERT_EQ(m_ui.messages().size(), 2u);
     EXPECT_NE(m_ui.messages()[1].request.text.find("Save changes"), std::string::npos);
+}
+
+// Counts the paints of a widget made while a flag is up.
+class paint_watch final : public QObject {
+public:
+    explicit paint_watch(const std::atomic<bool>& flag) : m_flag(flag) {}
+    int paints_while_up = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_flag.load()) ++paints_while_up;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const std::atomic<bool>& m_flag;
+};
+
+TEST_F(HostSession, ASwatchFloodIsRefusedWhileTheWindowGoesOnPainting) {
+    // A local peer sends swatch after swatch, each answered in turn, far past any colour list.
+    const int port = free_port();
+    ASSERT_NE(port, 0);
+    CQuorvelixApp& app = start({"-Indesign:" + std::to_string(port)});
+    app_ = &app;
+    auto* session = qobject_cast<CChildFrameInDesign*>(app.MainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(session, nullptr);
+    std::atomic<bool> flooding{false}, finished{false};
+    std::atomic<int> answered{0};
+    channel_status ended = channel_status::ok;
+    std::thread plugin([&] {
+        net::net_result result;
+        net::socket_handle socket = net::connect_loopback(port, result);
+        ASSERT_TRUE(socket.valid()) << result.message;
+        net::message_channel channel(std::move(socket));
+        std::string w;
+        channel.send(net::QV_Q_From_CC);
+        channel.read_word(net::k_editor_wait_ms, w);
+        channel.send(net::QV_I_DOCNAME);
+        channel.read_word(net::k_editor_wait_ms, w);
+        channel.send("Flood.indd");
+        channel.read_word(net::k_editor_wait_ms, w);
+        flooding = true;
+        const std::string colour(net::k_swatch_bytes, '\0');
+        // Every answer within the link's own wait, or the flood is over.
+        const auto answer = [&] {
+            ended = channel.read_word(net::k_editor_wait_ms, w);
+            return ended == channel_status::ok && w == net::k_word_ok;
+        };
+        for (int i = 0; i < 30000; ++i) {
+            channel.send(net::QV_I_SWATCH);
+            if (!answer()) break;
+            channel.send("Swatch " + std::to_string(i));
+            if (!answer()) break;
+            channel.send(colour);
+            if (!answer()) break;
+            ++answered;
+        }
+        flooding = false;
+        finished = true;
+    });
+    paint_watch watch(flooding);
+    session->installEventFilter(&watch);
+    const QPointer<CChildFrameInDesign> alive(session);
+    QTimer painter;
+    QObject::connect(&painter, &QTimer::timeout, session, [session] { session->repaint(); });
+    painter.start(10);
+    // The event loop turns all along: the flood ends with the connection closed on it.
+    QTRY_VERIFY_WITH_TIMEOUT(finished.load(), 120000);
+    plugin.join();
+    painter.stop();
+    // The window may be gone already (its dialogue failed).
+    if (alive) alive->removeEventFilter(&watch);
+    EXPECT_EQ(answered.load(), static_cast<int>(net::k_swatch_max_count));
+    EXPECT_EQ(ended, channel_status::closed);
+    EXPECT_GT(watch.paints_while_up, 1) << "the window did not paint while the swatches came";
+    // The refusal is the dialogue's: the box, and the window closes.
+    QTRY_VERIFY_WITH_TIMEOUT(!open(session), 10000);
+    ASSERT_EQ(m_ui.messages().size(), 1u);
+    EXPECT_EQ(m_ui.messages()[0].request.text, qv::app::k_host_request_not_understood);
+}
+
+TEST_F(HostSession, ClosingTheWindowDuringTheDialogueEndsItAtOnce) {
+    const int port = free_port();
+    ASSERT_NE(port, 0);
+    CQuorvelixApp& app = start({"-Indesign:" + std::to_string(port)});
+    app_ = &app;
+    auto* session = qobject_cast<CChildFrameInDesign*>(app.MainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(session, nullptr);
+    // A peer that greets and then says nothing: the dialogue waits for it.
+    net::net_result result;
+    net::socket_handle socket = net::connect_loopback(port, result);
+    ASSERT_TRUE(socket.valid()) << result.message;
+    net::message_channel channel(std::move(socket));
+    channel.send(net::QV_Q_From_CC);
+    std::string w;
+    while (channel.read_word(50, w) == channel_status::timed_out) QApplication::processEvents();
+    EXPECT_EQ(w, net::answer_to_query(net::QV_Q_From_CC));
+    EXPECT_TRUE(session->InDialogue());
+    const QPointer<CChildFrameInDesign> alive(session);
+    session->close();
+    QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
+    // The connection is closed well before the dialogue's own wait would have ended it.
+    EXPECT_EQ(channel.read_word(net::k_editor_wait_ms / 2, w), channel_status::closed);
 }
 
 TEST_F(HostSession, AnUnchangedEquationClosesWithAPlainCloseAndNoQuestion) {

@@ -29,7 +29,13 @@ CChildFrameInDesign::CChildFrameInDesign(qv::app::CQuorvelixDoc* doc, int zoom, 
                                          session_hooks session, QWidget* parent)
     : CChildFrame(doc, zoom, std::move(hooks), parent), m_session(std::move(session)) {}
 
-CChildFrameInDesign::~CChildFrameInDesign() = default;
+CChildFrameInDesign::~CChildFrameInDesign() {
+    // A dialogue still running ends at once, as a closed connection.
+    if (m_dialogue.joinable()) {
+        m_server.Abort();
+        m_dialogue.join();
+    }
+}
 
 bool CChildFrameInDesign::Listen(int port) {
     std::string error;
@@ -43,20 +49,34 @@ bool CChildFrameInDesign::Listen(int port) {
 }
 
 void CChildFrameInDesign::OnSocketEvent() {
-    qv::app::host_request request;
-    std::string error;
-    const auto outcome = m_server.OnAccept(
-        [this](const std::string& name) {
-            return m_session.next_session_number ? m_session.next_session_number(name) : 1;
-        },
-        request, error);
+    if (m_dialogue.joinable()) return;
+    // The dialogue runs on a thread of its own: however slowly or much a peer sends, the window
+    // goes on painting and answering the user. The window hears of the result through its event
+    // loop.
+    if (m_notifier != nullptr) m_notifier->setEnabled(false);
+    m_dialogue = std::thread([this] {
+        auto request = std::make_shared<qv::app::host_request>();
+        auto error = std::make_shared<std::string>();
+        // Session numbers come from the main frame's table, on the window's thread, afterwards.
+        const auto outcome = m_server.OnAccept([](const std::string&) { return 0; }, *request, *error);
+        QMetaObject::invokeMethod(
+            this, [this, outcome, request, error] { OnDialogueDone(outcome, *request, *error); }, Qt::QueuedConnection);
+    });
+}
+
+void CChildFrameInDesign::OnDialogueDone(qv::app::host_link_server::accept_outcome outcome,
+                                         qv::app::host_request request, std::string error) {
+    if (m_dialogue.joinable()) m_dialogue.join();
     using outcome_kind = qv::app::host_link_server::accept_outcome;
     if (outcome == outcome_kind::nothing || outcome == outcome_kind::peer_refused) {
         // The window serves one connection: the listening socket is gone once it has it.
-        if (!m_server.Listening() && m_notifier != nullptr) m_notifier->setEnabled(false);
+        if (m_server.Listening() && m_notifier != nullptr) m_notifier->setEnabled(true);
         return;
     }
-    if (m_notifier != nullptr) m_notifier->setEnabled(false);
+    if (outcome == outcome_kind::request_read) {
+        const int number = m_session.next_session_number ? m_session.next_session_number(request.document_name) : 1;
+        request.title = qv::app::session_title(request.document_name, number);
+    }
     qv::app::CQuorvelixDoc* doc = GetActiveDocument();
     if (outcome == outcome_kind::dialogue_failed || doc == nullptr) {
         std::fprintf(stderr, "%s: host link: %s\n", k_application_name, error.c_str());
@@ -66,8 +86,17 @@ void CChildFrameInDesign::OnSocketEvent() {
         return;
     }
     doc->SetTitle(request.title);
+    using request_kind = qv::app::host_request::kind;
     if (!qv::app::load_host_request(*doc, request, error)) {
         std::fprintf(stderr, "%s: host link: %s\n", k_application_name, error.c_str());
+        if (request.what == request_kind::text_to_equation) {
+            // The plug-in is told plainly that nothing comes back, and puts its text back; the
+            // user here is told why.
+            Q_EMIT sessionStarted(false);
+            QTimer::singleShot(0, this, [this] { close(); });
+            tell(formatted(k_formula_not_converted_format, error), qv::platform::message_icon::warning);
+            return;
+        }
         tell(qv::app::k_host_request_not_understood, qv::platform::message_icon::error);
         Q_EMIT sessionStarted(false);
         QTimer::singleShot(0, this, [this] { close(); });
@@ -77,6 +106,25 @@ void CChildFrameInDesign::OnSocketEvent() {
     doc->ShowLoadedEquation(nullptr, false, true, true, true);
     UpdateTitle();
     Q_EMIT sessionStarted(true);
+    if (request.what == request_kind::text_to_equation) {
+        // The converted equation goes back at once, as a change.
+        doc->modified = 1;
+        doc->SetModifiedFlag(true);
+        QTimer::singleShot(0, this, [this] { OnUpdate(); });
+        return;
+    }
+    if (request.what == request_kind::equation_to_text) {
+        std::string text;
+        if (!qv::app::host_result_text(*doc, request.conversion_target, text, error)) {
+            std::fprintf(stderr, "%s: host link: %s\n", k_application_name, error.c_str());
+            QTimer::singleShot(0, this, [this] { close(); });
+            tell(formatted(k_equation_not_converted_format, error), qv::platform::message_icon::warning);
+            return;
+        }
+        m_text_result = std::move(text);
+        QTimer::singleShot(0, this, [this] { OnUpdate(); });
+        return;
+    }
     if (request.what == qv::app::host_request::kind::apply_style_set) {
         const std::string folder = m_session.style_set_folder ? m_session.style_set_folder() : std::string();
         if (!qv::app::apply_host_style_set(*doc, request.style_set_name, folder, error)) {
@@ -103,8 +151,20 @@ bool CChildFrameInDesign::PromptAndSendBack() {
     qv::app::CQuorvelixDoc* doc = GetActiveDocument();
     const bool no_prompt = m_no_prompt;
     m_no_prompt = false;
+    // While the dialogue runs the connection is its thread's; closing the window ends it.
+    if (m_dialogue.joinable()) return true;
     if (doc == nullptr || !qv::app::is_host_mode() || !m_server.Connected()) return true;
     bool save = false;
+    if (m_text_result) {
+        // A conversion to text: its text is the result, sent without a question.
+        std::string error;
+        const auto outcome = m_server.SendBack(&*m_text_result, error);
+        if (outcome == qv::app::host_link_server::send_outcome::failed)
+            std::fprintf(stderr, "%s: host link: %s\n", k_application_name, error.c_str());
+        m_text_result.reset();
+        doc->MarkNotModified();
+        return true;
+    }
     if (doc->IsModified()) {
         save = no_prompt ||
                qv::platform::message_box(qv::app::k_host_save_question, k_application_name,

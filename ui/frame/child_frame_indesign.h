@@ -7,7 +7,9 @@
 
 #include <QSocketNotifier>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "app/host/host_link_server.h"
 #include "ui/frame/child_frame.h"
@@ -31,6 +33,11 @@ inline constexpr const char* k_result_not_sent_format =
     "The changed equation could not be sent back to the layout document (%s).\nThe window stays open with "
     "your changes: keep them with Save a Copy.";
 
+inline constexpr const char* k_formula_not_converted_format =
+    "The formula could not be converted into an equation (%s).\nThe layout document keeps its text.";
+inline constexpr const char* k_equation_not_converted_format =
+    "The equation could not be converted into text (%s).\nThe layout document keeps its equation.";
+
 class CChildFrameInDesign final : public CChildFrame {
     Q_OBJECT
 public:
@@ -44,8 +51,10 @@ public:
     bool Connected() const { return m_server.Connected(); }
     // Update: the next close sends the equation without asking, and the window closes.
     void OnUpdate();
-    // Runs the dialogue of a connection that waits (the listening socket's notifier calls it).
+    // Starts the dialogue of a connection that waits (the listening socket's notifier calls it).
     void OnSocketEvent();
+    // Whether a dialogue is running (on its own thread).
+    bool InDialogue() const { return m_dialogue.joinable(); }
     // The equation goes back (asking first when it changed and Update did not ask for it); false
     // when a changed equation did not reach the plug-in.
     bool PromptAndSendBack();
@@ -58,10 +67,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The dialogue's end, on the window's thread: shows the request or takes the error path.
+    void OnDialogueDone(qv::app::host_link_server::accept_outcome outcome, qv::app::host_request request,
+                        std::string error);
+
     qv::app::host_link_server m_server;
+    // The dialogue with the plug-in, off the event loop; joined when it is done or the window goes.
+    std::thread m_dialogue;
     QSocketNotifier* m_notifier = nullptr;
     session_hooks m_session;
     bool m_no_prompt = false;
+    // The text of a conversion to text, sent in place of the EPS when the window closes.
+    std::optional<std::string> m_text_result;
 };
 
 }  // namespace qv::ui

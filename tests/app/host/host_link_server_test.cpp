@@ -200,10 +200,36 @@ TEST_F(HostLinkServer, BadLengthsGarbageAndSilenceFailTheDialogue) {
         {"garbage bytes", [](scripted_client& c) { c.send(std::string("\x00\x01\xfe\xff garbage", 12)); }},
         {"an unknown query", [](scripted_client& c) { c.send("QV_Q_FROM_CS2"); }},
         {"a query with bytes behind it", [](scripted_client& c) { c.send(std::string(net::QV_Q_From_CC) + "xyz"); }},
-        {"a conversion request",
+        {"an image conversion request",
          [](scripted_client& c) {
              ASSERT_TRUE(c.greet("doc"));
-             c.send(std::string(net::QV_R_CONVERT_EPS_TO_LATEX) + "20");
+             c.send(std::string(net::QV_R_CONVERT_IMAGE_TO_EPS) + "20");
+         }},
+        {"formula text of length 0",
+         [](scripted_client& c) {
+             ASSERT_TRUE(c.greet("doc"));
+             c.send(std::string(net::QV_R_CONVERT_TEXT_TO_EPS) + "0");
+         }},
+        {"formula text of length 131073",
+         [](scripted_client& c) {
+             ASSERT_TRUE(c.greet("doc"));
+             c.send(std::string(net::QV_R_CONVERT_TEXT_TO_EPS) + "131073");
+         }},
+        {"an equation to convert of length 10",
+         [](scripted_client& c) {
+             ASSERT_TRUE(c.greet("doc"));
+             c.send(std::string(net::QV_R_CONVERT_EPS_TO_LATEX) + "10");
+         }},
+        {"a conversion word without its length",
+         [](scripted_client& c) {
+             ASSERT_TRUE(c.greet("doc"));
+             c.send(net::QV_R_CONVERT_EPS_TO_MATHML);
+         }},
+        {"formula text that never comes",
+         [](scripted_client& c) {
+             ASSERT_TRUE(c.greet("doc"));
+             c.send(std::string(net::QV_R_CONVERT_TEXT_TO_EPS) + "20");
+             ASSERT_EQ(c.word(), "OK");
          }},
         {"silence after the document name", [](scripted_client& c) { ASSERT_TRUE(c.greet("doc")); }},
         {"silence", [](scripted_client&) {}},
@@ -247,6 +273,102 @@ TEST_F(HostLinkServer, BadLengthsGarbageAndSilenceFailTheDialogue) {
         done = true;
         client.join();
     }
+}
+
+TEST_F(HostLinkServer, FormulaTextIsReadIntoTheEquationAndAnEquationIsWrittenForEachTarget) {
+    // The conversion word carries the length; the data follows the editor's answer.
+    const std::string formula = "$$\\frac{a}{b^2}$$";
+    std::string answer;
+    ASSERT_EQ(serve([&](scripted_client& c) {
+                  ASSERT_TRUE(c.greet("doc"));
+                  c.send(std::string(net::QV_R_CONVERT_TEXT_TO_EPS) + std::to_string(formula.size()));
+                  answer = c.word();
+                  c.send(formula);
+              }),
+              outcome::request_read)
+        << error_;
+    EXPECT_EQ(answer, "OK");
+    EXPECT_EQ(request_.what, host_request::kind::text_to_equation);
+    EXPECT_EQ(request_.formula_text, formula);
+    ASSERT_TRUE(load_host_request(doc_, request_, error_)) << error_;
+    const std::string qvf = qv::test::qvf_text_of(doc_);
+    EXPECT_NE(qvf.find("a"), std::string::npos) << qvf;
+    EXPECT_NE(qvf.find("b"), std::string::npos) << qvf;
+
+    // The same equation in each notation of the conversion targets.
+    struct row {
+        int target;
+        std::vector<std::string> parts;
+    };
+    const row rows[] = {
+        {0, {"$$", "a", "b", "2"}},   {1, {"\\frac{a}", "^{2}"}}, {2, {"<math", "<mfrac>", "<msup>", "<mn>2</mn>"}},
+        {3, {"fraction", "squared"}}, {4, {"a", ")/(", "^2"}},    {5, {"\\CONTENT"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.target);
+        std::string text;
+        ASSERT_TRUE(host_result_text(doc_, r.target, text, error_)) << error_;
+        for (const std::string& part : r.parts) EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+        // TeX for running text: no comment lines with the program's name or its native data.
+        if (r.target <= 1) {
+            EXPECT_EQ(text.find("Quorvelix"), std::string::npos) << text;
+        }
+    }
+    std::string text;
+    EXPECT_FALSE(host_result_text(doc_, 6, text, error_));
+    EXPECT_FALSE(host_result_text(doc_, -1, text, error_));
+}
+
+TEST_F(HostLinkServer, AnEquationToConvertToTextArrivesAsItsNativeText) {
+    const std::string block = block_of(example_);
+    for (int target = 0; target < 6; ++target) {
+        SCOPED_TRACE(target);
+        host_link_server server;
+        std::string error;
+        int port = 10124;
+        while (port >= 10025 && !server.Listen(port, error)) --port;
+        ASSERT_TRUE(server.Listening()) << error;
+        server.SetWaitMs(1000);
+        std::atomic<bool> done{false};
+        std::thread client([&] {
+            scripted_client c(port);
+            EXPECT_TRUE(c.greet("doc"));
+            c.send(std::string(net::ConvertWordForIndex(target)) + std::to_string(block.size()));
+            EXPECT_EQ(c.word(), "OK");
+            c.send(block);
+            while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        net::socket_handle view(::dup(server.ListeningSocket()));
+        ASSERT_EQ(net::wait_readable(view, 3000), net::wait_result::readable);
+        session_title_table titles;
+        host_request request;
+        EXPECT_EQ(server.OnAccept([&](const std::string& n) { return titles.NextSessionNumber(n); }, request, error),
+                  outcome::request_read)
+            << error;
+        EXPECT_EQ(request.what, host_request::kind::equation_to_text);
+        EXPECT_EQ(request.conversion_target, target);
+        EXPECT_EQ(request.native_text, example_);
+        done = true;
+        client.join();
+    }
+}
+
+TEST_F(HostLinkServer, FormulaTextNoReaderTakesIsRefusedWithWhatItWas) {
+    for (const std::string formula : {"http://example.org/page", "www.example.org", "^"}) {
+        SCOPED_TRACE(formula);
+        host_request request;
+        request.what = host_request::kind::text_to_equation;
+        request.formula_text = formula;
+        std::string error;
+        EXPECT_FALSE(load_host_request(doc_, request, error));
+        EXPECT_NE(error.find(formula), std::string::npos) << error;
+    }
+    // One character is an equation of that character.
+    host_request request;
+    request.what = host_request::kind::text_to_equation;
+    request.formula_text = "y";
+    ASSERT_TRUE(load_host_request(doc_, request, error_)) << error_;
+    EXPECT_NE(qv::test::qvf_text_of(doc_).find("y"), std::string::npos);
 }
 
 TEST_F(HostLinkServer, ASecondConnectionToTheSessionsPortIsRefused) {

@@ -48,6 +48,10 @@ TEST_F(Conversions, TheFormulaAroundTheCaretIsSelected) {
         {"an end delimiter inserted at the caret", U"so <math><mi>x|", U"<math><mi>x</math>", U"so <math><mi>x</math>"},
         {"only in the caret's paragraph", U"$$a\rb c|", U"b c", U""},
         {"a closing one before the caret", U"<math>x</math> y|", U"<math>x</math> y", U""},
+        // Where begin and end are alike, a finished formula's end is not taken for a beginning.
+        {"the caret right after a finished formula", U"so $$x^2$$|", U"$$x^2$$", U""},
+        {"the caret right after a finished $ formula", U"so $x$|", U"$x$", U""},
+        {"a finished formula, then an open one", U"$$a$$ $$b$$ and $$c|", U"$$c$$", U"$$a$$ $$b$$ and $$c$$"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);

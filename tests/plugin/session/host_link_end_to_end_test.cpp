@@ -246,21 +246,19 @@ TEST_F(HostLinkEndToEnd, EachExampleInEachModeComesBackEditedAndDrawn) {
         expect_drawn(styled_eps, name + "-style");
         EXPECT_EQ(section(native_text_of(styled_eps), "CONTENT"), content);
 
-        // A conversion: this editor answers it with its refusal, which both sides report.
-        EXPECT_EQ(converted, session_result::protocol);
-        EXPECT_TRUE(converted_eps.empty());
+        // A conversion to text (LaTeX, the host's target): the formula comes back at once, alone,
+        // without the test hook's typing.
+        ASSERT_EQ(converted, session_result::ok) << messages();
+        EXPECT_FALSE(converted_eps.empty());
+        EXPECT_EQ(converted_eps.rfind("%!PS", 0), std::string::npos) << converted_eps.substr(0, 64);
+        EXPECT_EQ(converted_eps.find("Quorvelix"), std::string::npos) << converted_eps;
+        EXPECT_EQ(converted_eps.find("zz"), std::string::npos) << converted_eps;
         ++conversions;
     }
-    EXPECT_EQ(count_of(host_.Alerts().empty() ? std::string() : [&] {
-        std::string all;
-        for (const auto& a : host_.Alerts()) all += a + "\n";
-        return all;
-    }(), "0x7D200kStrKeyErrProtocol"), static_cast<std::size_t>(conversions));
-    // The refusal box, once per conversion (the wait for the box's log line is bounded).
-    for (int i = 0; i < 50 && count_of(messages(), "can not understand the request") < refusals_before + conversions;
-         ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(count_of(messages(), "can not understand the request"), refusals_before + conversions);
+    EXPECT_GT(conversions, 0);
+    EXPECT_TRUE(host_.Alerts().empty()) << host_.Alerts().front();
+    // Nothing was refused.
+    EXPECT_EQ(count_of(messages(), "can not understand the request"), refusals_before);
 }
 
 TEST_F(HostLinkEndToEnd, TwoSessionsOfOneLayoutDocumentAreNumbered) {

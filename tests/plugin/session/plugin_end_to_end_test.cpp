@@ -176,8 +176,14 @@ protected:
     // A loaded machine may take longer than the plug-in's 7 seconds to start an editor.
     editor_sessions sessions_{context_, style_sets_, session_options{.connect_retry_ms = 3000}, record_};
     std::optional<fs::path> chosen_folder_;
-    plugin_services services_{context_, sessions_, style_sets_, {}, [this](std::string_view) { return chosen_folder_; },
-                              {}};
+    // The name the host gives the convert action: which of its three commands it is.
+    std::string convert_action_name_;
+    plugin_services services_{context_,
+                              sessions_,
+                              style_sets_,
+                              {},
+                              [this](std::string_view) { return chosen_folder_; },
+                              [this](unsigned) { return convert_action_name_; }};
     document_id doc_ = 0;
     item_id frame_ = 0, story_ = 0;
     std::string gs_;
@@ -332,6 +338,10 @@ TEST_F(PluginEndToEnd, AnEditorThatRefusesOrCannotStartEndsTheSessionWithItsAler
     fs::create_directories(original.parent_path());
     write_file_bytes(original, export_example(examples_folder() / "quadratic.qvf", false).eps);
     const item_id equation = host_.add_graphic_frame(doc_, 0, original);
+    // The picture an image conversion asks the editor for.
+    const fs::path picture = dir_ / "picture.eps";
+    write_file_bytes(picture, "%!PS-Adobe-3.0 EPSF-3.0\r%%BoundingBox: 0 0 5 5\r");
+    const item_id image = host_.add_graphic_frame(doc_, 0, picture);
     const test_document before = host_.document(doc_);
     const auto unchanged = [&] {
         EXPECT_EQ(host_.linked_file(doc_, equation), original);
@@ -349,10 +359,10 @@ TEST_F(PluginEndToEnd, AnEditorThatRefusesOrCannotStartEndsTheSessionWithItsAler
         const char* alert;
     };
     const row rows[] = {
-        // The editor answers a conversion with its refusal; both sides report it.
+        // The editor answers an image conversion with its refusal; both sides report it.
         {"a conversion the editor refuses",
          [&] {
-             start_eps_to_text_session(host_, sessions_, {doc_, equation});
+             ASSERT_TRUE(start_image_to_eps_session(host_, sessions_, {doc_, image}));
          },
          session_result::protocol, k_protocol_alert},
         // A program that ends at once: nobody ever listens on the session's port.
@@ -382,6 +392,99 @@ TEST_F(PluginEndToEnd, AnEditorThatRefusesOrCannotStartEndsTheSessionWithItsAler
         EXPECT_EQ(alert_texts(), std::vector<std::string>{r.alert});
         unchanged();
     }
+}
+
+TEST_F(PluginEndToEnd, FormulaTextBecomesAnEquationAndAnEquationBecomesTextWithTheRealEditor) {
+    // Per notation of the preferences: "so $$x^2$$" with the caret right after the finished formula
+    // becomes an equation (the formula taken whole, with its delimiters), the equation becomes text
+    // in that notation, and the notations meant to be read back become the same equation again.
+    struct row {
+        int target;
+        std::vector<std::string> parts;  // what the text holds
+        bool read_back;
+    };
+    const row rows[] = {
+        {0, {"$$", "x", "2"}, true},  {1, {"x}^{2}"}, true},   {2, {"<math", "<msup>", "<mn>2</mn>", "</math>"}, true},
+        {3, {"x", "squared"}, false}, {4, {"x", "^2"}, false}, {5, {"\\CONTENT"}, true},
+    };
+    // x with a superscript 2, and nothing the test hook types into editing sessions.
+    const auto expect_x_squared = [&](item_id item) {
+        const std::string content = content_of(linked_eps(item));
+        EXPECT_NE(content.find("\\CONTENT"), std::string::npos);
+        EXPECT_EQ(count_of(content, "\\C(x)"), 1u) << content;
+        EXPECT_EQ(count_of(content, "\\C(2)"), 1u) << content;
+        EXPECT_EQ(count_of(content, "z"), 0u) << content;
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.target);
+        const item_id frame = host_.add_text_frame(doc_, 0, U"so $$x^2$$");
+        const item_id story = host_.story_of({doc_, frame});
+        const auto the_equation = [&] {
+            const std::vector<item_id> items = host_.inline_items(doc_, story);
+            EXPECT_EQ(items.size(), 1u);
+            return items.empty() ? k_no_item : items.front();
+        };
+        const auto convert = [&](std::string_view action) {
+            ended_.clear();
+            convert_action_name_ = action;
+            act(plugin_action::convert);
+            ASSERT_EQ(ended_.size(), 1u);
+            ASSERT_EQ(ended_[0].result, session_result::ok) << ended_[0].detail;
+            EXPECT_TRUE(host_.alerts().empty()) << alert_texts().front();
+        };
+        host_.select({doc_, {}, text_range{story, 10, 10}});
+        ASSERT_NO_FATAL_FAILURE(convert(k_convert_text_action_name));
+        EXPECT_EQ(host_.story_text(doc_, story), std::u32string(U"so ") + k_inline_anchor);
+        const item_id equation = the_equation();
+        ASSERT_NE(equation, k_no_item);
+        expect_x_squared(equation);
+        EXPECT_TRUE(is_aligned_on_baseline(host_, {doc_, equation}));
+        expect_drawn(*host_.linked_file(doc_, equation));
+
+        context_.conversion.target = r.target;
+        host_.select({doc_, {equation}, std::nullopt});
+        ASSERT_NO_FATAL_FAILURE(convert(k_convert_equation_action_name));
+        EXPECT_TRUE(host_.inline_items(doc_, story).empty());
+        const std::u32string text = host_.story_text(doc_, story);
+        ASSERT_EQ(text.substr(0, 3), U"so ");
+        std::string written;
+        for (const char32_t c : text.substr(3)) written.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+        for (const std::string& part : r.parts) EXPECT_NE(written.find(part), std::string::npos) << written;
+        EXPECT_EQ(host_.document(doc_).undo_steps.back(), "Convert Equation To Text");
+        if (!r.read_back) continue;
+
+        // The text, selected as it stands, converts back to the same equation.
+        host_.select({doc_, {}, text_range{story, 3, text.size()}});
+        ASSERT_NO_FATAL_FAILURE(convert(k_convert_selection_action_name));
+        EXPECT_EQ(host_.story_text(doc_, story), std::u32string(U"so ") + k_inline_anchor);
+        const item_id again = the_equation();
+        ASSERT_NE(again, k_no_item);
+        expect_x_squared(again);
+    }
+    EXPECT_EQ(sessions_.manager().activeCount(), 0);
+}
+
+TEST_F(PluginEndToEnd, AFormulaTheEditorCannotReadLeavesTheStoryAsItWas) {
+    // Text no reader takes, and a formula whose end delimiter the search adds: whatever the
+    // editor refuses, the story ends as it began (the end delimiter added goes again).
+    const std::u32string texts[] = {U"see http://example.org", U"so $$\\frac{"};
+    for (const std::u32string& original : texts) {
+        SCOPED_TRACE(std::string(original.begin(), original.end()));
+        ended_.clear();
+        host_.clear_alerts();
+        const item_id frame = host_.add_text_frame(doc_, 0, original);
+        const item_id story = host_.story_of({doc_, frame});
+        host_.select({doc_, {}, text_range{story, original.size(), original.size()}});
+        convert_action_name_ = k_convert_text_action_name;
+        act(plugin_action::convert);
+        ASSERT_EQ(ended_.size(), 1u);
+        EXPECT_EQ(ended_[0].result, session_result::ok) << ended_[0].detail;
+        EXPECT_EQ(host_.story_text(doc_, story), original);
+        EXPECT_TRUE(host_.inline_items(doc_, story).empty());
+        EXPECT_TRUE(host_.alerts().empty()) << alert_texts().front();
+        EXPECT_EQ(host_.open_sequences(), 0);
+    }
+    EXPECT_EQ(sessions_.manager().activeCount(), 0);
 }
 
 TEST_F(PluginEndToEnd, AnEditorKilledWhileTheUserEditsEndsTheSessionWithTheAlert) {
