@@ -5,13 +5,14 @@
 // again and packed), and the EPS of an equation already read.
 // BM_EpsBesideSvg times the EPS export next to the SVG export (its peer among the vector pictures,
 // each from the QVF text as the plug-in and the clipboard make them) in one run, input by input with
-// one clock after one warm-up pass of both: the counters give each side's rate and inputs
+// one clock (the thread's CPU time) after one warm-up pass of both: the counters give each side's rate and inputs
 // converted, the bytes of each, and "ratio_eps_to_svg", EPS's rate over SVG's on the inputs both
 // converted. Target: a ratio of at least 1 (the EPS carries only the glyphs it shows).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -131,8 +132,20 @@ void BM_EpsOfReadEquations(benchmark::State& state) {
 }
 BENCHMARK(BM_EpsOfReadEquations)->Unit(benchmark::kMicrosecond);
 
+// The CPU time of the calling thread: on a machine shared with builds, wall time mostly measures the
+// others' load.
+struct thread_cpu_clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<thread_cpu_clock, duration>;
+    static time_point now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
+    }
+};
+
 void BM_EpsBesideSvg(benchmark::State& state) {
-    using clock = std::chrono::steady_clock;
+    using clock = thread_cpu_clock;
     const qv::platform::scoped_ui_services installed(quiet);
     const std::vector<std::string> texts = examples();
     eps_set_color_mode(2);

@@ -4,8 +4,8 @@
 #include <array>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "export/eps/eps_font_names.h"
 #include "export/eps/eps_sfnt_subset.h"
@@ -118,19 +118,35 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> font_pieces(const sfnt_file
 }
 
 void append_hex_string(std::string& out, std::string_view bytes) {
-    static constexpr char k_hex[] = "0123456789ABCDEF";
-    out.push_back('<');
+    // Two digits a byte from one table, written in place: the strings are most of a picture's bytes.
+    static constexpr auto k_pairs = [] {
+        constexpr char k_hex[] = "0123456789ABCDEF";
+        std::array<char, 2 * k_byte_codes> pairs{};
+        for (unsigned b = 0; b < k_byte_codes; ++b) {
+            pairs[2 * b] = k_hex[b >> 4];
+            pairs[2 * b + 1] = k_hex[b & 0xF];
+        }
+        return pairs;
+    }();
+    constexpr std::string_view k_end = "00\r>\r";  // the one byte of padding each string ends with
+    const std::size_t lines = (bytes.size() + k_hex_bytes_a_line - 1) / k_hex_bytes_a_line;
+    const std::size_t start = out.size();
+    out.resize(start + 1 + lines + 2 * bytes.size() + k_end.size());
+    char* at = out.data() + start;
+    *at++ = '<';
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i % k_hex_bytes_a_line == 0) out.push_back('\r');
+        if (i % k_hex_bytes_a_line == 0) *at++ = '\r';
         const auto b = static_cast<unsigned char>(bytes[i]);
-        out.push_back(k_hex[b >> 4]);
-        out.push_back(k_hex[b & 0xF]);
+        *at++ = k_pairs[2u * b];
+        *at++ = k_pairs[2u * b + 1];
     }
-    // The one byte of padding each string of the array ends with.
-    out.append("00\r>\r");
+    std::copy(k_end.begin(), k_end.end(), at);
 }
 
-std::string glyph_index_name(std::uint16_t glyph) { return "gid" + std::to_string(glyph); }
+void append_glyph_index_name(std::string& out, std::uint16_t glyph) {
+    out.append("gid");
+    eps_append_int(out, glyph);
+}
 
 // The glyphs of a font as a Type 42 font reaches them: each byte code its Unicode cmap maps, and
 // each glyph name (as sfnt_unicode_glyph_names names the glyphs the cmap maps; the first name a
@@ -172,11 +188,17 @@ bool append_type42(std::string& out, const sfnt_file& file, std::uint32_t font_o
     const double units = file.u16(head + k_head_units_per_em);
     if (units <= 0) return false;
 
-    std::set<std::uint16_t> encoded;
-    for (const auto& [c, glyph] : glyphs.codes) encoded.insert(glyph);
+    std::vector<std::uint16_t> encoded;
+    encoded.reserve(glyphs.codes.size());
+    for (const auto& [c, glyph] : glyphs.codes) encoded.push_back(glyph);
+    std::sort(encoded.begin(), encoded.end());
+    encoded.erase(std::unique(encoded.begin(), encoded.end()), encoded.end());
 
-    std::string font;
-    font.reserve(2 * file.bytes().size() + 4096);
+    // Written straight into `out`: nothing can fail from here on.
+    std::string& font = out;
+    std::size_t hex_bytes = 0;
+    for (const auto& [from, to] : pieces) hex_bytes += 2 * (to - from) + (to - from) / k_hex_bytes_a_line + 8;
+    font.reserve(font.size() + hex_bytes + 1024 + 32 * (glyphs.codes.size() + glyphs.names.size()));
     font.append("%%BeginResource: font ").append(name).append("\r12 dict begin\r/FontName /").append(name);
     font.append(" def\r/FontType 42 def\r/PaintType 0 def\r/FontMatrix [1 0 0 1 0 0] def\r/FontBBox [");
     for (int i = 0; i < 4; ++i) {
@@ -187,13 +209,17 @@ bool append_type42(std::string& out, const sfnt_file& file, std::uint32_t font_o
     for (const auto& [c, glyph] : glyphs.codes) {
         font.append("dup ");
         eps_append_int(font, c);
-        font.append(" /").append(glyph_index_name(glyph)).append(" put\r");
+        font.append(" /");
+        append_glyph_index_name(font, glyph);
+        font.append(" put\r");
     }
     font.append("readonly def\r/CharStrings ");
     eps_append_int(font, static_cast<long long>(1 + encoded.size() + glyphs.names.size()));
     font.append(" dict dup begin\r/.notdef 0 def\r");
     for (const std::uint16_t glyph : encoded) {
-        font.append("/").append(glyph_index_name(glyph)).append(" ");
+        font.push_back('/');
+        append_glyph_index_name(font, glyph);
+        font.push_back(' ');
         eps_append_int(font, glyph);
         font.append(" def\r");
     }
@@ -205,7 +231,6 @@ bool append_type42(std::string& out, const sfnt_file& file, std::uint32_t font_o
     font.append("end readonly def\r/sfnts [\r");
     for (const auto& [from, to] : pieces) append_hex_string(font, file.bytes().substr(from, to - from));
     font.append("] def\rFontName currentdict end definefont pop\r%%EndResource\r");
-    out.append(font);
     return true;
 }
 
@@ -230,7 +255,7 @@ bool append_subset(std::string& out, const sfnt_file& file, std::uint32_t font_o
         wanted.push_back(it->second);
         named.emplace_back(it->first, it->second);
     }
-    const std::optional<sfnt_subset> subset = font_offset == 0 ? sfnt_subset_of(file, wanted) : std::nullopt;
+    std::optional<sfnt_subset> subset = font_offset == 0 ? sfnt_subset_of(file, wanted) : std::nullopt;
     if (!subset) return append_type42(out, file, font_offset, name, whole_font_glyphs(reach));
     type42_glyphs glyphs;
     for (unsigned c = 0; c < k_byte_codes; ++c)
@@ -238,7 +263,7 @@ bool append_subset(std::string& out, const sfnt_file& file, std::uint32_t font_o
             glyphs.codes.emplace_back(c, subset->new_glyph(reach.code_glyph[c]));
     for (const auto& [n, glyph] : named) glyphs.names.emplace_back(std::string(n), subset->new_glyph(glyph));
     sfnt_file cut;
-    cut.assign(subset->bytes);
+    cut.assign(std::move(subset->bytes));
     return append_type42(out, cut, 0, name, glyphs);
 }
 
@@ -274,6 +299,47 @@ const product_face* product_face_of(const std::string& path, std::uint32_t offse
     return faces.emplace(key, std::move(face)).first->second.get();
 }
 
+// The Type 42 definitions made last, by face and glyphs shown: the next picture of a batch, or the
+// same equation sent again, mostly shows the same glyphs of the same faces, and a definition depends
+// on nothing else (the faces do not change while the program runs). Each thread keeps its own few.
+constexpr std::size_t k_definitions_kept = 64;
+
+struct made_definition {
+    std::string key;
+    std::string text;
+};
+
+struct made_definitions {
+    std::array<made_definition, k_definitions_kept> made;
+    std::size_t next = 0;
+};
+
+std::string definition_key(std::string_view name, const eps_shown_glyphs& shown) {
+    std::string key(name);
+    key.push_back('\n');
+    for (unsigned c = 0; c < k_byte_codes; ++c) key.push_back(shown.codes.test(c) ? '1' : '0');
+    for (const std::string& n : shown.names) key.append("/").append(n);
+    return key;
+}
+
+void append_product_definition(std::string& out, const product_face& face, std::string_view name,
+                               const eps_shown_glyphs& shown) {
+    thread_local made_definitions kept;
+    const std::string key = definition_key(name, shown);
+    for (const made_definition& d : kept.made) {
+        if (!d.key.empty() && d.key == key) {
+            out.append(d.text);
+            return;
+        }
+    }
+    const std::size_t from = out.size();
+    if (!append_subset(out, face.file, face.offset, face.reach, name, shown)) return;
+    made_definition& d = kept.made[kept.next];
+    kept.next = (kept.next + 1) % kept.made.size();
+    d.key = key;
+    d.text.assign(out, from, std::string::npos);
+}
+
 }  // namespace
 
 void eps_shown_glyphs::note_name(std::string_view name) {
@@ -307,6 +373,6 @@ void eps_append_product_fonts(std::string& out, const std::vector<std::string>& 
         const auto used =
             std::find_if(shown.begin(), shown.end(), [&](const eps_shown_glyphs& s) { return s.font == name; });
         // A face selected and nothing shown in it is still defined: the body selects it by name.
-        append_subset(out, face->file, face->offset, face->reach, name, used != shown.end() ? *used : k_nothing_shown);
+        append_product_definition(out, *face, name, used != shown.end() ? *used : k_nothing_shown);
     }
 }
