@@ -3,9 +3,16 @@
 // equations per second on one core. Target: at least 20,000 a second. The parts are measured on
 // their own as well: reading, the layout at the export scale, the native block (QVF text written
 // again and packed), and the EPS of an equation already read.
+// BM_EpsBesideSvg times the EPS export next to the SVG export (its peer among the vector pictures,
+// each from the QVF text as the plug-in and the clipboard make them) in one run, input by input with
+// one clock (the thread's CPU time) after one warm-up pass of both: the counters give each side's rate and inputs
+// converted, the bytes of each, and "ratio_eps_to_svg", EPS's rate over SVG's on the inputs both
+// converted. Target: a ratio of at least 1 (the EPS carries only the glyphs it shows).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +25,7 @@
 #include "export/eps/eps_writer.h"
 #include "export/eps/eps_writer_state.h"
 #include "export/native/native_block.h"
+#include "export/svg/svg_writer.h"
 #include "layout/paint/equation_render.h"
 #include "platform/ui_services/ui_services.h"
 
@@ -123,5 +131,82 @@ void BM_EpsOfReadEquations(benchmark::State& state) {
         benchmark::Counter(double(r.equations.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_EpsOfReadEquations)->Unit(benchmark::kMicrosecond);
+
+// The CPU time of the calling thread: on a machine shared with builds, wall time mostly measures the
+// others' load.
+struct thread_cpu_clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<thread_cpu_clock, duration>;
+    static time_point now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
+    }
+};
+
+void BM_EpsBesideSvg(benchmark::State& state) {
+    using clock = thread_cpu_clock;
+    const qv::platform::scoped_ui_services installed(quiet);
+    const std::vector<std::string> texts = examples();
+    eps_set_color_mode(2);
+    std::string eps, body, svg;
+    auto eps_of = [&](const std::string& text) {
+        ceqn eqn;
+        std::uint32_t failure = 0;
+        if (!read_equation_text(text.data(), text.size(), eqn, failure)) return false;
+        body.clear();
+        const bool ok = eps_write(&eqn, eps, body);
+        benchmark::DoNotOptimize(eps.data());
+        return ok && !eps.empty();
+    };
+    auto svg_of = [&](const std::string& text) {
+        ceqn eqn;
+        std::uint32_t failure = 0;
+        if (!read_equation_text(text.data(), text.size(), eqn, failure)) return false;
+        svg_write_context context;
+        context.qvf = &text;
+        const bool ok = svg_write(&eqn, svg, context);
+        benchmark::DoNotOptimize(svg.data());
+        return ok && !svg.empty();
+    };
+    // The warm-up: each side once over every input (fonts read, caches filled), which also says
+    // which inputs each side converts.
+    std::vector<bool> eps_ok(texts.size()), svg_ok(texts.size());
+    std::size_t eps_bytes = 0, svg_bytes = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        eps_ok[i] = eps_of(texts[i]);
+        eps_bytes += eps_ok[i] ? eps.size() : 0;
+        svg_ok[i] = svg_of(texts[i]);
+        svg_bytes += svg_ok[i] ? svg.size() : 0;
+    }
+    const auto converted = [](const std::vector<bool>& ok) { return std::count(ok.begin(), ok.end(), true); };
+    if (converted(svg_ok) * 2 < static_cast<long>(texts.size())) {
+        state.SkipWithError("the SVG writer refused most inputs");
+        return;
+    }
+    clock::duration eps_time{}, svg_time{};
+    std::size_t both = 0;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (!eps_ok[i] || !svg_ok[i]) continue;
+            const auto t0 = clock::now();
+            eps_of(texts[i]);
+            const auto t1 = clock::now();
+            svg_of(texts[i]);
+            svg_time += clock::now() - t1;
+            eps_time += t1 - t0;
+            ++both;
+        }
+    }
+    const auto seconds = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    state.counters["eps_inputs"] = static_cast<double>(converted(eps_ok));
+    state.counters["svg_inputs"] = static_cast<double>(converted(svg_ok));
+    state.counters["eps_per_s"] = both / seconds(eps_time);
+    state.counters["svg_per_s"] = both / seconds(svg_time);
+    state.counters["ratio_eps_to_svg"] = seconds(svg_time) / seconds(eps_time);
+    state.counters["eps_bytes"] = static_cast<double>(eps_bytes) / static_cast<double>(texts.size());
+    state.counters["svg_bytes"] = static_cast<double>(svg_bytes) / static_cast<double>(texts.size());
+}
+BENCHMARK(BM_EpsBesideSvg)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -25,8 +25,11 @@ struct picture_row {
 // The pictures of the clipboard. Putting a writer in a row is all it takes to place that picture.
 bool png_picture(ceqn& equation, const std::string&, std::string& bytes) {
     std::string error;
-    if (write_equation_picture(equation, picture_format::png, get_picture_options(qv::platform::profile(), true), bytes,
-                               error))
+    // The PNG pasted into a page is the PNG an export writes: drawn at the export rate, with the
+    // resolution that places it at the equation's size (at the copy rate of 100 % it was a coarse
+    // 72 dpi picture).
+    if (write_equation_picture(equation, picture_format::png, get_picture_options(qv::platform::profile(), false),
+                               bytes, error))
         return true;
     message_box_printf("Cannot put the equation on the clipboard as a PNG picture: %s", error.c_str());
     return false;

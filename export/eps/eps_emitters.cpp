@@ -18,16 +18,20 @@ void line_end(std::string& out, const char* procedure) {
     out.push_back('\r');
 }
 
-// The glyph name of a Unicode character in the font selected last.
+// The glyph name of a Unicode character in the font selected last, noted as shown in it.
 std::string glyph_name_in_current_font(eps_writer_state& w, unsigned code) {
+    std::string name;
     {
         std::lock_guard<std::mutex> lock(eps_font_names_lock());
         const auto& names = eps_glyph_names(w.current_font);
-        if (auto it = names.find(code); it != names.end()) return it->second;
+        if (auto it = names.find(code); it != names.end()) name = it->second;
     }
-    static constexpr char k_hex[] = "0123456789ABCDEF";
-    std::string name = "uni";
-    for (int i = 3; i >= 0; --i) name.push_back(k_hex[(code >> (4 * i)) & 0xF]);
+    if (name.empty()) {
+        static constexpr char k_hex[] = "0123456789ABCDEF";
+        name = "uni";
+        for (int i = 3; i >= 0; --i) name.push_back(k_hex[(code >> (4 * i)) & 0xF]);
+    }
+    w.note_shown_name(name);
     return name;
 }
 
@@ -35,6 +39,7 @@ std::string glyph_name_in_current_font(eps_writer_state& w, unsigned code) {
 
 void eps_write_show(eps_writer_state& w, double x, double y, unsigned code) {
     if (code < k_byte_codes) {
+        w.note_shown_code(code);
         w.out.push_back('(');
         eps_append_octal_escape(w.out, code);
         w.out.append(") ");
@@ -58,6 +63,8 @@ void eps_write_char_run(eps_writer_state& w, const epsf_t* first) {
                               (ceqn_symbol_at(n.code)->code & 0xFFFF) != n.cell.code;
         if (remapped && &r == first && r.next == nullptr && n.cell.code < k_byte_codes) {
             // A lone remapped Greek letter is shown with a space after it.
+            w.note_shown_code(n.cell.code);
+            w.note_shown_code(' ');
             w.out.push_back('(');
             eps_append_octal_escape(w.out, n.cell.code);
             w.out.append("\\040) ");

@@ -144,6 +144,7 @@ void eps_write_glyph_scaled(eps_writer_state& w, const myrect& box, std::string_
     const double y = g.top * (bh / gh) + std::max(box.top, box.bottom) + 1;
     w.out.push_back('(');
     eps_append_octal_escape(w.out, code);
+    w.note_shown_code(code);
     w.out.append(") ");
     eps_append_points_list(w.out, {x, y});
     w.out.append(" BUZ0sh\r");
@@ -181,10 +182,12 @@ void eps_write_char(eps_writer_state& w, const epsf_t* first) {
         if (shown_in_string(c)) {
             w.out.push_back('(');
             append_string_char(w.out, c);
+            w.note_shown_code(static_cast<unsigned>(c));
             while (!by_char && continues_run(w.eqn, last, last->next) && last->next->node->code >= 0 &&
                    last->next->node->code < k_first_high_code) {
                 last = last->next;
                 append_string_char(w.out, last->node->code);
+                w.note_shown_code(static_cast<unsigned>(last->node->code));
             }
             w.out.push_back(')');
             append_show_position(w.out, *r);
@@ -201,6 +204,7 @@ void eps_write_char(eps_writer_state& w, const epsf_t* first) {
                 }
                 w.out.push_back('/');
                 w.out.append(name);
+                w.note_shown_name(name);
             };
             w.out.push_back('[');
             append_name(c);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // The bytes of a font file, read whole up to a bound.
@@ -16,6 +17,8 @@ class sfnt_file {
 public:
     // False when the file cannot be read or is larger than max_bytes.
     bool load(const std::string& path, std::size_t max_bytes);
+    // Takes bytes made in memory (a subset of a font) as the file.
+    void assign(std::string bytes) { bytes_ = std::move(bytes); }
     std::string_view bytes() const { return bytes_; }
 
     // Offset of table `tag` (compared without case) in the font whose offset table starts at

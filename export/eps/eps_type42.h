@@ -4,6 +4,7 @@
 // glyphs at the codes the equation shows, so every product face an EPS names is defined in it.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,27 @@ inline constexpr std::size_t k_type42_max_string = 65532;
 // font (a collection's other fonts point into the whole file).
 bool eps_append_type42_font(std::string& out, const sfnt_file& file, std::uint32_t font_offset, std::string_view name);
 
+// What the body of a picture showed in one font (by PostScript name): byte codes shown through
+// the font's encoding ("show") and glyph names shown by name ("glyphshow").
+struct eps_shown_glyphs {
+    std::string font;
+    std::bitset<256> codes;
+    std::vector<std::string> names;
+
+    void note_code(unsigned code) { codes.set(code & 0xFF); }
+    void note_name(std::string_view name);
+};
+
+// Appends the font as a Type 42 font as eps_append_type42_font does, cut down to the glyphs
+// `shown` reaches (eps_sfnt_subset.h): the encoding holds the codes shown that the cmap maps, the
+// glyph names the names shown that the font has. When the font cannot be cut (its tables do not
+// hold together) the whole font is carried. False, with `out` unchanged, when neither can be.
+bool eps_append_type42_subset(std::string& out, const sfnt_file& file, std::uint32_t font_offset, std::string_view name,
+                              const eps_shown_glyphs& shown);
+
 // Appends a Type 42 definition for each of `postscript_names` that is one of the product's faces
-// (a file of the product's font folder); other faces are left to the interpreter.
-void eps_append_product_fonts(std::string& out, const std::vector<std::string>& postscript_names);
+// (a file of the product's font folder), holding the glyphs `shown` lists for it; other faces are
+// left to the interpreter. The faces' files are read once and kept: they do not change while the
+// program runs.
+void eps_append_product_fonts(std::string& out, const std::vector<std::string>& postscript_names,
+                              const std::vector<eps_shown_glyphs>& shown);

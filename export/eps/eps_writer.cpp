@@ -269,7 +269,7 @@ bool eps_write(ceqn* eqn, std::string& out, std::string& body, const eps_write_c
         out.reserve(body.size() + 8192);
         write_header(w, g, out, context.mathml_allowed);
         // The product's faces are installed nowhere but here: the picture carries those it names.
-        eps_append_product_fonts(out, w.document_fonts);
+        eps_append_product_fonts(out, w.document_fonts, w.shown);
 
         // The background goes under the body; its operators may need blocks of their own.
         std::string background;

@@ -24,3 +24,13 @@ void eps_writer_state::note_document_font(const std::string& name) {
 
 void eps_set_color_mode(int mode) { color_mode = mode; }
 int eps_color_mode() { return color_mode; }
+
+eps_shown_glyphs& eps_writer_state::shown_in_current_font() {
+    // Shows come in runs in one font: the entry used last is the usual answer.
+    if (shown_current_ < shown.size() && shown[shown_current_].font == current_font) return shown[shown_current_];
+    const auto it =
+        std::find_if(shown.begin(), shown.end(), [&](const eps_shown_glyphs& s) { return s.font == current_font; });
+    shown_current_ = static_cast<std::size_t>(it - shown.begin());
+    if (it == shown.end()) shown.push_back(eps_shown_glyphs{current_font, {}, {}});
+    return shown[shown_current_];
+}

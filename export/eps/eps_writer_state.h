@@ -10,6 +10,7 @@
 
 #include "export/body/picture_records.h"
 #include "export/eps/eps_procset.h"
+#include "export/eps/eps_type42.h"
 #include "export/options/impexp_options.h"
 
 class ceq;
@@ -30,6 +31,10 @@ public:
     void mark(eps_block b) { used.mark(b); }
     // Records a PostScript name for the header, once.
     void note_document_font(const std::string& name);
+    // Records a byte code shown through the encoding, or a glyph shown by name, in current_font:
+    // the fonts the picture carries hold those glyphs.
+    void note_shown_code(unsigned code) { shown_in_current_font().note_code(code); }
+    void note_shown_name(std::string_view name) { shown_in_current_font().note_name(name); }
 
     ceqn& eqn;
     std::string& out;
@@ -48,6 +53,12 @@ public:
     bool gray = false;
     // Characters that had no glyph name (each beeped).
     int unnamed_glyphs = 0;
+    // What was shown in each font, in order of first use.
+    std::vector<eps_shown_glyphs> shown;
+
+private:
+    eps_shown_glyphs& shown_in_current_font();
+    std::size_t shown_current_ = 0;
 };
 
 // The colour mode every EPS writer sets before writing (2: CMYK and custom colours).

@@ -1,5 +1,7 @@
-// BMP and ICO: the block as it stands, behind a file header or an icon directory.
+// BMP and ICO: the block as it stands, behind a file header or an icon directory; a BMP states the
+// image's resolution in its header.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "export/raster/dib_bytes.h"
@@ -14,6 +16,10 @@ constexpr std::size_t k_os2_info_header = 12;
 constexpr std::size_t k_ico_directory = 6;
 constexpr std::size_t k_ico_entry = 16;
 constexpr int k_ico_max_side = 255;
+// Where the info header holds the pixels per metre across and down, in the file.
+constexpr std::size_t k_bmp_x_pels_at = k_bmp_file_header + 24;
+constexpr std::size_t k_bmp_y_pels_at = k_bmp_file_header + 28;
+constexpr double k_metres_per_inch = 0.0254;
 
 bool fail(CDibImage& image, const char* text) {
     image.SetError(text);
@@ -103,6 +109,10 @@ bool dib_write_bmp(const CDibImage& image, std::string& bytes) {
     add32(bytes, 0);
     add32(bytes, static_cast<std::uint32_t>(k_bmp_file_header + k_dib_header_bytes + 4 * image.ColorCount()));
     bytes.append(reinterpret_cast<const char*>(block.data()), block.size());
+    // Readers place a BMP by its pixels per metre (0 leaves them guessing).
+    const auto ppm = static_cast<std::uint32_t>(std::lround(image.Resolution() / k_metres_per_inch));
+    for (const std::size_t at : {k_bmp_x_pels_at, k_bmp_y_pels_at})
+        for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((ppm >> (8 * i)) & 0xFF);
     return true;
 }
 

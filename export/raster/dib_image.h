@@ -96,7 +96,7 @@ public:
 
     int TransparentIndex() const { return transparent_; }
     void SetTransparentIndex(int index) { transparent_ = index; }
-    // Dots per inch the encoders declare (TIFF): the size a picture is placed at.
+    // Dots per inch the encoders declare (TIFF, BMP, JPEG): the size a picture is placed at.
     double Resolution() const { return resolution_; }
     void SetResolution(double dpi) { resolution_ = dpi; }
     int JpegQuality() const { return jpeg_quality_; }

@@ -1,5 +1,7 @@
 // JPEG through libjpeg: written from RGB (a palette image through its palette) at the image's
-// quality, baseline; read into 24-bit rows, or 8-bit grey for one component.
+// quality and resolution, baseline; read into 24-bit rows, or 8-bit grey for one component.
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,10 @@
 #include "export/raster/dib_image.h"
 
 namespace {
+
+// The JFIF header's unit of dots per inch, and its largest density.
+constexpr UINT8 k_jfif_dots_per_inch = 1;
+constexpr long k_jfif_max_density = 65535;
 
 // libjpeg reports errors by calling error_exit, which must not return: it jumps back to the codec.
 struct jump_error_manager {
@@ -51,6 +57,11 @@ bool dib_write_jpeg(CDibImage& image, std::string& bytes) {
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, image.JpegQuality(), TRUE);
+    // The JFIF header states the resolution in whole dots per inch.
+    const auto dpi = static_cast<UINT16>(std::clamp<long>(std::lround(image.Resolution()), 1, k_jfif_max_density));
+    info.density_unit = k_jfif_dots_per_inch;
+    info.X_density = dpi;
+    info.Y_density = dpi;
     jpeg_start_compress(&info, TRUE);
     for (int y = 0; y < image.Height(); ++y) {
         const int stored = image.Height() - 1 - y;

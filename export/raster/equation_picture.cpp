@@ -13,6 +13,7 @@
 #include "export/raster/dib_image.h"
 #include "export/raster/png_alpha.h"
 #include "export/raster/raster_native.h"
+#include "layout/glyphs/glyph_painter.h"
 #include "layout/paint/equation_render.h"
 
 namespace {
@@ -89,19 +90,29 @@ bool picture_format_carries_native(picture_format format) {
     return format != picture_format::tiff && format != picture_format::ico;
 }
 
-bool export_bmp(const qv::platform::bitmap& picture, std::string_view data, std::string& out, std::string& error) {
+namespace {
+
+// The resolution of a picture drawn at the zoom: as many more pixels an inch make the equation's
+// own size.
+double drawn_resolution(const picture_options& options) { return k_dib_screen_resolution * options.zoom / k_full_zoom; }
+
+}  // namespace
+
+bool export_bmp(const qv::platform::bitmap& picture, std::string_view data, const picture_options& options,
+                std::string& out, std::string& error) {
     std::string plain;
-    return encode(picture, -1, dib_bmp, plain, error) &&
+    return encode(picture, -1, dib_bmp, plain, error, k_codec_jpeg_quality, drawn_resolution(options)) &&
            carried(embed_native_bmp(plain, data, out), error, "the native data cannot be placed in the BMP picture");
 }
 
-bool export_jpeg(const qv::platform::bitmap& picture, std::string_view data, std::string& out, std::string& error) {
+bool export_jpeg(const qv::platform::bitmap& picture, std::string_view data, const picture_options& options,
+                 std::string& out, std::string& error) {
     if (data.size() > k_jpeg_native_max_data) {
         error = "the equation is too large for the native data of a JPEG picture";
         return false;
     }
     std::string plain;
-    return encode(picture, -1, dib_jpeg, plain, error, k_jpeg_export_quality) &&
+    return encode(picture, -1, dib_jpeg, plain, error, k_jpeg_export_quality, drawn_resolution(options)) &&
            carried(embed_native_jpeg(plain, data, out), error, "the native data cannot be placed in the JPEG picture");
 }
 
@@ -112,13 +123,13 @@ bool export_gif(const qv::platform::bitmap& picture, std::string_view data, std:
 }
 
 bool export_png(const qv::platform::bitmap& picture, std::string_view data, const picture_options& options,
-                std::string& out, std::string& error) {
+                std::span<const qv::platform::rgb_color> inks, std::string& out, std::string& error) {
     std::string plain;
     // The background made transparent as the picture is encoded (at the largest zooms, encoding it
     // first and rewriting the PNG took most of an export's time); where that fails, the 24-bit
     // picture rewritten with white declared transparent.
-    const bool transparent = !options.png_white_background &&
-                             png_with_alpha_from_luminance(picture, options.png_resolution, options.zoom, plain);
+    const bool transparent =
+        !options.png_white_background && png_with_ink_alpha(picture, inks, options.png_resolution, options.zoom, plain);
     if (!transparent && !encode(picture, -1, dib_png, plain, error)) return false;
     if (!transparent && !options.png_white_background && !make_png_white_transparent(plain)) {
         error = "the PNG picture's background cannot be made transparent";
@@ -146,6 +157,18 @@ bool is_metafile(picture_format format) { return format == picture_format::emf |
 
 }  // namespace
 
+std::vector<qv::platform::rgb_color> equation_inks(const ceqn& eqn) {
+    std::vector<qv::platform::rgb_color> inks = {qv::platform::rgb_black};
+    for (std::uint32_t i = 0; i < eqn.colors.count(); ++i) {
+        color_unit_t entry{};
+        qv::platform::rgb_color ink;
+        if (eqn.colors.get(i, &entry) && ceqn_paint_color(&eqn, entry.id, ink) &&
+            std::find(inks.begin(), inks.end(), ink) == inks.end())
+            inks.push_back(ink);
+    }
+    return inks;
+}
+
 bool write_drawn_picture(ceqn& eqn, const qv::platform::bitmap& picture, picture_format format,
                          const picture_options& options, std::string& bytes, std::string& error) {
     bytes.clear();
@@ -159,17 +182,15 @@ bool write_drawn_picture(ceqn& eqn, const qv::platform::bitmap& picture, picture
     const std::string wrapped = encode_native_block(packed->data(), packed->size());
     switch (format) {
         case picture_format::bmp:
-            return export_bmp(picture, wrapped, bytes, error);
+            return export_bmp(picture, wrapped, options, bytes, error);
         case picture_format::jpeg:
-            return export_jpeg(picture, wrapped, bytes, error);
+            return export_jpeg(picture, wrapped, options, bytes, error);
         case picture_format::gif:
             return export_gif(picture, wrapped, bytes, error);
         case picture_format::png:
-            return export_png(picture, wrapped, options, bytes, error);
+            return export_png(picture, wrapped, options, equation_inks(eqn), bytes, error);
         case picture_format::tiff:
-            // Drawn at the zoom: as many more pixels an inch make the equation's own size.
-            return encode(picture, -1, dib_tiff, bytes, error, k_codec_jpeg_quality,
-                          k_dib_screen_resolution * options.zoom / k_full_zoom);
+            return encode(picture, -1, dib_tiff, bytes, error, k_codec_jpeg_quality, drawn_resolution(options));
         case picture_format::ico:
             if (picture.width() > k_icon_max_side || picture.height() > k_icon_max_side) {
                 error = icon_limit_text(std::to_string(picture.width()) + " x " + std::to_string(picture.height()));

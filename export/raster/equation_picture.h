@@ -9,8 +9,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/draw/bitmap.h"
 #include "platform/system/replace_file.h"
@@ -34,12 +36,19 @@ struct picture_options {
 };
 
 // The picture of a drawn bitmap carrying the wrapped native text `data`, in `out`. False with a
-// reason in `error`.
-bool export_bmp(const qv::platform::bitmap& picture, std::string_view data, std::string& out, std::string& error);
-bool export_jpeg(const qv::platform::bitmap& picture, std::string_view data, std::string& out, std::string& error);
+// reason in `error`. BMP and JPEG declare the resolution the picture was drawn at (72 dots per inch
+// at 100 %, as many more as the zoom draws), so that they are placed at the equation's size. A PNG
+// made transparent keeps `inks` (the colours the equation draws with) as they are at its edges.
+bool export_bmp(const qv::platform::bitmap& picture, std::string_view data, const picture_options& options,
+                std::string& out, std::string& error);
+bool export_jpeg(const qv::platform::bitmap& picture, std::string_view data, const picture_options& options,
+                 std::string& out, std::string& error);
 bool export_gif(const qv::platform::bitmap& picture, std::string_view data, std::string& out, std::string& error);
 bool export_png(const qv::platform::bitmap& picture, std::string_view data, const picture_options& options,
-                std::string& out, std::string& error);
+                std::span<const qv::platform::rgb_color> inks, std::string& out, std::string& error);
+// The colours an equation draws its ink with, as the screen shows them (black, and its colour
+// list's colours).
+std::vector<qv::platform::rgb_color> equation_inks(const ceqn& eqn);
 
 // The equation as a picture of that format in `bytes`. False with a reason in `error`: it cannot be
 // drawn at the zoom, its QVF text cannot be written or packed, or the format cannot hold it (an

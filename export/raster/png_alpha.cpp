@@ -21,6 +21,12 @@ constexpr double k_near_grey_alpha_limit = 127;
 constexpr double k_metres_per_inch = 0.0254;
 // The zoom at which a pixel is a point.
 constexpr double k_full_zoom = 100.0;
+constexpr int k_white = 255;
+// How far (in channel steps) a pixel may lie from an ink laid over white at some coverage and still
+// be taken for it: the drawing rounds each channel.
+constexpr double k_ink_tolerance = 2.0;
+// Fits closer than this are alike.
+constexpr double k_same_fit = 0.5;
 
 bool within(double value, double of) { return value >= k_grey_low * of && value <= k_grey_high * of; }
 
@@ -142,7 +148,47 @@ bool make_png_alpha_from_luminance(std::string& png, int dpi, int zoom) {
     return true;
 }
 
-bool png_with_alpha_from_luminance(const qv::platform::bitmap& picture, int dpi, int zoom, std::string& out) {
+std::array<unsigned char, 4> png_ink_pixel(qv::platform::rgb_color pixel,
+                                           std::span<const qv::platform::rgb_color> inks) {
+    const int p[3] = {pixel.red, pixel.green, pixel.blue};
+    if (p[0] == k_white && p[1] == k_white && p[2] == k_white) return {0, 0, 0, 0};
+    double best_coverage = -1, best_error = 0;
+    qv::platform::rgb_color best{};
+    auto try_ink = [&](qv::platform::rgb_color ink) {
+        const int c[3] = {ink.red, ink.green, ink.blue};
+        // The channel farthest from white measures the coverage most finely.
+        int k = 0;
+        for (int i = 1; i < 3; ++i)
+            if (c[i] < c[k]) k = i;
+        const int depth = k_white - c[k];
+        if (depth == 0) return;
+        double coverage = static_cast<double>(k_white - p[k]) / depth;
+        if (coverage * depth > depth + k_ink_tolerance) return;
+        coverage = std::min(coverage, 1.0);
+        double error = 0;
+        for (int i = 0; i < 3; ++i) error = std::max(error, std::abs(k_white - coverage * (k_white - c[i]) - p[i]));
+        // Any grey is black and every lighter grey ink laid over white: of inks that fit alike the
+        // one covering most is taken, so that a grey ink keeps its colour where it covers wholly.
+        const bool better = best_coverage < 0 || error < best_error - k_same_fit ||
+                            (error <= best_error + k_same_fit && coverage > best_coverage);
+        if (error <= k_ink_tolerance && better) {
+            best_error = error;
+            best_coverage = coverage;
+            best = ink;
+        }
+    };
+    try_ink(qv::platform::rgb_black);
+    for (const qv::platform::rgb_color ink : inks) try_ink(ink);
+    if (best_coverage < 0)
+        return {static_cast<unsigned char>(p[0]), static_cast<unsigned char>(p[1]), static_cast<unsigned char>(p[2]),
+                static_cast<unsigned char>(k_white)};
+    const auto alpha = static_cast<unsigned char>(std::lround(best_coverage * k_white));
+    if (alpha == 0) return {0, 0, 0, 0};
+    return {best.red, best.green, best.blue, alpha};
+}
+
+bool png_with_ink_alpha(const qv::platform::bitmap& picture, std::span<const qv::platform::rgb_color> inks, int dpi,
+                        int zoom, std::string& out) {
     if (!picture.is_valid()) return false;
     constexpr std::size_t k_channels = 4;
     const auto width = static_cast<png_uint_32>(picture.width());
@@ -158,17 +204,19 @@ bool png_with_alpha_from_luminance(const qv::platform::bitmap& picture, int dpi,
         png_set_pHYs(w.png, w.info, static_cast<png_uint_32>(ppm), static_cast<png_uint_32>(ppm), PNG_RESOLUTION_METER);
     png_write_info(w.png, w.info);
     picture.flush();
+    // Pictures are mostly runs of one colour (the ground, the inside of glyphs): the last pixel's
+    // answer is kept.
+    std::uint32_t last_pixel = 0;
+    std::array<unsigned char, 4> last = png_ink_pixel(qv::platform::rgb_color::from_pixel(last_pixel), inks);
     for (png_uint_32 y = 0; y < height; ++y) {
         unsigned char* px = row_bytes.data();
         const std::uint32_t* row = picture.row(static_cast<int>(y));
         for (png_uint_32 x = 0; x < width; ++x, px += k_channels) {
-            const auto c = qv::platform::rgb_color::from_pixel(row[x]);
-            const int alpha = png_alpha_from_luminance(c.red, c.green, c.blue);
-            const bool ink = alpha == 255;
-            px[0] = ink ? c.red : 0;
-            px[1] = ink ? c.green : 0;
-            px[2] = ink ? c.blue : 0;
-            px[3] = static_cast<unsigned char>(alpha);
+            if (row[x] != last_pixel) {
+                last_pixel = row[x];
+                last = png_ink_pixel(qv::platform::rgb_color::from_pixel(last_pixel), inks);
+            }
+            std::copy(last.begin(), last.end(), px);
         }
         png_write_row(w.png, row_bytes.data());
     }

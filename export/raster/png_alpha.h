@@ -6,6 +6,8 @@
 // palette (and its transparency) of a palette image.
 #pragma once
 
+#include <array>
+#include <span>
 #include <string>
 
 #include "platform/draw/bitmap.h"
@@ -31,10 +33,20 @@ int png_pixels_per_metre(int dpi, int zoom = 100);
 // drawn and leaves no light fringe on a dark background. False (and `png` unchanged) when the
 // bytes cannot be read or written as PNG.
 bool make_png_alpha_from_luminance(std::string& png, int dpi, int zoom = 100);
-// The PNG of a drawn picture with that alpha straight from its pixels (as the rewrite above gives
-// the picture's 24-bit PNG, without encoding and decoding it first: at the largest zooms those took
-// most of an export's time). False when the picture cannot be encoded.
-bool png_with_alpha_from_luminance(const qv::platform::bitmap& picture, int dpi, int zoom, std::string& out);
+// A pixel of a picture drawn on white, as red, green, blue and alpha over a transparent ground: a
+// pixel that is one of `inks` laid over white with some coverage is that ink with the coverage as
+// its alpha (an anti-aliased edge of black ink is black, partly transparent: never an opaque grey
+// that shows as a light rim on a dark page); white is transparent; a pixel that is no ink over
+// white (where two inks, or an ink and the equation's own background, meet) stays opaque as drawn.
+// Black is an ink whatever `inks` holds.
+std::array<unsigned char, 4> png_ink_pixel(qv::platform::rgb_color pixel,
+                                           std::span<const qv::platform::rgb_color> inks);
+// The PNG of a drawn picture with each pixel as png_ink_pixel gives it, straight from its pixels
+// (without encoding and decoding a 24-bit PNG first: at the largest zooms those took most of an
+// export's time), and a pHYs chunk as the rewrite above stamps it. False when the picture cannot
+// be encoded.
+bool png_with_ink_alpha(const qv::platform::bitmap& picture, std::span<const qv::platform::rgb_color> inks, int dpi,
+                        int zoom, std::string& out);
 
 // Rewrites `png` with white declared transparent in the tRNS form of its colour type. False (and
 // `png` unchanged) for bytes that are no PNG or an image that has an alpha channel already.

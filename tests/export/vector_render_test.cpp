@@ -35,6 +35,7 @@
 #include "export/body/export_layout.h"
 #include "export/body/picture_bounds.h"
 #include "export/svg/svg_writer.h"
+#include "golden_cases.h"
 #include "layout/glyphs/glyph_painter.h"
 #include "layout/paint/equation_render.h"
 #include "screen_picture.h"
@@ -52,53 +53,6 @@ constexpr int k_supersample = 4;           // each consumer pixel the average of
 constexpr int k_ink_below = 192;           // a channel darker than this is ink (a quarter)
 constexpr int k_box_tolerance_pixels = 1;  // per side of the ink box
 constexpr int k_consumer_threads = 2;
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct golden_case {
-    std::string name;
-    std::string qvf;
-};
-
-// The QVF section of a golden file ("<<< qvf" up to the next section); empty when it has none.
-std::string qvf_section(const std::string& text) {
-    std::istringstream lines(text);
-    std::string line, qvf;
-    bool in = false;
-    while (std::getline(lines, line)) {
-        if (line.rfind("<<< ", 0) == 0 || line.rfind(">>> ", 0) == 0) {
-            if (in) break;
-            in = line == "<<< qvf";
-            continue;
-        }
-        if (in) qvf += line + "\n";
-    }
-    return qvf;
-}
-
-std::vector<golden_case> golden_cases() {
-    std::vector<golden_case> cases;
-    const fs::path data = QV_TEST_DATA_DIR;
-    for (const auto& e : fs::recursive_directory_iterator(data)) {
-        if (!e.is_regular_file()) continue;
-        const fs::path& p = e.path();
-        const std::string name = fs::relative(p, data).string();
-        if (p.extension() == ".qvf") {
-            cases.push_back({name, read_file(p)});
-        } else if (p.extension() == ".test") {
-            std::string qvf = qvf_section(read_file(p));
-            if (!qvf.empty()) cases.push_back({name, std::move(qvf)});
-        }
-    }
-    for (const auto& e : fs::directory_iterator(data / ".." / ".." / "examples"))
-        if (e.path().extension() == ".qvf")
-            cases.push_back({"examples/" + e.path().filename().string(), read_file(e.path())});
-    std::sort(cases.begin(), cases.end(), [](const golden_case& a, const golden_case& b) { return a.name < b.name; });
-    return cases;
-}
 
 // Differences seen and not yet mended: each must still differ (a mended one comes off the list).
 struct known_difference {

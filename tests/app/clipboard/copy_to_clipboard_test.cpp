@@ -1,11 +1,17 @@
 #include "app/clipboard/copy_to_clipboard.h"
 
+#include <memory>
 #include <set>
 
 #include "app/document/plain_tex_text.h"
+#include "app/values/program_helpers.h"
 #include "clipboard_test_support.h"
 #include "core/model/ceqn_program_values.h"
 #include "core/qvf/ceqn_export_mgr.h"
+#include "export/raster/equation_picture.h"
+#include "export/raster/png_alpha.h"
+#include "layout/paint/equation_render.h"
+#include "platform/settings/settings.h"
 #include "support/environment.h"
 
 namespace {
@@ -235,6 +241,55 @@ TEST_F(CopyToClipboard, PicturesCarryTheEquation) {
             << r.mime;
         EXPECT_EQ(qv::test::qvf_text_of(back), qvf) << r.mime;
     }
+}
+
+// The width, height and pixels per metre (0 without a pHYs chunk) of a PNG's bytes.
+struct png_size {
+    std::uint32_t width = 0, height = 0, ppm = 0;
+    bool operator==(const png_size&) const = default;
+};
+png_size png_size_of(const std::string& png) {
+    auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4 && at + i < png.size(); ++i) v = v << 8 | static_cast<unsigned char>(png[at + i]);
+        return v;
+    };
+    png_size s;
+    if (const std::size_t at = png.find("IHDR"); at != std::string::npos) {
+        s.width = u32(at + 4);
+        s.height = u32(at + 8);
+    }
+    if (const std::size_t at = png.find("pHYs"); at != std::string::npos) s.ppm = u32(at + 4);
+    return s;
+}
+
+// The clipboard's PNG is the exported PNG: drawn at the export rate (not the copy rate, which
+// gave a coarse picture at 100 %), declaring the resolution that gives the equation's size.
+TEST_F(CopyToClipboard, ThePngIsDrawnAtTheExportRateWithItsResolution) {
+    qv::platform::scoped_profile profile(qv::platform::make_memory_profile());
+    qv::platform::profile().write_int(qv::platform::k_section_settings, "CopyRate", 100);
+    const std::string qvf = doc_text();
+    png_size sizes[2];
+    const int rates[2] = {200, 300};
+    for (int i = 0; i < 2; ++i) {
+        qv::platform::profile().write_int(qv::platform::k_section_settings, "ExportRate", rates[i]);
+        board_.set({});
+        ASSERT_TRUE(copy_to_clipboard(qvf, bits::native | bits::png)) << last_message();
+        ASSERT_TRUE(board_.has(k_mime_png));
+        sizes[i] = png_size_of(*board_.get(k_mime_png));
+        EXPECT_EQ(sizes[i].ppm, static_cast<std::uint32_t>(png_pixels_per_metre(72, rates[i]))) << rates[i];
+
+        auto eqn = std::make_unique<ceqn>();
+        std::uint32_t failure = 0;
+        ASSERT_TRUE(read_equation_text(qvf.data(), qvf.size(), *eqn, failure));
+        std::string exported, error;
+        ASSERT_TRUE(write_equation_picture(*eqn, picture_format::png,
+                                           get_picture_options(qv::platform::profile(), false), exported, error))
+            << error;
+        EXPECT_EQ(sizes[i], png_size_of(exported)) << rates[i];
+    }
+    // The same equation at 3/2 of the rate: about 3/2 of the pixels (the margins aside).
+    EXPECT_GT(sizes[1].width, sizes[0].width * 5 / 4);
 }
 
 TEST_F(CopyToClipboard, NothingIsPlacedForTextThatDoesNotParseOrWithoutADocument) {

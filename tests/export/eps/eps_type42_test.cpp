@@ -1,8 +1,10 @@
 // The product faces as Type 42 fonts inside the EPS: the sfnts strings give back the font file's
 // bytes, cut only where an interpreter allows (table starts, and glyph starts inside a glyph table
 // too large for one string), each string within the 65535 bytes a string holds; the encoding and
-// the glyph names reach the glyphs the font's cmap maps. Whether an interpreter draws them as the
-// screen does, with no other access to the faces, EpsGhostscript shows.
+// the glyph names reach the glyphs the font's cmap maps. A picture carries each face cut down to the
+// glyphs it shows, so that it stays within twice the size of the PDF of the same equation. Whether
+// an interpreter draws them as the screen does, with no other access to the faces, EpsGhostscript
+// and VectorRender show.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,12 +13,16 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "eps_test_support.h"
+#include "export/eps/eps_font_names.h"
 #include "export/eps/eps_sfnt.h"
 #include "export/eps/eps_type42.h"
+#include "export/pdf/eps_to_pdf.h"
 #include "platform/fonts/fonts.h"
 
 namespace {
@@ -156,6 +162,72 @@ TEST_F(EpsType42Writer, TheEpsCarriesTheProductFacesItNames) {
     // The fonts stand after the header and before the body, inside the picture's save.
     EXPECT_LT(eps.find("/QVDEF save def"), eps.find("%%BeginResource: font "));
     EXPECT_LT(eps.rfind("%%EndResource"), eps.find(body));
+}
+
+// The fonts a picture carries, each as its name and the font file its sfnts strings give back.
+std::vector<std::pair<std::string, sfnt_file>> carried_fonts(const std::string& eps) {
+    std::vector<std::pair<std::string, sfnt_file>> fonts;
+    const std::string begin = "%%BeginResource: font ";
+    for (std::size_t at = eps.find(begin); at != std::string::npos; at = eps.find(begin, at + 1)) {
+        const std::size_t end = eps.find("%%EndResource", at);
+        const std::string resource = eps.substr(at, end - at);
+        std::string bytes;
+        for (const std::string& s : sfnts_strings(resource)) bytes.append(s, 0, s.size() - 1);
+        sfnt_file file;
+        file.assign(bytes);
+        fonts.emplace_back(resource.substr(begin.size(), resource.find('\r') - begin.size()), std::move(file));
+    }
+    return fonts;
+}
+
+std::uint16_t glyph_count(const sfnt_file& file) {
+    const auto maxp = file.table(0, "maxp", nullptr);
+    return maxp ? file.u16(*maxp + 4) : 0;
+}
+
+// "x = 2" shows three glyphs: the faces carried hold those and .notdef, not the faces' hundreds.
+TEST_F(EpsType42Writer, EachFaceCarriesTheGlyphsThePictureShows) {
+    auto eqn = read_qvf(qvf_of_content("\\C(x)\\C(=)\\C(2)"));
+    const std::string eps = write_eps(*eqn);
+    const auto fonts = carried_fonts(eps);
+    ASSERT_FALSE(fonts.empty());
+    std::size_t shown = 0;
+    for (const auto& [name, file] : fonts) {
+        SCOPED_TRACE(name);
+        const std::uint16_t glyphs = glyph_count(file);
+        ASSERT_GE(glyphs, 1u) << "a font without its glyph count";
+        shown += glyphs - 1u;
+        sfnt_file whole;
+        std::lock_guard<std::mutex> lock(eps_font_names_lock());
+        const auto font = eps_font_file_of(name);
+        ASSERT_TRUE(font.has_value());
+        ASSERT_TRUE(whole.load(font->path, 64u << 20));
+        EXPECT_GT(glyph_count(whole), 30u);
+    }
+    EXPECT_EQ(shown, 3u);
+}
+
+// The picture within twice the size of the PDF made from it (which carries subsets of the same
+// faces), for every example.
+TEST_F(EpsType42Writer, EveryExampleIsAtMostTwiceTheSizeOfItsPdf) {
+    const fs::path examples = fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples";
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(examples))
+        if (e.path().extension() == ".qvf") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 12u);
+    for (const fs::path& p : files) {
+        SCOPED_TRACE(p.filename().string());
+        std::ifstream in(p, std::ios::binary);
+        const std::string qvf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto eqn = read_qvf(qvf);
+        std::string body;
+        const std::string eps = write_eps(*eqn, &body);
+        std::string pdf;
+        ceps2pdf converter(eps, body);
+        ASSERT_TRUE(converter.convert(pdf)) << eps2pdf_error_text(converter.error());
+        EXPECT_LE(eps.size(), 2 * pdf.size()) << "EPS " << eps.size() << " bytes, PDF " << pdf.size();
+    }
 }
 
 }  // namespace

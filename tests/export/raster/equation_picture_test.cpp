@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,7 @@
 #include "core/qvf/ceqn_export_mgr.h"
 #include "export/eps/eps_test_support.h"
 #include "export/eps/ghostscript.h"
+#include "export/golden_cases.h"
 #include "export/metafile/metafile_native.h"
 #include "export/native/native_block.h"
 #include "export/raster/raster_native.h"
@@ -255,6 +257,110 @@ for path in sys.argv[2:]:
         }
         EXPECT_EQ(seen, static_cast<int>(argv.size()) - 4) << result.out;
     }
+}
+
+// Pillow, or a skip where it is missing (a failure on CI).
+bool have_pillow(const std::string& python) {
+    if (fs::exists(python) && run_program({python, "-c", "import PIL"}).status == 0) return true;
+    if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true")
+        ADD_FAILURE() << "Pillow is missing (Debian package python3-pil)";
+    return false;
+}
+
+// The PNG of every golden case, read by Pillow: over its transparent ground each pixel is ink with
+// its coverage as alpha. No opaque pixel is a grey the equation has no ink of (an anti-aliased edge
+// of black ink was written as opaque grey, a light rim on a dark page); a partly covered pixel of a
+// black equation is black.
+TEST_F(EquationPicture, PngEdgesAreInkWithTheirCoverageInAlphaForEveryGoldenCase) {
+    const std::string python = "/usr/bin/python3";
+    if (!have_pillow(python)) GTEST_SKIP() << "Pillow is not installed (Debian package python3-pil)";
+    const std::string script = R"(
+import sys
+from collections import Counter
+from PIL import Image
+cases = edges = 0
+for argument in sys.argv[1:]:
+    path, inks = argument.split('|')
+    inks = {tuple(int(ink[i:i + 2], 16) for i in (0, 2, 4)) for ink in inks.split(',')}
+    image = Image.open(path)
+    if image.mode != 'RGBA':
+        print(path, 'mode', image.mode)
+        continue
+    cases += 1
+    for (r, g, b, a), n in Counter(image.getdata()).items():
+        if a == 255 and r == g == b and 0 < r < 255 and (r, g, b) not in inks:
+            print(path, 'opaque-grey', r, n)
+        if 0 < a < 255:
+            edges += n
+            if inks == {(0, 0, 0)} and (r, g, b) != (0, 0, 0):
+                print(path, 'edge-not-black', r, g, b, n)
+print('cases', cases, 'edges', edges)
+)";
+    std::vector<std::string> argv{python, "-c", script};
+    int n = 0;
+    for (const qv::test::golden_case& c : qv::test::golden_cases()) {
+        auto eqn = std::make_unique<ceqn>();
+        std::uint32_t failure = 0;
+        if (!read_equation_text(c.qvf.data(), c.qvf.size(), *eqn, failure) || eqn->root == nullptr) continue;
+        if (static_cast<std::uint32_t>(eqn->background_color) > 1) continue;  // drawn on its own ground
+        const fs::path path = dir_ / ("case" + std::to_string(n++) + ".png");
+        ASSERT_TRUE(write_equation_picture_file(*eqn, picture_format::png, picture_options{}, path).ok) << c.name;
+        std::string inks;
+        for (const qv::platform::rgb_color ink : equation_inks(*eqn)) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%02x%02x%02x", ink.red, ink.green, ink.blue);
+            inks += (inks.empty() ? "" : ",") + std::string(hex);
+        }
+        argv.push_back(path.string() + "|" + inks);
+    }
+    ASSERT_GE(n, 170);
+    const auto result = run_program(argv);
+    ASSERT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(result.out.rfind("cases " + std::to_string(n) + " edges ", 0), 0u) << result.out;
+    // The pictures do have edges: the check above is not of pictures without anti-aliasing.
+    EXPECT_EQ(result.out.find("edges 0\n"), std::string::npos) << result.out;
+}
+
+// JPEG and BMP pictures declare the resolution they were drawn at (72 dots per inch at 100 %), as
+// PNG and TIFF do, so that a page places them at the equation's size: Pillow reads it back.
+TEST_F(EquationPicture, JpegAndBmpDeclareTheResolutionTheyWereDrawnAt) {
+    const std::string python = "/usr/bin/python3";
+    if (!have_pillow(python)) GTEST_SKIP() << "Pillow is not installed (Debian package python3-pil)";
+    const std::string script = R"(
+import sys
+from PIL import Image
+for path in sys.argv[1:]:
+    image = Image.open(path)
+    dpi = image.info.get('dpi', (0, 0))
+    print(path, image.format, '%.1f' % float(dpi[0]), '%.1f' % float(dpi[1]))
+)";
+    auto eqn = load(fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples" / "quadratic.qvf");
+    std::vector<std::string> argv{python, "-c", script};
+    std::vector<double> expected;
+    for (const int zoom : {100, 200, 300}) {
+        for (const picture_format format : {picture_format::jpeg, picture_format::bmp, picture_format::png}) {
+            const fs::path path =
+                dir_ / ("at" + std::to_string(zoom) + "." + std::string(picture_format_extension(format)));
+            picture_options options;
+            options.zoom = zoom;
+            ASSERT_TRUE(write_equation_picture_file(*eqn, format, options, path).ok);
+            argv.push_back(path.string());
+            expected.push_back(72.0 * zoom / 100.0);
+        }
+    }
+    const auto result = run_program(argv);
+    ASSERT_EQ(result.status, 0) << result.out;
+    std::istringstream lines(result.out);
+    std::string path, kind;
+    double x = 0, y = 0;
+    std::size_t i = 0;
+    while (lines >> path >> kind >> x >> y) {
+        ASSERT_LT(i, expected.size());
+        EXPECT_NEAR(x, expected[i], 0.1) << path << " " << kind;
+        EXPECT_NEAR(y, expected[i], 0.1) << path << " " << kind;
+        ++i;
+    }
+    EXPECT_EQ(i, expected.size()) << result.out;
 }
 
 // pngcheck, giftext and tiffinfo find nothing wrong; the metafile converters draw the metafiles.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csetjmp>
 #include <string>
 #include <vector>
@@ -122,7 +123,8 @@ TEST(PngAlpha, RgbBecomesRgbaWithTheResolution) {
     EXPECT_EQ(decode(unstamped).ppm, 0u);
 }
 
-// A drawn picture encoded with its alpha at once gives what the rewrite of its 24-bit PNG gives.
+// A drawn picture encoded with its alpha at once: black's edges black with their coverage as alpha,
+// a colour the equation does not draw with kept opaque.
 TEST(PngAlpha, ADrawnPictureIsEncodedWithItsAlphaAtOnce) {
     qv::platform::bitmap picture(4, 2);
     const qv::platform::rgb_color colours[] = {
@@ -130,7 +132,7 @@ TEST(PngAlpha, ADrawnPictureIsEncodedWithItsAlphaAtOnce) {
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x) picture.set_pixel(x, y, colours[x]);
     std::string png;
-    ASSERT_TRUE(png_with_alpha_from_luminance(picture, 72, 200, png));
+    ASSERT_TRUE(png_with_ink_alpha(picture, {}, 72, 200, png));
     const decoded d = decode(png);
     EXPECT_EQ(d.colour, PNG_COLOR_TYPE_RGB_ALPHA);
     const std::vector<unsigned char> row{0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 55, 255, 0, 0, 255};
@@ -139,7 +141,7 @@ TEST(PngAlpha, ADrawnPictureIsEncodedWithItsAlphaAtOnce) {
     EXPECT_EQ(d.pixels, both);
     EXPECT_EQ(d.ppm, 5669u);
     std::string none;
-    EXPECT_FALSE(png_with_alpha_from_luminance(qv::platform::bitmap(), 72, 100, none));
+    EXPECT_FALSE(png_with_ink_alpha(qv::platform::bitmap(), {}, 72, 100, none));
 }
 
 // Palette and grey pictures keep their pixels; a palette picture keeps its palette.
@@ -189,6 +191,35 @@ TEST(PngAlpha, WhiteTransparencyPerColourType) {
     std::string rgba = rgb;
     ASSERT_TRUE(make_png_alpha_from_luminance(rgba, 72));
     EXPECT_FALSE(make_png_white_transparent(rgba));
+}
+
+// Each pixel over a transparent ground: an ink laid over white at some coverage is that ink with the
+// coverage as alpha, whatever its colour; what is no ink over white stays as drawn.
+TEST(PngAlpha, InkKeepsItsColourAndCoverageGoesIntoAlpha) {
+    using qv::platform::rgb_color;
+    struct row {
+        std::vector<rgb_color> inks;
+        rgb_color pixel;
+        std::array<unsigned char, 4> expected;
+        const char* what;
+    };
+    const std::vector<rgb_color> red_and_blue = {{255, 0, 0}, {0, 128, 255}};
+    const std::vector<rgb_color> grey = {{64, 64, 64}};
+    const row cases[] = {
+        {{}, {255, 255, 255}, {0, 0, 0, 0}, "white"},
+        {{}, {0, 0, 0}, {0, 0, 0, 255}, "black"},
+        {{}, {128, 128, 128}, {0, 0, 0, 127}, "black's half-covered edge, an opaque grey before"},
+        {red_and_blue, {33, 33, 33}, {0, 0, 0, 222}, "a dark edge of black"},
+        {red_and_blue, {255, 0, 0}, {255, 0, 0, 255}, "red"},
+        {red_and_blue, {255, 128, 128}, {255, 0, 0, 127}, "red's half-covered edge"},
+        {red_and_blue, {128, 192, 255}, {0, 128, 255, 127}, "blue's edge"},
+        {red_and_blue, {128, 0, 0}, {128, 0, 0, 255}, "black meeting red"},
+        {red_and_blue, {10, 200, 30}, {10, 200, 30, 255}, "a colour the equation has no ink of"},
+        {grey, {64, 64, 64}, {64, 64, 64, 255}, "a grey ink"},
+        {grey, {160, 160, 160}, {64, 64, 64, 127}, "that grey's edge"},
+        {grey, {20, 20, 20}, {0, 0, 0, 235}, "darker than the grey: black's"},
+    };
+    for (const row& c : cases) EXPECT_EQ(png_ink_pixel(c.pixel, c.inks), c.expected) << c.what;
 }
 
 }  // namespace
