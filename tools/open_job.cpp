@@ -37,6 +37,22 @@ std::string numbered_path(const std::string& path, int n) {
     return path.substr(0, dot) + "-" + std::to_string(n) + path.substr(dot);
 }
 
+// Equations to standard output, one after the other, or to files: the first to the name given and equation n to
+// the name with "-n" before its extension, written as one set (each file whole before any takes its name, made
+// durable once for all).
+bool write_equations(const std::string& out, const std::vector<std::string>& texts) {
+    if (output_is_stdout(out)) {
+        std::string all;
+        for (const std::string& text : texts) all += text;
+        return write_output(out, all);
+    }
+    std::vector<named_output> outputs;
+    outputs.reserve(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        outputs.push_back({numbered_path(out, static_cast<int>(i) + 1), texts[i]});
+    return write_outputs(outputs);
+}
+
 constexpr tool_format k_formats[] = {{"qvf", "QVF equation"}};
 
 namespace fs = std::filesystem;
@@ -148,20 +164,17 @@ int run_open_word(const std::string& path, const std::string& label, const std::
                    reason.empty() ? "not a Word document this program reads" : reason.c_str());
         return k_status_failed;
     }
-    const bool to_stdout = output_is_stdout(out);
-    std::string all;
-    int n = 0;
+    std::vector<std::string> texts;
+    texts.reserve(files.size());
     for (const std::string& file : files) {
         std::ifstream in(file, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ++n;
-        if (to_stdout) {
-            all += text;
-        } else if (!write_output(numbered_path(out, n), text)) {
-            return k_status_failed;
-        }
+        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    if (to_stdout && !write_output(out, all)) return k_status_failed;
+    // The import's own files go before the equations are made durable: flushed with them, they would be written
+    // to the disk only to be removed.
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    if (!write_equations(out, texts)) return k_status_failed;
     return lossy ? k_status_lossy : k_status_done;
 }
 
@@ -223,9 +236,7 @@ int run_open(const tool_args& args) {
     }
     // Standard output takes every equation, one after the other; a file takes the first, and equation n
     // goes to the name with "-n" before its extension.
-    const bool to_stdout = output_is_stdout(out);
-    int n = 0;
-    std::string all;
+    std::vector<std::string> texts;
     bool lossy = false;
     for (qv::app::CQuorvelixDoc* doc : documents.Documents()) {
         if (!doc->EquationLoaded()) continue;
@@ -234,19 +245,13 @@ int run_open(const tool_args& args) {
         if (!doc->ImportLosses().empty()) {
             lossy = true;
             tool_error("%s: equation %d lacks what the reader could not keep:", input_label(args.operands[0]).c_str(),
-                       n + 1);
+                       static_cast<int>(texts.size()) + 1);
             for (const std::string& loss : doc->ImportLosses()) std::fprintf(stderr, "  %s\n", loss.c_str());
         }
         // A copy's equation is titled by what was given, not by the private copy's name.
         if (copy) doc->SetTitle(input_label(args.operands[0]));
-        const std::string text = qvf_text(*doc);
-        ++n;
-        if (to_stdout) {
-            all += text;
-        } else if (!write_output(numbered_path(out, n), text)) {
-            return k_status_failed;
-        }
+        texts.push_back(qvf_text(*doc));
     }
-    if (to_stdout && !write_output(out, all)) return k_status_failed;
+    if (!write_equations(out, texts)) return k_status_failed;
     return lossy ? k_status_lossy : k_status_done;
 }
