@@ -1,8 +1,9 @@
 // AsciiMath to QVF text, as formulas per second, on ASCIIMathML's unit-test inputs (tests/data/convert/asciimath/
 // corpus, copied from the shared corpus), next to a JavaScript peer measured in the same run on the same inputs:
-// ascii2mathml's AsciiMath-to-MathML (tests/js, installed by scripts/setup), run by Node.js. The counter
-// "ratio_peer" gives our rate over the peer's; the target is a ratio of at least 2. The counters "formulas" and
-// "peer_formulas" say how many inputs each side converted. Node.js's start is not counted: the peer times its own
+// ascii2mathml's AsciiMath-to-MathML (tests/js, installed by the benchmarks' build), run by Node.js. Both sides are
+// timed alike (bench/js_peer.h) on the inputs both converted; the counter "ratio_peer" gives our rate over the
+// peer's; the target is a ratio of at least 2. The counters "ours_converted_peer", "peer_converted_peer" and
+// "both_converted_peer" say how many inputs each side converted. Node.js's start is not counted: the peer times its own
 // loop.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 
 #include "convert/ml_convert.h"
 #include "import_settings.h"
+#include "js_peer.h"
 #include "qvf_corpus.h"
 
 namespace {
@@ -60,39 +62,29 @@ std::vector<std::string> corpus() {
 
 cml_import_settings_t settings() { return qv_bench_import_settings(); }
 
-struct Peer {
-    int converted = 0;
-    double rate = 0;
-};
-
-// The peer's count of converted inputs and its formulas per second on the corpus; a rate of 0 when it cannot run.
-Peer peer() {
-    Peer result;
-    const fs::path js = fs::path(QV_SOURCE_DIR) / "tests" / "js";
-    if (!fs::exists(js / "node_modules" / "ascii2mathml")) return result;
-    const std::string command = "node '" + (js / "ascii2mathml_rate.js").string() + "' '" + kCorpus.string() + "' 2";
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        int count = 0;
-        int refused = 0;
-        if (std::fscanf(pipe, "formulas %d refused %d rate %lf", &count, &refused, &result.rate) == 3)
-            result.converted = count - refused;
-        else
-            result.rate = 0;
-        ::pclose(pipe);
-    }
-    return result;
+// The peer on the same texts as ours, in the same order, so that the inputs it refuses are known by their index.
+qv_js_peer_run peer_rate(const std::vector<std::string>& texts) {
+    std::string json = "[";
+    for (const std::string& text : texts)
+        json += (json.size() > 1 ? "," : "") + ("{\"input\":" + qv_json_string(text) + "}");
+    return qv_run_js_peer("ascii2mathml_rate.js", "ascii2mathml", json + "]", 2);
 }
 
 void BM_AsciiMathToQvf(benchmark::State& state) {
     static const std::vector<std::string> all = corpus();
     // Only what reads: a refused formula stops early and would flatter the figure.
-    static const std::vector<std::string> formulas = [] {
-        std::vector<std::string> read;
+    static const std::vector<std::size_t> read = [] {
+        std::vector<std::size_t> indices;
         std::string qvf;
-        for (const std::string& text : all) {
-            if (cml_asciimath_to_qvf(text, qvf, settings())) read.push_back(text);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (cml_asciimath_to_qvf(all[i], qvf, settings())) indices.push_back(i);
         }
-        return read;
+        return indices;
+    }();
+    static const std::vector<std::string> formulas = [] {
+        std::vector<std::string> texts;
+        for (std::size_t i : read) texts.push_back(all[i]);
+        return texts;
     }();
     if (formulas.empty()) {
         state.SkipWithError("no formulas found");
@@ -113,14 +105,9 @@ void BM_AsciiMathToQvf(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.counters["formulas"] = static_cast<double>(formulas.size());
     state.counters["corpus"] = static_cast<double>(all.size());
-    static const Peer measured = peer();
-    state.counters["peer_formulas"] = measured.converted;
-    state.counters["peer_per_s"] = measured.rate;
-    if (measured.rate > 0)
-        state.counters["ratio_peer"] =
-            benchmark::Counter(static_cast<double>(state.iterations()) / measured.rate, benchmark::Counter::kIsRate);
-    else
-        state.SetLabel("ascii2mathml did not run (node and tests/js/node_modules, scripts/setup)");
+    static const qv_js_peer_run peer = peer_rate(all);
+    qv_compare_with_peer(state, "peer", "ascii2mathml", read, peer,
+                         [&](std::size_t i) { return cml_asciimath_to_qvf(all[i], qvf, s); });
 }
 BENCHMARK(BM_AsciiMathToQvf)->MinTime(2.0);
 

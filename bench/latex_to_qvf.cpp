@@ -1,8 +1,9 @@
 // LaTeX to QVF text, as formulas per second, next to a JavaScript peer measured in the same run: KaTeX's LaTeX
 // parser (tests/js/katex_parse_rate.js; KaTeX pinned in tests/js, installed by scripts/setup) on the same formulas,
 // KaTeX's own screenshot formulas (tests/data/convert/katex, copied from the shared corpus). Only the formulas both
-// read are timed on our side, so that a refusal that stops early does not flatter the figure. The counter
-// "ratio_katex_parser" is our rate over the peer's; the target is at least 3. Node.js's start is not counted: the
+// read are timed, on both sides alike (bench/js_peer.h: the same wall clock, one warm-up round, whole rounds for 2
+// seconds), so that a refusal that stops early does not flatter the figure. The counter "ratio_katex_parser" is our
+// rate over the peer's, beside both sides' counts; the target is at least 3. Node.js's start is not counted: the
 // peer times its own loop.
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 
 #include "convert/ml_convert.h"
 #include "import_settings.h"
+#include "js_peer.h"
 #include "qvf_corpus.h"
 
 namespace {
@@ -76,26 +78,12 @@ std::string json_string(const std::string& text) {
     return json + "\"";
 }
 
-// The peer's formulas per second on the formulas; 0 when it cannot run.
-double peer_rate(const std::vector<std::string>& formulas) {
-    const fs::path script = fs::path(QV_SOURCE_DIR) / "tests" / "js" / "katex_parse_rate.js";
-    if (!fs::exists(fs::path(QV_SOURCE_DIR) / "tests" / "js" / "node_modules" / "katex")) return 0;
+qv_js_peer_run peer_rate(const std::vector<std::string>& formulas) {
     std::string json = "[";
     for (const std::string& tex : formulas)
         json += (json.size() > 1 ? "," : "") + std::string("{\"tex\":") + json_string(tex) + ",\"display\":1}";
     json += "]";
-    const fs::path input = fs::temp_directory_path() / ("qv_katex_parse_" + std::to_string(::getpid()) + ".json");
-    std::ofstream(input, std::ios::binary) << json;
-    const std::string command = "node '" + script.string() + "' '" + input.string() + "' 2";
-    double rate = 0;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        int count = 0;
-        int refused = 0;
-        if (std::fscanf(pipe, "formulas %d refused %d rate %lf", &count, &refused, &rate) != 3) rate = 0;
-        ::pclose(pipe);
-    }
-    fs::remove(input);
-    return rate;
+    return qv_run_js_peer("katex_parse_rate.js", "katex", json, 2);
 }
 
 void BM_LatexToQvf(benchmark::State& state) {
@@ -120,13 +108,9 @@ void BM_LatexToQvf(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["formulas"] = static_cast<double>(formulas.size());
-    static const double peer = peer_rate(formulas);
-    state.counters["katex_parser_per_s"] = peer;
-    if (peer > 0)
-        state.counters["ratio_katex_parser"] =
-            benchmark::Counter(static_cast<double>(state.iterations()) / peer, benchmark::Counter::kIsRate);
-    else
-        state.SetLabel("KaTeX did not run (node and tests/js/node_modules, scripts/setup)");
+    static const qv_js_peer_run peer = peer_rate(formulas);
+    qv_compare_with_peer(state, "katex_parser", "KaTeX", qv_all_inputs(formulas.size()), peer,
+                         [&](std::size_t i) { return cml_latex_to_qvf(formulas[i], qvf, s, plain, plain_text); });
 }
 BENCHMARK(BM_LatexToQvf)->MinTime(2.0);
 

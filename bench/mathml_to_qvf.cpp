@@ -1,7 +1,8 @@
 // MathML to QVF text, as formulas per second, on the MathML KaTeX wrote for its own formulas (tests/data/convert/
 // katex, copied from the shared corpus), next to a JavaScript peer measured in the same run on the same MathML:
-// mathml-to-latex's MathML-to-LaTeX (tests/js, installed by scripts/setup), run by Node.js. The counter
-// "ratio_peer" gives our rate over the peer's; the target is a ratio of at least 5. Node.js's start is not
+// mathml-to-latex's MathML-to-LaTeX (tests/js, installed by the benchmarks' build), run by Node.js. Both sides are
+// timed alike (bench/js_peer.h) on the formulas both read; the counter "ratio_peer" gives our rate over the peer's,
+// beside both sides' counts; the target is a ratio of at least 5. Node.js's start is not
 // counted: the peer times its own loop.
 // Content markup against presentation markup, per element: the systems biology team's content MathML files
 // (tests/data/convert/content-mathml) and KaTeX's presentation MathML, each file's elements counted alike (every
@@ -18,6 +19,7 @@
 
 #include "convert/ml_convert.h"
 #include "import_settings.h"
+#include "js_peer.h"
 #include "qvf_corpus.h"
 
 namespace {
@@ -67,31 +69,29 @@ cml_import_settings_t settings() {
     return s;
 }
 
-// The peer's formulas per second on the corpus; 0 when it cannot run.
-double peer_rate() {
-    const fs::path js = fs::path(QV_SOURCE_DIR) / "tests" / "js";
-    if (!fs::exists(js / "node_modules" / "mathml-to-latex")) return 0;
-    const std::string command = "node '" + (js / "mathml_to_latex_rate.js").string() + "' '" + kCorpus.string() + "' 2";
-    double rate = 0;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        int count = 0;
-        int refused = 0;
-        if (std::fscanf(pipe, "formulas %d refused %d rate %lf", &count, &refused, &rate) != 3) rate = 0;
-        ::pclose(pipe);
-    }
-    return rate;
+// The peer on the same texts as ours, in the same order, so that the inputs it refuses are known by their index.
+qv_js_peer_run peer_rate(const std::vector<std::string>& texts) {
+    std::string json = "[";
+    for (const std::string& text : texts)
+        json += (json.size() > 1 ? "," : "") + ("{\"mathml\":" + qv_json_string(text) + "}");
+    return qv_run_js_peer("mathml_to_latex_rate.js", "mathml-to-latex", json + "]", 2);
 }
 
 void BM_MathMLToQvf(benchmark::State& state) {
     static const std::vector<std::string> all = corpus();
     // Only what reads: a refused formula stops early and would flatter the figure.
-    static const std::vector<std::string> formulas = [] {
-        std::vector<std::string> read;
+    static const std::vector<std::size_t> read = [] {
+        std::vector<std::size_t> indices;
         std::string qvf;
-        for (const std::string& mathml : all) {
-            if (cml_mathml_to_qvf(mathml, qvf, settings())) read.push_back(mathml);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (cml_mathml_to_qvf(all[i], qvf, settings())) indices.push_back(i);
         }
-        return read;
+        return indices;
+    }();
+    static const std::vector<std::string> formulas = [] {
+        std::vector<std::string> texts;
+        for (std::size_t i : read) texts.push_back(all[i]);
+        return texts;
     }();
     if (formulas.empty()) {
         state.SkipWithError("no formulas found");
@@ -112,13 +112,9 @@ void BM_MathMLToQvf(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.counters["formulas"] = static_cast<double>(formulas.size());
     state.counters["corpus"] = static_cast<double>(all.size());
-    static const double peer = peer_rate();
-    state.counters["peer_per_s"] = peer;
-    if (peer > 0)
-        state.counters["ratio_peer"] =
-            benchmark::Counter(static_cast<double>(state.iterations()) / peer, benchmark::Counter::kIsRate);
-    else
-        state.SetLabel("mathml-to-latex did not run (node and tests/js/node_modules, scripts/setup)");
+    static const qv_js_peer_run peer = peer_rate(all);
+    qv_compare_with_peer(state, "peer", "mathml-to-latex", read, peer,
+                         [&](std::size_t i) { return cml_mathml_to_qvf(all[i], qvf, s); });
 }
 BENCHMARK(BM_MathMLToQvf)->MinTime(2.0);
 

@@ -1,10 +1,11 @@
 // QVF text to MathML, as formulas per second, next to a JavaScript peer measured in the same run: KaTeX's
 // LaTeX-to-MathML (tests/js, installed by scripts/setup), run by Node.js on KaTeX's own formulas (tests/data/
 // convert/katex, copied from the shared corpus) and on the same formulas as ours, written as LaTeX by our LaTeX writer.
-// The counters give the peer's rates and our rate over each ("ratio_katex_corpus", "ratio_same_formulas"), each beside
-// the count of inputs that side converted; the target is a ratio of at least 3. A peer that refuses an input fails
-// the benchmark: a rate over refusals measures the refusing. Node.js's start is not counted: the peer times its own
-// loop.
+// Both sides are timed alike (bench/js_peer.h: the same wall clock, one warm-up round, whole rounds for 2 seconds) on
+// the formulas both converted; the counters give each side's counts and rates and the ratios ("ratio_same_formulas";
+// "ratio_katex_corpus": our rate there over KaTeX's on its own corpus); the target is a ratio of at least 3. A peer
+// that refuses most inputs fails the benchmark: a rate over refusals measures the refusing. Node.js's start is not
+// counted: the peer times its own loop.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "convert/ml_convert.h"
 #include "convert/tree/ml_error.h"
 #include "convert/writers/ml_qvf_mathml.h"
+#include "js_peer.h"
 #include "qvf_corpus.h"
 
 namespace {
@@ -81,29 +83,8 @@ std::string json_string(const std::string& text) {
     return json + "\"";
 }
 
-// What the peer did with a JSON array of {tex, display}: the inputs, those it refused and its formulas per second;
-// a rate of 0 when it cannot run.
-struct peer_run {
-    int inputs = 0;
-    int refused = 0;
-    double rate = 0;
-    int converted() const { return inputs - refused; }
-};
-
-peer_run peer_rate(const std::string& formulas_json) {
-    peer_run run;
-    const fs::path script = fs::path(QV_SOURCE_DIR) / "tests" / "js" / "katex_rate.js";
-    if (!fs::exists(fs::path(QV_SOURCE_DIR) / "tests" / "js" / "node_modules" / "katex")) return run;
-    const fs::path input = fs::temp_directory_path() / ("qv_katex_" + std::to_string(::getpid()) + ".json");
-    std::ofstream(input, std::ios::binary) << formulas_json;
-    const std::string command = "node '" + script.string() + "' '" + input.string() + "' 2";
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        if (std::fscanf(pipe, "formulas %d refused %d rate %lf", &run.inputs, &run.refused, &run.rate) != 3)
-            run = peer_run{};
-        ::pclose(pipe);
-    }
-    fs::remove(input);
-    return run;
+qv_js_peer_run peer_rate(const std::string& formulas_json) {
+    return qv_run_js_peer("katex_rate.js", "katex", formulas_json, 2);
 }
 
 std::string same_formulas_json(const std::vector<formula>& formulas) {
@@ -138,34 +119,24 @@ void BM_QvfToMathML(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["formulas"] = static_cast<double>(formulas.size());
-    state.counters["ours_converted"] = static_cast<double>(formulas.size());
     state.counters["ours_inputs"] = static_cast<double>(ours.inputs);
-    // The peer runs once for the program, however often the benchmark is run to find its iteration count.
-    static const peer_run same = peer_rate(same_formulas_json(formulas));
-    static const peer_run katex_own = peer_rate(katex_corpus_json());
-    const double peer_same = same.rate;
-    const double peer_corpus = katex_own.rate;
-    state.counters["katex_same_formulas_per_s"] = peer_same;
-    state.counters["katex_same_converted"] = same.converted();
-    state.counters["katex_same_inputs"] = same.inputs;
-    state.counters["katex_corpus_per_s"] = peer_corpus;
-    state.counters["katex_corpus_converted"] = katex_own.converted();
-    state.counters["katex_corpus_inputs"] = katex_own.inputs;
-    if (same.refused > 0 || katex_own.refused > 0) {
-        const std::string why = "KaTeX refused " + std::to_string(same.refused) + " of our " +
-                                std::to_string(same.inputs) + " formulas and " + std::to_string(katex_own.refused) +
-                                " of its own " + std::to_string(katex_own.inputs);
-        state.SkipWithError(why.c_str());
-        return;
+    // The peers run once for the program, however often the benchmark is run to find its iteration count.
+    static const qv_js_peer_run same = peer_rate(same_formulas_json(formulas));
+    static const qv_js_peer_run katex_own = peer_rate(katex_corpus_json());
+    const auto convert = [&](std::size_t i) {
+        return cml_qvf_to_mathml(formulas[i].qvf, text, formulas[i].options, "", "", "");
+    };
+    // The same formulas on both sides, timed alike over those both converted.
+    qv_compare_with_peer(state, "same_formulas", "KaTeX", qv_all_inputs(formulas.size()), same, convert);
+    // KaTeX on its own corpus: its rate there (over what it converted) against ours on the same formulas above.
+    if (katex_own.ran) {
+        state.counters["katex_corpus_converted"] = katex_own.converted();
+        state.counters["katex_corpus_inputs"] = katex_own.inputs;
+        state.counters["katex_corpus_per_s"] = katex_own.rate;
+        const auto ours_rate = state.counters.find("ours_per_s_same_formulas");
+        if (ours_rate != state.counters.end() && katex_own.rate > 0)
+            state.counters["ratio_katex_corpus"] = ours_rate->second.value / katex_own.rate;
     }
-    // Our formulas per second over the peer's: iterations over the peer's rate, as a rate of the run's time.
-    if (peer_same > 0)
-        state.counters["ratio_same_formulas"] =
-            benchmark::Counter(static_cast<double>(state.iterations()) / peer_same, benchmark::Counter::kIsRate);
-    if (peer_corpus > 0)
-        state.counters["ratio_katex_corpus"] =
-            benchmark::Counter(static_cast<double>(state.iterations()) / peer_corpus, benchmark::Counter::kIsRate);
-    if (peer_same == 0) state.SetLabel("KaTeX did not run (node and tests/js/node_modules, scripts/setup)");
 }
 BENCHMARK(BM_QvfToMathML)->MinTime(2.0);
 

@@ -38,6 +38,28 @@ std::string numbered_path(const std::string& path, int n) {
     return path.substr(0, dot) + "-" + std::to_string(n) + path.substr(dot);
 }
 
+// Equations to standard output (or a device), one after the other, or to files: the first to the name given and
+// equation n to the name with "-n" before its extension, written as one set (each file whole before any takes its name,
+// made durable once for all).
+bool write_equations(const std::string& out, const std::vector<std::string>& texts) {
+    // Standard output, and a device or a pipe given by name, take every equation, one after the other (a name such
+    // as /dev/null-2 beside a device would make files where none belong).
+    struct stat target {};
+    const bool through =
+        out != "-" && ::stat(out.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
+    if (output_is_stdout(out) || through) {
+        // One write of all of it, so that a failure leaves nothing half written behind.
+        std::string all;
+        for (const std::string& text : texts) all += text;
+        return write_output(out, all);
+    }
+    std::vector<named_output> outputs;
+    outputs.reserve(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        outputs.push_back({numbered_path(out, static_cast<int>(i) + 1), texts[i]});
+    return write_outputs(outputs);
+}
+
 constexpr tool_format k_formats[] = {{"qvf", "QVF equation"}};
 
 namespace fs = std::filesystem;
@@ -149,20 +171,17 @@ int run_open_word(const std::string& path, const std::string& label, const std::
                    reason.empty() ? "not a Word document this program reads" : reason.c_str());
         return k_status_failed;
     }
-    const bool to_stdout = output_is_stdout(out);
-    std::string all;
-    int n = 0;
+    std::vector<std::string> texts;
+    texts.reserve(files.size());
     for (const std::string& file : files) {
         std::ifstream in(file, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ++n;
-        if (to_stdout) {
-            all += text;
-        } else if (!write_output(numbered_path(out, n), text)) {
-            return k_status_failed;
-        }
+        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    if (to_stdout && !write_output(out, all)) return k_status_failed;
+    // The import's own files go before the equations are made durable: flushed with them, they would be written
+    // to the disk only to be removed.
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    if (!write_equations(out, texts)) return k_status_failed;
     return lossy ? k_status_lossy : k_status_done;
 }
 
@@ -242,13 +261,6 @@ int run_open(const tool_args& args) {
     equations.clear();
     for (qv::app::CQuorvelixDoc* doc : documents.Documents()) take(*doc);
     equations.insert(equations.end(), std::make_move_iterator(further.begin()), std::make_move_iterator(further.end()));
-    // Standard output, and a device or a pipe given by name, take every equation, one after the other (a name
-    // such as /dev/null-2 beside a device would make files where none belong); a file takes the first, and
-    // equation n goes to the name with "-n" before its extension.
-    struct stat target {};
-    const bool through =
-        out != "-" && ::stat(out.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
-    const bool to_stdout = output_is_stdout(out) || through;
     bool lossy = false;
     int n = 0;
     for (const equation_read& equation : equations) {
@@ -262,19 +274,9 @@ int run_open(const tool_args& args) {
             for (const std::string& loss : equation.losses) std::fprintf(stderr, "  %s\n", loss.c_str());
         }
     }
-    if (to_stdout) {
-        // One write of all of it, so that a failure leaves nothing half written behind.
-        std::size_t size = 0;
-        for (const equation_read& equation : equations) size += equation.text.size();
-        std::string all;
-        all.reserve(size);
-        for (const equation_read& equation : equations) all += equation.text;
-        if (!write_output(out, all)) return k_status_failed;
-    } else {
-        n = 0;
-        for (const equation_read& equation : equations) {
-            if (!write_output(numbered_path(out, ++n), equation.text)) return k_status_failed;
-        }
-    }
+    std::vector<std::string> texts;
+    texts.reserve(equations.size());
+    for (equation_read& equation : equations) texts.push_back(std::move(equation.text));
+    if (!write_equations(out, texts)) return k_status_failed;
     return lossy ? k_status_lossy : k_status_done;
 }

@@ -252,7 +252,12 @@ bool output_is_stdout(const std::string& name) {
     return stat(name.c_str(), &target) == 0 && standard_descriptor_of(target) == STDOUT_FILENO;
 }
 
-bool write_output(const std::string& name, std::string_view data) {
+namespace {
+
+// Writes data to an output that is no regular file at once (answering whether it went), or says the regular file
+// `path` (a link followed) is to be replaced through a temporary file: `replace` is then set.
+bool route_output(const std::string& name, std::string_view data, std::string& path, bool& replace) {
+    replace = false;
     if (name == "-") {
         std::fflush(stdout);
         return write_all(STDOUT_FILENO, data) ? true : write_failed(name, errno);
@@ -273,16 +278,40 @@ bool write_output(const std::string& name, std::string_view data) {
     }
     // A regular file, or none yet: a symbolic link is followed, so that the file it leads to is replaced
     // (or made) and the link stays.
-    std::string path;
     if (!follow_links(name, path)) return write_failed(name, errno);
     if (stat(path.c_str(), &existing) != 0) {
         if (errno != ENOENT) return write_failed(name, errno);
-        return replace_file(name, path, data);
+        replace = true;
+        return true;
     }
     if (!S_ISREG(existing.st_mode)) return write_through(name, data);
     // Renaming needs only the folder's permission: the file's own must be asked.
     if (access(path.c_str(), W_OK) != 0) return write_failed(name, errno);
-    return replace_file(name, path, data);
+    replace = true;
+    return true;
+}
+
+}  // namespace
+
+bool write_output(const std::string& name, std::string_view data) {
+    std::string path;
+    bool replace = false;
+    if (!route_output(name, data, path, replace)) return false;
+    return !replace || replace_file(name, path, data);
+}
+
+bool write_outputs(std::span<const named_output> outputs) {
+    std::vector<qv::platform::file_contents> files;
+    for (const named_output& output : outputs) {
+        std::string path;
+        bool replace = false;
+        if (!route_output(output.name, output.data, path, replace)) return false;
+        if (replace) files.push_back({path, output.data});
+    }
+    if (files.empty()) return true;
+    const qv::platform::file_write_result written = qv::platform::replace_files(files);
+    if (!written) tool_error("%s", written.message.c_str());
+    return written.ok;
 }
 
 text_position position_in_text(std::span<const char> text, std::size_t offset) {

@@ -58,6 +58,17 @@ bool output_is_stdout(const std::string& name);
 // Reports the reason on stderr and answers false.
 bool write_output(const std::string& name, std::string_view data);
 
+// Writes several outputs as write_output writes each, in order, except that the regular files among them are
+// written together: each is complete under a temporary name before any takes its name, and they are made durable
+// once for the set (platform/system/replace_file.h, replace_files), not once a file. A failure before the
+// regular files' renames leaves every one of them as it was. Reports the first failure on stderr and answers
+// false.
+struct named_output {
+    std::string name;
+    std::string_view data;
+};
+bool write_outputs(std::span<const named_output> outputs);
+
 // Line and column (from 1; a CR, an LF or a CR LF ends a line; columns count characters of UTF-8 text) of
 // a byte offset into text.
 struct text_position {

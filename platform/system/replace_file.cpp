@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -111,12 +113,55 @@ bool apply_attributes(int fd, const target_attributes& a) {
     return ::fchmod(fd, a.mode) == 0;
 }
 
-// Makes the temporary file beside `path`; -1 with errno set on failure.
-int make_temporary(const std::filesystem::path& path, std::string& temporary) {
+std::filesystem::path folder_of(const std::filesystem::path& path) {
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
+
+// Makes the temporary file beside `path` (its folder already rid of stale temporaries); -1 with errno set on
+// failure.
+int make_fresh_temporary(const std::filesystem::path& path, std::string& temporary) {
     const std::filesystem::path folder = path.parent_path();
-    remove_stale_temporaries(path);
     temporary = (folder / (temporary_name_prefix(path) + temporary_owner_tag() + "XXXXXX")).string();
     return ::mkostemp(temporary.data(), O_CLOEXEC);
+}
+
+// Makes the temporary file beside `path`; -1 with errno set on failure.
+int make_temporary(const std::filesystem::path& path, std::string& temporary) {
+    remove_stale_temporaries(path);
+    return make_fresh_temporary(path, temporary);
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+// Removes from one listing of `folder` the stale temporaries of every name whose prefix is in `prefixes`.
+int remove_stale_temporaries_in(const std::filesystem::path& folder, const std::set<std::string>& prefixes) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // A temporary is a prefix (".NAME.", ending in a dot) and its writer's tag: each dot of the name may end one.
+        bool stale_here = false;
+        for (std::size_t dot = name.find('.'); dot != std::string::npos && !stale_here; dot = name.find('.', dot + 1)) {
+            if (dot + 1 < name.size() && prefixes.contains(name.substr(0, dot + 1)))
+                stale_here = !writer_runs(std::string_view(name).substr(dot + 1));
+        }
+        if (!stale_here) continue;
+        // Only plain files: a link or a folder of that name is nobody's temporary.
+        std::error_code type_ec;
+        if (!it->is_regular_file(type_ec) || it->is_symlink(type_ec)) continue;
+        stale.push_back(it->path());
+    }
+    int removed = 0;
+    for (const fs::path& file : stale) {
+        if (fs::remove(file, ec)) ++removed;
+    }
+    return removed;
 }
 
 file_write_result finish(const std::filesystem::path& path, const std::string& temporary) {
@@ -126,11 +171,7 @@ file_write_result finish(const std::filesystem::path& path, const std::string& t
         return failed(path, error);
     }
     // Make the rename itself durable; the new file is complete whether or not this succeeds.
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    sync_folder(folder_of(path));
     return {true, 0, {}};
 }
 
@@ -146,24 +187,7 @@ std::string temporary_owner_tag() {
 }
 
 int remove_stale_temporaries(const std::filesystem::path& path) {
-    namespace fs = std::filesystem;
-    const std::string prefix = temporary_name_prefix(path);
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::error_code ec;
-    std::vector<fs::path> stale;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-        // Only plain files: a link or a folder of that name is nobody's temporary.
-        std::error_code type_ec;
-        if (!it->is_regular_file(type_ec) || it->is_symlink(type_ec)) continue;
-        if (!writer_runs(std::string_view(name).substr(prefix.size()))) stale.push_back(it->path());
-    }
-    int removed = 0;
-    for (const fs::path& file : stale) {
-        if (fs::remove(file, ec)) ++removed;
-    }
-    return removed;
+    return remove_stale_temporaries_in(folder_of(path), {temporary_name_prefix(path)});
 }
 
 file_write_result replace_file(const std::filesystem::path& path, std::string_view data) {
@@ -220,6 +244,69 @@ file_write_result replace_file_with(const std::filesystem::path& path, const fil
     }
     ::close(sync_fd);
     return finish(path, temporary);
+}
+
+file_write_result replace_files(std::span<const file_contents> files) {
+    for (const file_contents& file : files) {
+        if (file.path.empty() || !file.path.has_filename()) return failed(file.path, EINVAL, "no file name");
+    }
+    // One listing per folder clears what killed writers left for any name of the set.
+    std::map<std::filesystem::path, std::set<std::string>> folders;
+    for (const file_contents& file : files) folders[folder_of(file.path)].insert(temporary_name_prefix(file.path));
+    for (const auto& [folder, prefixes] : folders) remove_stale_temporaries_in(folder, prefixes);
+
+    std::vector<std::string> temporaries;
+    temporaries.reserve(files.size());
+    const auto discard = [&temporaries](std::size_t from) {
+        for (std::size_t i = from; i < temporaries.size(); ++i) ::unlink(temporaries[i].c_str());
+    };
+    for (const file_contents& file : files) {
+        const target_attributes attributes = attributes_of(file.path);
+        std::string temporary;
+        const int fd = make_fresh_temporary(file.path, temporary);
+        if (fd < 0) {
+            const int error = errno;
+            discard(0);
+            return failed(file.path, error);
+        }
+        temporaries.push_back(temporary);
+        bool ok = apply_attributes(fd, attributes) && write_all(fd, file.data);
+        int error = errno;
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            error = errno;
+        }
+        if (!ok) {
+            discard(0);
+            return failed(file.path, error);
+        }
+    }
+    // Every temporary reaches the disk before any takes its name, so that a name never leads to a file half
+    // written; one flush of each file system holding the set stands for a flush of each file.
+    for (const auto& [folder, prefixes] : folders) {
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = dir >= 0 && ::syncfs(dir) == 0;
+        const int error = errno;
+        if (dir >= 0) ::close(dir);
+        if (!synced) {
+            discard(0);
+            // Said of the set's first file in that folder, which is the first that could not be made durable.
+            for (const file_contents& file : files) {
+                if (folder_of(file.path) == folder) return failed(file.path, error);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (::rename(temporaries[i].c_str(), files[i].path.c_str()) != 0) {
+            const int error = errno;
+            discard(i);
+            for (const auto& [folder, prefixes] : folders) sync_folder(folder);
+            return failed(files[i].path, error);
+        }
+    }
+    // The renames themselves made durable; the new files are complete whether or not this succeeds.
+    for (const auto& [folder, prefixes] : folders) sync_folder(folder);
+    return {true, 0, {}};
 }
 
 }  // namespace qv::platform

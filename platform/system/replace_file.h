@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,20 @@ struct file_write_result {
 
 // Replaces (or creates) `path` with `data`.
 file_write_result replace_file(const std::filesystem::path& path, std::string_view data);
+
+// One file of a set written together.
+struct file_contents {
+    std::filesystem::path path;
+    std::string_view data;
+};
+
+// Replaces (or creates) every file of a set, each as replace_file does (a temporary beside it that takes its name,
+// the replaced file's permission bits kept), but at the cost of one: each folder is listed once for stale
+// temporaries, every file is written whole to its temporary, the disk is flushed once, and only then do the
+// temporaries take their names, in order (each folder flushed once more at the end). A failure before the renames
+// leaves every target as it was and no temporary behind; a failed rename leaves the files renamed before it
+// complete and the others as they were. Answers the first failure.
+file_write_result replace_files(std::span<const file_contents> files);
 
 // For writers that open the file themselves (libraries that take a file name): `write` is given
 // the temporary file's path, which exists and is empty, and returns false on failure, optionally

@@ -16,16 +16,18 @@ const parse = (f) => {
   }
 };
 
-let refused = 0;
-for (const f of formulas) {
-  if (!parse(f)) refused++;
-}
+const refusedAt = [];
+formulas.forEach((f, i) => {
+  if (!parse(f)) refusedAt.push(i);
+});
+const accepted = formulas.filter((f, i) => !refusedAt.includes(i));
 let done = 0;
 const start = process.hrtime.bigint();
 let elapsed = 0;
 while (elapsed < seconds) {
-  for (const f of formulas) parse(f);
-  done += formulas.length;
+  for (const f of accepted) parse(f);
+  done += accepted.length;
   elapsed = Number(process.hrtime.bigint() - start) / 1e9;
 }
-process.stdout.write(`formulas ${formulas.length} refused ${refused} rate ${(done / elapsed).toFixed(1)}\n`);
+process.stdout.write(`formulas ${formulas.length} refused ${refusedAt.length} rate ${(done / elapsed).toFixed(1)}\n`);
+process.stdout.write(`refused_at ${refusedAt.join(' ')}\n`);

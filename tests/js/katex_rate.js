@@ -1,7 +1,8 @@
 // The JavaScript peer of the MathML writer's benchmark: reads a JSON array of {tex, display} from the file named
 // by the first argument, converts each with KaTeX's LaTeX-to-MathML (output "mathml", errors rendered, not
 // thrown) over and over for at least the seconds the second argument gives (1 when absent), after one warm-up
-// round, and prints "formulas <n> refused <r> rate <formulas per second>".
+// round that finds the inputs it refuses (timed no further), and prints "formulas <n> refused <r> rate <formulas per
+// second>" and "refused_at <indices>".
 'use strict';
 const katex = require('katex');
 
@@ -9,16 +10,18 @@ const formulas = JSON.parse(require('fs').readFileSync(process.argv[2], 'utf8'))
 const seconds = Number(process.argv[3] || 1);
 const convert = (f) => katex.renderToString(f.tex, {output: 'mathml', displayMode: !!f.display, throwOnError: false, strict: 'ignore'});
 
-let refused = 0;
-for (const f of formulas) {
-  if (convert(f).includes('katex-error')) refused++;
-}
+const refusedAt = [];
+formulas.forEach((f, i) => {
+  if (convert(f).includes('katex-error')) refusedAt.push(i);
+});
+const accepted = formulas.filter((f, i) => !refusedAt.includes(i));
 let done = 0;
 const start = process.hrtime.bigint();
 let elapsed = 0;
 while (elapsed < seconds) {
-  for (const f of formulas) convert(f);
-  done += formulas.length;
+  for (const f of accepted) convert(f);
+  done += accepted.length;
   elapsed = Number(process.hrtime.bigint() - start) / 1e9;
 }
-process.stdout.write(`formulas ${formulas.length} refused ${refused} rate ${(done / elapsed).toFixed(1)}\n`);
+process.stdout.write(`formulas ${formulas.length} refused ${refusedAt.length} rate ${(done / elapsed).toFixed(1)}\n`);
+process.stdout.write(`refused_at ${refusedAt.join(' ')}\n`);

@@ -67,7 +67,8 @@ TEST(QuorvelixConvertNotations, EachNotationOfAnExample) {
     // equation's native data as an annotation.
     const outcome mathml = run({"convert", example("quadratic.qvf"), "--to", "mathml"});
     ASSERT_EQ(mathml.status, 0) << mathml.err;
-    EXPECT_EQ(mathml.out.rfind("<math xmlns=\"http://www.w3.org/1998/Math/MathML\">\n", 0), 0u) << mathml.out;
+    EXPECT_EQ(mathml.out.rfind("<math display=\"block\" xmlns=\"http://www.w3.org/1998/Math/MathML\">\n", 0), 0u)
+        << mathml.out;
     EXPECT_NE(mathml.out.find("<msqrt>"), std::string::npos) << mathml.out;
     EXPECT_NE(mathml.out.find("<annotation encoding=\"Quorvelix\">"), std::string::npos) << mathml.out;
     EXPECT_EQ(mathml.out.substr(mathml.out.size() - 8), "</math>\n");

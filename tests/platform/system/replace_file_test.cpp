@@ -157,4 +157,52 @@ TEST_F(ReplaceFile, AWriteRemovesTheTemporariesOfKilledWriters) {
     EXPECT_TRUE(fs::exists(folder / others));
 }
 
+// A set of files written together: every file whole under its name, a replaced file's mode kept, the temporaries
+// killed writers left for the set's names cleared (another name's left alone), and nothing else in the folder.
+TEST_F(ReplaceFile, ASetTakesItsNamesWholeAndClearsItsNamesStaleTemporaries) {
+    const fs::path first = folder / "eq.qvf";
+    const fs::path second = folder / "eq-2.qvf";
+    const fs::path third = folder / "eq-3.qvf";
+    ASSERT_TRUE(replace_file(second, "old second"));
+    ::chmod(second.c_str(), 0640);
+    const std::string dead_tag = std::to_string(::getpid()) + "-1.abcdef";  // this id, another start: killed
+    const std::string stale = qv::platform::temporary_name_prefix(third) + dead_tag;
+    const std::string others = qv::platform::temporary_name_prefix(folder / "other.qvf") + dead_tag;
+    for (const std::string& name : {stale, others}) std::ofstream(folder / name) << "half";
+
+    const std::string big(1 << 20, 'x');
+    const std::vector<qv::platform::file_contents> set = {
+        {first, "first"}, {second, std::string_view("second\0zero", 11)}, {third, big}};
+    const auto result = qv::platform::replace_files(set);
+    ASSERT_TRUE(result) << result.message;
+    EXPECT_EQ(read(first), "first");
+    EXPECT_EQ(read(second), std::string("second\0zero", 11));
+    EXPECT_EQ(read(third), big);
+    struct stat st {};
+    ASSERT_EQ(::stat(second.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_FALSE(fs::exists(folder / stale));
+    EXPECT_TRUE(fs::exists(folder / others));
+    EXPECT_EQ(entries(), 4u);
+}
+
+// A set that cannot be written whole changes nothing: the file written before the failing one keeps its old
+// contents, and no temporary is left; the failure names the file and the reason.
+TEST_F(ReplaceFile, ASetThatFailsLeavesEveryTargetAsItWas) {
+    const fs::path kept = folder / "a.qvf";
+    ASSERT_TRUE(replace_file(kept, "old"));
+    const fs::path missing = folder / "no such folder" / "b.qvf";
+    const std::vector<qv::platform::file_contents> set = {{kept, "new"}, {missing, "x"}};
+    const auto result = qv::platform::replace_files(set);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error, ENOENT);
+    EXPECT_NE(result.message.find(missing.string()), std::string::npos) << result.message;
+    EXPECT_EQ(read(kept), "old");
+    EXPECT_EQ(entries(), 1u);
+    const std::vector<qv::platform::file_contents> unnamed = {{kept, "new"}, {folder / "", "x"}};
+    EXPECT_FALSE(qv::platform::replace_files(unnamed));
+    EXPECT_EQ(read(kept), "old");
+    EXPECT_EQ(entries(), 1u);
+}
+
 }  // namespace
