@@ -40,6 +40,8 @@ TEST_F(Paste, EachSourceStepGivesItsEquation) {
     ASSERT_TRUE(notation_text(qvf, text_notation::mathml, options(), text_target::clipboard, mathml));
     std::string latex;
     ASSERT_TRUE(notation_text(qvf, text_notation::ams_latex, options(), text_target::clipboard, latex));
+    // Writing the texts tells what MathML and LaTeX lack of the example (its mirrored root); the paste tells nothing.
+    const std::size_t told_before = messages();
     const std::string payload = std::string("Quorvelix") + '\0' + block;
     std::string descriptor(52, '\0');
     for (char c : std::string("Quorvelix Equation")) descriptor += std::string{c, '\0'};
@@ -63,7 +65,7 @@ TEST_F(Paste, EachSourceStepGivesItsEquation) {
         ASSERT_EQ(found.what, kind::insert) << r.name;
         EXPECT_EQ(qv::test::normalized_qvf(found.text), expected) << r.name;
     }
-    EXPECT_EQ(messages(), 0u);
+    EXPECT_EQ(messages(), told_before);
 }
 
 TEST_F(Paste, TextsOfOtherNotationsAreConverted) {
@@ -144,6 +146,8 @@ TEST_F(Paste, ADroppedTextTakesTheClipboardTextsPlaceAndSkipsItsEquation) {
 // The chunk length comes from the data: it must lie inside it, and cover the keyword.
 TEST_F(Paste, APngsChunkLengthIsCheckedAgainstTheData) {
     const std::string block = wrapped(other_qvf());
+    // Writing the texts tells what MathML and LaTeX lack of the example (its mirrored root); the paste tells nothing.
+    const std::size_t told_before = messages();
     const std::string payload = std::string("Quorvelix") + '\0' + block;
     EXPECT_EQ(png_native_block(png_with(payload, payload.size())), block);
     EXPECT_FALSE(png_native_block(png_with(payload, 9)).has_value());  // shorter than the keyword
