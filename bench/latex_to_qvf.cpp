@@ -61,27 +61,10 @@ std::vector<std::string> readable() {
     return read;
 }
 
-std::string json_string(const std::string& text) {
-    std::string json = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            json += escaped;
-        } else {
-            json += c;
-        }
-    }
-    return json + "\"";
-}
-
 qv_js_peer_run peer_rate(const std::vector<std::string>& formulas) {
     std::string json = "[";
     for (const std::string& tex : formulas)
-        json += (json.size() > 1 ? "," : "") + std::string("{\"tex\":") + json_string(tex) + ",\"display\":1}";
+        json += (json.size() > 1 ? "," : "") + std::string("{\"tex\":") + qv_json_string(tex) + ",\"display\":1}";
     json += "]";
     return qv_run_js_peer("katex_parse_rate.js", "katex", json, 2);
 }

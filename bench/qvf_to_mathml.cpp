@@ -66,23 +66,6 @@ our_corpus corpus() {
     return all;
 }
 
-std::string json_string(const std::string& text) {
-    std::string json = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            json += escaped;
-        } else {
-            json += c;
-        }
-    }
-    return json + "\"";
-}
-
 qv_js_peer_run peer_rate(const std::string& formulas_json) {
     return qv_run_js_peer("katex_rate.js", "katex", formulas_json, 2);
 }
@@ -90,7 +73,7 @@ qv_js_peer_run peer_rate(const std::string& formulas_json) {
 std::string same_formulas_json(const std::vector<formula>& formulas) {
     std::string json = "[";
     for (const formula& f : formulas)
-        json += (json.size() > 1 ? "," : "") + std::string("{\"tex\":") + json_string(f.latex) + ",\"display\":1}";
+        json += (json.size() > 1 ? "," : "") + std::string("{\"tex\":") + qv_json_string(f.latex) + ",\"display\":1}";
     return json + "]";
 }
 
