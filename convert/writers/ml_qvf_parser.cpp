@@ -1662,6 +1662,11 @@ int CharacterClass(char c) {
     return kClassOther;
 }
 
+// The symbol a typed character is read as: the editor reads a typed "+" and "=" as the plus and equal signs of the
+// symbol table, so they are those signs here too, or the equation would be another one to every writer (an "="
+// written as a letter). -1 for every other character.
+int TypedSignSymbol(char c) { return c == '+' || c == '=' ? cml_symbol_id_by_operator(std::string(1, c)) : -1; }
+
 }  // namespace
 
 namespace {
@@ -1733,9 +1738,11 @@ bool CMlQvfParser::ReadCharacter(std::string_view option, std::string_view param
     });
     if (count == 0) return true;  // nothing but empty parameters: no character to make
 
-    // Words, or characters of one class: one node for all of them.
+    // Words, or letters or digits of one class: one node for all of them. Other characters (signs, punctuation,
+    // parentheses) are a node each, as the editor holds them: it writes such neighbours as one item or as several
+    // as their looks allow, and the equation is the same either way.
     const bool text_run = IsTextRun(option, parsed, parameters, count);
-    if (text_run || one_class) {
+    if (text_run || (one_class && first_class != kClassOther)) {
         std::string text;
         text.reserve(count);
         each_char([&](char c, bool empty, int) {
@@ -1755,8 +1762,22 @@ bool CMlQvfParser::ReadCharacter(std::string_view option, std::string_view param
         return true;
     }
     bool made = true;
+    // Of an item of signs and punctuation alone, a run of one character stays one node (an ellipsis).
+    CMlCharacter* run = nullptr;
     each_char([&](char c, bool empty, int char_class) {
         if (!made) return;
+        if (const int sign = empty ? -1 : TypedSignSymbol(c); sign >= 0) {
+            // The sign as the editor writes it again: a symbol item, whose list names no style.
+            CMlAttribute symbol_list = parsed;
+            symbol_list.style = CMlAttribute::kUnset;
+            made = AddSymbol(symbol_list, sign, strut, parent);
+            run = nullptr;
+            return;
+        }
+        if (one_class && !empty && run != nullptr && run->text.back() == c) {
+            run->text += c;
+            return;
+        }
         auto node = NewNode<CMlCharacter>(empty ? std::string() : std::string(1, c), 0, strut);
         if (!node) {
             made = Fail(kNoMemory, "ReadCharacter");
@@ -1764,6 +1785,7 @@ bool CMlQvfParser::ReadCharacter(std::string_view option, std::string_view param
         }
         CMlCharacter* added = parent->AddChild(std::move(node));
         ElementAttribute(parsed, char_class, added->attribute);
+        run = empty ? nullptr : added;
     });
     return made;
 }
@@ -1796,27 +1818,25 @@ bool CMlQvfParser::ReadSymbol(std::string_view option, std::string_view paramete
     ReadAttribute(option, parsed);
     bool made = true;
     ForEachParameter(parameters, [&](std::string_view parameter) {
-        if (!made) return;
-        const int id = ParameterInt(parameter);
-        auto node = NewNode<CMlSymbol>(id, strut);
-        if (!node) {
-            made = Fail(kNoMemory, "ReadSymbol");
-            return;
-        }
-        CMlSymbol* added = parent->AddChild(std::move(node));
-        const int c = cml_is_upper_greek(id)   ? kClassCapitalGreek
-                      : cml_is_lower_greek(id) ? kClassSmallGreek
-                                               : kClassOther;
-        const CMlAttribute& slot = (*style_slots_)[static_cast<std::size_t>(c)];
-        CMlAttribute& a = added->attribute;
-        a = parsed.present ? parsed : slot;
-        if (parsed.present && parsed.face == 0) a.face = slot.face;
-        // A small Greek letter without a face of its own is italic from Windows (TeX's Greek small letters are
-        // italic in any case). A capital keeps its upright face: the editor shows it as its style sets it.
-        if (!mathml_ && a.present && c == kClassSmallGreek && a.face == 0)
-            a.face = platform_ == 0 ? CMlAttribute::kFaceItalic : CMlAttribute::kFacePlain;
+        if (made) made = AddSymbol(parsed, ParameterInt(parameter), strut, parent);
     });
     return made;
+}
+
+bool CMlQvfParser::AddSymbol(const CMlAttribute& parsed, int id, int strut, CMlTemplate* parent) {
+    auto node = NewNode<CMlSymbol>(id, strut);
+    if (!node) return Fail(kNoMemory, "ReadSymbol");
+    CMlSymbol* added = parent->AddChild(std::move(node));
+    const int c = cml_is_upper_greek(id) ? kClassCapitalGreek : cml_is_lower_greek(id) ? kClassSmallGreek : kClassOther;
+    const CMlAttribute& slot = (*style_slots_)[static_cast<std::size_t>(c)];
+    CMlAttribute& a = added->attribute;
+    a = parsed.present ? parsed : slot;
+    if (parsed.present && parsed.face == 0) a.face = slot.face;
+    // A small Greek letter without a face of its own is italic from Windows (TeX's Greek small letters are
+    // italic in any case). A capital keeps its upright face: the editor shows it as its style sets it.
+    if (!mathml_ && a.present && c == kClassSmallGreek && a.face == 0)
+        a.face = platform_ == 0 ? CMlAttribute::kFaceItalic : CMlAttribute::kFacePlain;
+    return true;
 }
 
 bool CMlQvfParser::ReadUnicode(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent) {

@@ -211,6 +211,8 @@ public:
                    std::size_t count) const;
     bool ReadWord(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent);
     bool ReadSymbol(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent);
+    // A symbol node of the table's id under the parsed attribute list of its item, added to the parent.
+    bool AddSymbol(const CMlAttribute& parsed, int id, int strut, CMlTemplate* parent);
     bool ReadUnicode(std::string_view option, std::string_view parameters, int strut, CMlTemplate* parent);
     bool ReadSpace(std::string_view parameters, CMlTemplate* parent);
     // An integral element ("\I": sign kind and count) or a large operator ("\L": symbol id) standing alone in a

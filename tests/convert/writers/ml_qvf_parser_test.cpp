@@ -477,20 +477,20 @@ TEST_F(QvfParserTest, StrutModes) {
     };
     const Case cases[] = {
         {"full strut reaches the next character only", "\\MS\\C(+)\\C(=)",
-         "  CMlCharacter \"+\" variant=1 {face=0}\n  CMlCharacter \"=\" {face=0}\n"},
+         "  CMlSymbol 378 variant=1 {face=0}\n  CMlSymbol 187 {face=0}\n"},
         {"a word passes it on", "\\MS\\W(ab)\\C(+)",
-         "  CMlUnicode U+6162 variant=1\n  CMlCharacter \"+\" variant=1 {face=0}\n"},
+         "  CMlUnicode U+6162 variant=1\n  CMlSymbol 378 variant=1 {face=0}\n"},
         {"ascent and descent struts", "\\MSA\\S(187)\\MSD\\u(233)",
          "  CMlSymbol 187 variant=2 {face=0}\n  CMlUnicode U+00E9 variant=3\n"},
-        {"horizontal strut 4 gives 5", "\\MSH(4)\\C(+)", "  CMlCharacter \"+\" variant=5 {face=0}\n"},
+        {"horizontal strut 4 gives 5", "\\MSH(4)\\C(+)", "  CMlSymbol 378 variant=5 {face=0}\n"},
         {"horizontal strut 3 and 5", "\\MSH(3)\\C(+)\\MSH(5)\\C(-)",
-         "  CMlCharacter \"+\" variant=4 {face=0}\n  CMlCharacter \"-\" variant=6 {face=0}\n"},
-        {"horizontal strut 7 leaves the mode", "\\MS\\MSH(7)\\C(+)", "  CMlCharacter \"+\" variant=1 {face=0}\n"},
+         "  CMlSymbol 378 variant=4 {face=0}\n  CMlCharacter \"-\" variant=6 {face=0}\n"},
+        {"horizontal strut 7 leaves the mode", "\\MS\\MSH(7)\\C(+)", "  CMlSymbol 378 variant=1 {face=0}\n"},
         {"a space keeps the mode", "\\MS\\SP(3)\\C(+)",
-         "  CMlSpace 3 width=\"0.33em\"\n  CMlCharacter \"+\" variant=1 {face=0}\n"},
-        {"at the end it has no effect", "\\C(+)\\MS", "  CMlCharacter \"+\" {face=0}\n"},
+         "  CMlSpace 3 width=\"0.33em\"\n  CMlSymbol 378 variant=1 {face=0}\n"},
+        {"at the end it has no effect", "\\C(+)\\MS", "  CMlSymbol 378 {face=0}\n"},
         {"never reaches another content text", "\\MS\\B{\\C(+)}\\C(-)",
-         "  CMlBox\n    CMlCharacter \"+\" {face=0}\n  CMlCharacter \"-\" variant=1 {face=0}\n"},
+         "  CMlBox\n    CMlSymbol 378 {face=0}\n  CMlCharacter \"-\" variant=1 {face=0}\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -515,7 +515,7 @@ TEST_F(QvfParserTest, ScriptGrouping) {
     const std::string sub = "\\T(16){\\B{\\C(1)}\\V(23)}";
     const std::string sup = "\\T(17){\\B{\\C(2)}\\V(23)}";
     const std::string pre = "\\T(18){\\B{\\C(3)}\\B{\\C(4)}\\V(23)}";
-    const std::string plus = "CMlCharacter \"+\" {face=0}";
+    const std::string plus = "CMlSymbol 378 {face=0}";
     const std::string minus = "CMlCharacter \"-\" {face=0}";
     struct Case {
         const char* name;
@@ -637,7 +637,7 @@ TEST_F(QvfParserTest, PilesAndAlignmentMarks) {
 }
 
 TEST_F(QvfParserTest, UnknownKeywordsAreSkippedWithAWarning) {
-    EXPECT_EQ(Read("\\HF\\C(+)"), "  CMlCharacter \"+\" {face=0}\n");
+    EXPECT_EQ(Read("\\HF\\C(+)"), "  CMlSymbol 378 {face=0}\n");
     EXPECT_EQ(WarningSubjects(), (Strings{"\\HF"}));
 }
 
@@ -728,7 +728,14 @@ TEST_F(QvfParserTest, Characters) {
         {"style slot with a face", "\\C[,,,5](a)", "  CMlCharacter \"a\" {face=2 style=5}\n"},
         {"unset style keeps a face given", "\\C[,,,,,,,2](a)", "  CMlCharacter \"a\" {face=2}\n"},
         {"unset style takes the class's face", "\\C[3,-4](a)", "  CMlCharacter \"a\" {nudge=3,-4 face=4}\n"},
-        {"commas only copy slot 2", "\\C[,,](+)", "  CMlCharacter \"+\" {face=0}\n"},
+        {"commas only copy slot 2", "\\C[,,](+)", "  CMlSymbol 378 {face=0}\n"},
+        // As the editor reads them: a typed plus and equal are the signs of the symbol table, which the editor
+        // writes back as symbols; other signs and punctuation are a character each, however they were grouped.
+        {"typed signs are the table's", "\\C(a=b+1)",
+         "  CMlCharacter \"a\" {face=4}\n  CMlSymbol 187 {face=0}\n  CMlCharacter \"b\" {face=4}\n"
+         "  CMlSymbol 378 {face=0}\n  CMlCharacter \"1\" {face=0}\n"},
+        {"a sign's list names no style", "\\C[,,,5](=)", "  CMlSymbol 187 {face=0}\n"},
+        {"punctuation, a node each", "\\C(\\)\\,)", "  CMlCharacter \")\" {face=0}\n  CMlCharacter \",\" {face=0}\n"},
         {"size and colour", "\\C[,,,,,,14,,1](x)", "  CMlCharacter \"x\" {color=#ff0000 size=14 face=4}\n"},
         {"all parameters empty", "\\C(,)", ""},
     };

@@ -63,22 +63,6 @@ Reading ParserReading(const std::string& qvf) {
     return {true, mathml};
 }
 
-// Known disagreements, each with its reason; the test fails when one goes away, so that it leaves the list.
-// Hand-written fixtures that name no creator (the clip reader's and the EPS writer's) are one rule: the editor's
-// reader takes the built-in settings for what a text leaves out, the converters' parser needs the creator and the
-// size rows. The program completes such text before a writer reads it (app/document/complete_qvf.h); the parser
-// itself still refuses it as it stands.
-struct KnownDifference {
-    const char* file;
-    const char* reason;
-};
-constexpr KnownDifference kKnownDifferences[] = {
-    {"integrals.qvf",
-     "a typed \"=\" and \",\": the editor reads them as the operators they type as, the parser as "
-     "letters (MathML mo against mi)"},
-    {"unary_minus.qvf", "typed parentheses and commas: operators in the editor, letters in the parser"},
-};
-
 TEST(QvfReadersAgree, EveryQvfFileReadsToOneEquationInBothReadersOrInNeither) {
     qv_layout_register_elements();
     const std::vector<fs::path> files = QvfFiles();
@@ -97,23 +81,19 @@ TEST(QvfReadersAgree, EveryQvfFileReadsToOneEquationInBothReadersOrInNeither) {
                                       << parsed.equation;
             continue;
         }
-        if (text.find("\\CREATOR(") == std::string::npos) {
-            EXPECT_FALSE(parsed.read) << "a text without creator reads now: the rule can go";
-            continue;
-        }
+        // A text the editor reads is read by the parser too: a fixture written by hand names its creator and
+        // its settings, as the editor saves them (quorvelix qvf-check writes it so).
         mystring written;
         ASSERT_TRUE(ceqn_export_mgr::write_equation(&equation, &written));
         const Reading again = ParserReading(std::string(written.data(), written.length()));
-        ASSERT_TRUE(again.read) << again.equation;
-        ASSERT_TRUE(parsed.read) << "the editor reads it, the parser refuses it: " << parsed.equation;
-        const auto known = std::find_if(std::begin(kKnownDifferences), std::end(kKnownDifferences),
-                                        [&](const KnownDifference& k) { return file.filename() == k.file; });
-        if (known != std::end(kKnownDifferences)) {
-            EXPECT_NE(parsed.equation, again.equation) << "known to differ (" << known->reason << "); it agrees now";
+        if (!parsed.read && again.read) {
+            ADD_FAILURE() << "the editor reads it, the parser refuses it: " << parsed.equation;
             continue;
         }
+        // Both trees refused alike by the MathML writer (a fence of a stretchy code MathML has no character for)
+        // are one equation too; the refusal is the writer's.
         EXPECT_EQ(parsed.equation, again.equation);
-        ++read_by_both;
+        if (parsed.read && again.read) ++read_by_both;
     }
     EXPECT_GE(read_by_both, 10);
 }
