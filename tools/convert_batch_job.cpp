@@ -164,6 +164,8 @@ int run_convert_batch(const tool_args& args) {
     qv::app::document_batch_formats formats;
     int tried = 0;
     int converted = 0;
+    // Whether a file converted without something its source held, which its target then lacks.
+    bool lossy = false;
     {
         CBatchConverter converter(settings, formats);
         // Progress goes to a terminal only: a log or a pipe gets the result line alone.
@@ -192,9 +194,10 @@ int run_convert_batch(const tool_args& args) {
                     said.push_back(line.substr(text));
             }
             if (said.empty()) return;
+            lossy = lossy || ok;
             if (terminal) std::fputs("\r\033[K", stderr);
             if (ok) {
-                tool_error("convert-batch: %s: the target lacks what the writer left out:", source.c_str());
+                tool_error("convert-batch: %s: the target lacks what the conversion left out:", source.c_str());
             } else {
                 tool_error("convert-batch: %s failed:", source.c_str());
             }
@@ -206,5 +209,7 @@ int run_convert_batch(const tool_args& args) {
     }
     std::printf("%d of %d files converted\n", converted, tried);
     if (std::fflush(stdout) != 0) return k_status_failed;
-    return converted == tried ? k_status_done : k_status_failed;
+    // As `convert` and `open` end: a failure first, then a loss.
+    if (converted != tried) return k_status_failed;
+    return lossy ? k_status_lossy : k_status_done;
 }

@@ -32,8 +32,9 @@ inline constexpr tool_command k_convert_batch_command = {
     "convert files, or the equation files of folders, into one format, with a log",
     "A folder stands for its files whose extension names a format the batch reads (.qvf, .qvc, .eps, .pdf,\n"
     ".wmf, .bmp, .jpg, .gif, .png, .svg, .mml, .xml, .html, .tex, .txt, .amath, ...), in name order.\n"
-    "Without --log the log goes, when the settings ask for one, to \"BatchConvert.log\" in the folder\n"
-    "\"Quorvelix User Data v7\" beside the program. Exit status 1 when any file failed.\n",
+    "Without --log the log goes, when the settings ask for one, to \"BatchConvert.log\" in the user's data\n"
+    "folder (\"Quorvelix User Data v7\"). Exit status 1 when any file failed; 3 when every file converted but\n"
+    "some target lacks what its source held (listed on standard error); 0 otherwise.\n",
     run_convert_batch_in_module,
 };
 

@@ -1,5 +1,6 @@
 #include "app/batch/batch_formats.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
@@ -93,9 +94,33 @@ batch_result no_equation(batch_reader reader) {
     }
 }
 
+// Whether an equation's QVF text holds nothing: a root without children. A writer rightly makes nothing of it.
+bool empty_equation(const std::string& qvf) {
+    ceqn eqn;
+    std::uint32_t failure = 0;
+    return read_equation_text(qvf.data(), qvf.size(), eqn, failure) &&
+           (eqn.root == nullptr || eqn.root->first_child == nullptr);
+}
+
+bool names_its_creator(const std::string& qvf) { return qvf.find("\\CREATOR(") != std::string::npos; }
+
+// Whether the settings rows are in their compact form ("\st(", "\sz("), which the converters must be told.
+bool compact_settings(const std::string& qvf) {
+    return qvf.find("\\sz(") != std::string::npos || qvf.find("\\st(") != std::string::npos;
+}
+
 }  // namespace
 
+std::vector<std::string> document_batch_formats::take_losses() {
+    std::vector<std::string> losses = std::exchange(m_read_losses, {});
+    for (std::string& loss : std::exchange(m_losses, {})) {
+        if (std::find(losses.begin(), losses.end(), loss) == losses.end()) losses.push_back(std::move(loss));
+    }
+    return losses;
+}
+
 batch_result document_batch_formats::read(batch_reader reader, const std::string& path, std::string& qvf) {
+    m_read_losses.clear();
     if (reader == batch_reader::native) {
         // Native text goes on as it stands: the writer of a native target copies it unparsed.
         std::string bytes;
@@ -152,6 +177,8 @@ batch_result document_batch_formats::read(batch_reader reader, const std::string
         return no_equation(reader);
     }
     qvf = document_qvf(doc);
+    // What the reader could not keep is the batch's to list with the file, as `convert` lists it.
+    m_read_losses = doc.ImportLosses();
     return qvf.empty() ? batch_result::memory : batch_result::none;
 }
 
@@ -173,9 +200,21 @@ batch_result document_batch_formats::write(int kind, const std::string& qvf, std
         // What the writer left out is the batch's to list with the file and the equation, not a message of its own;
         // a target the writer left empty for want of anything it could write is written as `convert` writes it, with
         // what was lost listed.
-        const bool converted = notation_text_listed(qvf, *notation, impexp_options().GetOptions(), text_target::file,
-                                                    bytes, m_losses, m_failure);
-        if (converted && bytes.empty() && m_losses.empty()) {
+        // A QVF file goes to the writer as `convert` hands it on: text that names no creator (written by hand) taken
+        // in with the built-in settings it leaves out, and the writer told which form its settings rows are in (a
+        // file saved with the compact form off), where the writers refused both ("Illegal Qvf format").
+        std::string taken;
+        if (!names_its_creator(qvf) && !complete_qvf(qvf, taken)) {
+            m_failure = "the equation cannot be read from its QVF text";
+            return batch_result::convert_error;
+        }
+        const std::string& text = taken.empty() ? qvf : taken;
+        impexp_options_t options = impexp_options().GetOptions();
+        options.CompactFormat = compact_settings(text) ? 1 : 0;
+        const bool converted =
+            notation_text_listed(text, *notation, options, text_target::file, bytes, m_losses, m_failure);
+        // An empty equation is rightly an empty text, as `convert` writes it.
+        if (converted && bytes.empty() && m_losses.empty() && !empty_equation(text)) {
             m_failure = "the writer made nothing of the equation";
             return batch_result::convert_error;
         }

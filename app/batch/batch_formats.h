@@ -22,10 +22,12 @@ public:
     bool import_word(const batch_word_request& request, std::vector<std::string>& natives, std::string& log_text,
                      std::string& error) override;
     std::string take_failure() override { return std::exchange(m_failure, {}); }
-    std::vector<std::string> take_losses() override { return std::exchange(m_losses, {}); }
+    // What the source's reader left out, then what the target's writer left out.
+    std::vector<std::string> take_losses() override;
 
 private:
     std::string m_failure;
+    std::vector<std::string> m_read_losses;
     std::vector<std::string> m_losses;
 };
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,7 +62,13 @@ TEST_F(QuorvelixConvertBatch, AFolderConvertsEveryEquationFileAndTheLogSaysSo) {
         const fs::path out = dir_ / "out" / to;
         fs::create_directories(out);
         const auto o = run({"convert-batch", "in", "--to", to, "-o", out.string(), "--log", "run.log", "-j", "2"});
-        EXPECT_EQ(o.status, 0) << o.err;
+        // MathML has no mirrored root (radicals.qvf): the run converts with that loss listed, status 3.
+        const bool mathml = std::string(to) == "mathml";
+        EXPECT_EQ(o.status, mathml ? 3 : 0) << o.err;
+        const std::string listed =
+            "in/radicals.qvf: the target lacks what the conversion left out:\n  Lost:The Equation was not converted: "
+            "mirrored root";
+        EXPECT_EQ(o.err.find(listed) != std::string::npos, mathml) << o.err;
         EXPECT_EQ(o.out, "3 of 3 files converted\n");
         // Not on a terminal: no progress.
         EXPECT_EQ(o.err.find("[1/3]"), std::string::npos) << o.err;
@@ -247,6 +254,87 @@ TEST_F(QuorvelixConvertBatch, ANamedPipeNoProgramWritesToIsRefusedAndTheRunGoesO
     EXPECT_NE(o.err.find("cannot keep the old out/matrix.svg as matrix_Old.svg: it is not a file"), std::string::npos)
         << o.err;
     EXPECT_EQ(names(dir_ / "out"), (std::vector<std::string>{"matrix.svg", "quadratic.svg"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The run's status says what `convert` and `open` say of one file: 1 when a file failed, else 3 when a target lacks
+// something its source held (what the source's reader or the target's writer left out, listed under the file on
+// standard error), else 0. It was 0 whatever was lost.
+TEST_F(QuorvelixConvertBatch, TheStatusSaysWhetherATargetLacksWhatItsSourceHeld) {
+    fs::copy_file(example_file("templates.qvf"), dir_ / "in" / "templates.qvf");
+    write_file(dir_ / "in" / "unknown.tex", "$a \\lorr b$");
+    const struct {
+        std::vector<std::string> sources;
+        const char* to;
+        int status;
+        const char* lost;  // a line listed under a file, or none
+    } cases[] = {
+        {{"in/quadratic.qvf", "in/matrix.qvf"}, "mathml", 0, nullptr},
+        {{"in/unknown.tex"}, "qvf", 3, "Lost:\\lorr: The Command was ignored"},
+        {{"in/quadratic.qvf", "in/templates.qvf"}, "asciimath", 3, "Lost:The Equation was not converted: Frame box"},
+        {{"in/unknown.tex", "in/quadratic.qvf"}, "latex", 3, "Lost:\\lorr: The Command was ignored"},
+        {{"in/unknown.tex", "in/missing.qvf"}, "latex", 1, "Lost:\\lorr: The Command was ignored"},
+    };
+    int run_number = 0;
+    for (const auto& c : cases) {
+        const fs::path out = dir_ / "out" / std::to_string(++run_number);
+        fs::create_directories(out);
+        std::vector<std::string> args{"convert-batch"};
+        args.insert(args.end(), c.sources.begin(), c.sources.end());
+        args.insert(args.end(), {"--to", c.to, "-o", out.string(), "--no-log"});
+        SCOPED_TRACE(c.sources.front() + " -> " + c.to);
+        const qv::test::tool_outcome o = run(args);
+        EXPECT_EQ(o.status, c.status) << o.out << o.err;
+        if (c.lost == nullptr) {
+            EXPECT_EQ(o.err.find("Lost:"), std::string::npos) << o.err;
+            continue;
+        }
+        EXPECT_NE(o.err.find("the target lacks what the conversion left out:\n"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("  " + std::string(c.lost) + "\n"), std::string::npos) << o.err;
+    }
+}
+
+// Every QVF file converts in the batch to the AsciiMath `convert` writes of it, or fails in both: a file without a
+// creator (written by hand) and one whose settings rows are in their long form were refused by the batch alone
+// ("Illegal Qvf format", for every notation target), and an empty equation's empty text failed there alone.
+TEST_F(QuorvelixConvertBatch, EveryQvfFileConvertsToTheAsciiMathConvertWritesOfIt) {
+    std::vector<fs::path> files;
+    for (const fs::path& folder : {fs::path(QV_TEST_DATA_DIR), example_file("")}) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file() && entry.path().extension() == ".qvf") files.push_back(entry.path());
+    }
+    write_file(dir_ / "in" / "bare.qvf",
+               "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{\\C(y)\\T(6){\\B{\\C(2)}\\B{\\C(1)}\\V(23)}}}");
+    write_file(dir_ / "in" / "empty.qvf", "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{}}");
+    files.push_back(dir_ / "in" / "bare.qvf");
+    files.push_back(dir_ / "in" / "empty.qvf");
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 20u);
+    int converted = 0;
+    int run_number = 0;
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        const qv::test::tool_outcome single = run({"convert", file.string(), "--to", "asciimath"});
+        const fs::path out = dir_ / "out" / std::to_string(++run_number);
+        fs::create_directories(out);
+        const qv::test::tool_outcome batch =
+            run({"convert-batch", file.string(), "--to", "asciimath", "-o", out.string(), "--no-log"});
+        const fs::path target = out / (file.stem().string() + ".txt");
+        if (single.status == 1) {
+            EXPECT_EQ(batch.status, 1) << batch.err;
+            EXPECT_FALSE(fs::exists(target));
+            continue;
+        }
+        EXPECT_EQ(batch.status, single.status) << batch.err << single.err;
+        ASSERT_TRUE(fs::exists(target)) << batch.err;
+        // `convert` ends its text with a line break, as a text on standard output does.
+        EXPECT_EQ(read_file(target) + "\n", single.out);
+        ++converted;
+    }
+    EXPECT_GE(converted, 20);
 }
 
 }  // namespace

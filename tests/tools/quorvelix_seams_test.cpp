@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -193,12 +192,9 @@ protected:
         const std::string qvf = read_file(equation);
         // Complete QVF text, as the editor saves it: the version and every size row the converters' parser needs.
         EXPECT_NE(qvf.find("\\VERSION("), std::string::npos) << row.name << ": " << equation.filename();
-        // An equation the reader found nothing in has nothing to write; the MathType reader reads the first object
-        // of latex2.lo.doc so (a typeface it does not know), which is the MathType reader's own fault.
-        if (is_empty_equation(qvf)) {
-            std::printf("known: %s %s is an empty equation\n", row.name.c_str(), equation.filename().c_str());
-            return;
-        }
+        // An empty equation has nothing to write: the first formula of the latex2 documents is empty ("{}"), which
+        // LibreOffice's .doc holds as a MathType object of one empty line.
+        if (is_empty_equation(qvf)) return;
         for (const writer_row& w : k_writers) {
             SCOPED_TRACE(row.name + " " + equation.filename().string() + " -> " + w.to);
             const fs::path out = dir_ / w.out;
@@ -215,11 +211,11 @@ protected:
         }
     }
 
-    void check_batch(const reader_row& row, const fs::path& file, std::size_t equations, bool empty_equation) {
+    // Every equation of the file converts: status 0, or 3 with what was lost listed under the file (in the log and on
+    // standard error). Only the AsciiMath of an empty equation is empty, as `convert` writes it.
+    void check_batch(const reader_row& row, const fs::path& file, std::size_t equations, std::size_t empty_equations) {
         for (const char* to : k_batch_targets) {
             SCOPED_TRACE(row.name + " -> batch " + to);
-            // The batch refuses the empty AsciiMath text of an empty equation (see check_single_writers).
-            if (empty_equation && std::string(to) == "asciimath") continue;
             const fs::path out = dir_ / "batch" / row.name / to;
             fs::create_directories(out);
             const fs::path log = dir_ / "batch.log";
@@ -227,17 +223,22 @@ protected:
             const tool_outcome o =
                 run({"convert-batch", file.string(), "--to", to, "-o", out.string(), "--log", log.string()});
             const std::string logged = read_file(log);
-            EXPECT_EQ(o.status, 0) << o.out << o.err << logged;
+            EXPECT_TRUE(o.status == 0 || o.status == 3) << o.out << o.err << logged;
+            const bool lost = logged.find("    Lost:") != std::string::npos;
+            EXPECT_EQ(o.status == 3, lost) << o.err << logged;
+            if (o.status == 3) EXPECT_TRUE(lists_losses(o.err)) << o.err;
             EXPECT_EQ(o.out, "1 of 1 files converted\n") << logged;
             EXPECT_EQ(logged.find("Illegal Qvf format"), std::string::npos) << logged;
             std::size_t written = 0;
+            std::size_t empty = 0;
             for (const auto& entry : fs::directory_iterator(out)) {
                 // A Word document's pictures go to a folder of their own beside its equations.
                 if (entry.is_directory()) continue;
-                EXPECT_GT(entry.file_size(), 0u) << entry.path().filename();
+                if (entry.file_size() == 0) ++empty;
                 ++written;
             }
             EXPECT_EQ(written, equations) << logged;
+            EXPECT_EQ(empty, std::string(to) == "asciimath" ? empty_equations : 0u) << logged;
         }
     }
 };
@@ -258,9 +259,9 @@ TEST_P(QuorvelixSeams, EveryReaderFeedsEveryWriter) {
         const std::vector<fs::path> equations = open(row, file);
         for (std::size_t i = 0; i < std::min(equations.size(), k_equations_converted_singly); ++i)
             check_single_writers(row, equations[i]);
-        const bool empty_equation = std::any_of(equations.begin(), equations.end(),
-                                                [](const fs::path& eq) { return is_empty_equation(read_file(eq)); });
-        if (row.batch) check_batch(row, file, equations.size(), empty_equation);
+        const auto empty_equations = static_cast<std::size_t>(std::count_if(
+            equations.begin(), equations.end(), [](const fs::path& eq) { return is_empty_equation(read_file(eq)); }));
+        if (row.batch) check_batch(row, file, equations.size(), empty_equations);
     }
 }
 
