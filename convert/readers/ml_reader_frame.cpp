@@ -12,6 +12,7 @@
 
 #include "core/base/utf8.h"
 #include "core/services/ceqn_auto_style.h"
+#include "core/tables/ceqn_tables.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -151,7 +152,9 @@ void KeepWordsWhole(CMlBase* node) {
         for (std::size_t at = 0; at < text.size();) {
             int index = 0;
             int length = 0;
-            if (!ceqn_match_function_name(mystring(text.substr(at).c_str()), 0, index, length) || length <= 0) {
+            // Only as many letters as the longest name are asked: a word of a million letters is read in one pass.
+            const std::string window = text.substr(at, static_cast<std::size_t>(ceqn_function_max_length()));
+            if (!ceqn_match_function_name(mystring(window.c_str()), 0, index, length) || length <= 0) {
                 if (in_word) set_as_variable(character_at(at));
                 ++at;
                 continue;
