@@ -2,6 +2,7 @@
 
 #include "convert/tables/ml_symbol_table.h"
 #include "convert/tables/ml_version_table.h"
+#include "convert/tree/leaves/ml_character.h"
 #include "convert/tree/leaves/ml_symbol.h"
 #include "convert/tree/ml_base.h"
 #include "convert/tree/ml_error.h"
@@ -10,12 +11,15 @@
 #include "convert/tree/top/ml_top_equation.h"
 
 #include "core/base/utf8.h"
+#include "core/services/ceqn_auto_style.h"
+#include "core/tables/ceqn_tables.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -95,6 +99,76 @@ std::string WhyNoTextAt(std::string_view text) {
         at += length;
     }
     return {};
+}
+
+bool IsLetterText(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+// A row of characters that the equation styles as it styles typed letters: letters without a formatting of their
+// own, which the editor would set as a function wherever a function's name begins.
+bool IsPlainLetters(const CMlBase* node) {
+    const auto* character = dynamic_cast<const CMlCharacter*>(node);
+    return character != nullptr && !character->attribute.present && character->char_class != 1 &&
+           !character->text_run && IsLetterText(character->text);
+}
+
+// A function's name among letters read is a function only as a whole word: where the letters end after it, or
+// where it is a character of its own (a reader read "sin" as the word it is). Inside a longer word ("sinewave",
+// "cost") its letters are set as variables, explicitly, so that the editor's styling of typed letters, which
+// makes "sinx" typed sin x, does not split the word once the equation is taken in.
+void KeepWordsWhole(CMlBase* node) {
+    auto* parent = dynamic_cast<CMlTemplate*>(node);
+    if (parent == nullptr) return;
+    const std::size_t count = parent->GetChildCount();
+    for (std::size_t i = 0; i < count;) {
+        if (!IsPlainLetters(parent->GetChild(i))) {
+            KeepWordsWhole(parent->GetChild(i));
+            ++i;
+            continue;
+        }
+        // The run of plain letters from i, and where each of its characters begins in the run's text.
+        std::string text;
+        std::vector<std::size_t> starts;
+        std::size_t end = i;
+        for (; end < count && IsPlainLetters(parent->GetChild(end)); ++end) {
+            starts.push_back(text.size());
+            text += static_cast<const CMlCharacter*>(parent->GetChild(end))->text;
+        }
+        starts.push_back(text.size());
+        const auto character_at = [&](std::size_t at) {
+            return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1);
+        };
+        const auto set_as_variable = [&](std::size_t c) {
+            CMlAttribute& attribute = parent->GetChild(i + c)->attribute;
+            attribute = CMlAttribute();
+            attribute.present = true;
+            attribute.style = kSlotVariable;
+        };
+        // From a name inside a longer word to the next name that stands whole, every letter is the word's: set
+        // as one run of variables, it stays one item of text.
+        bool in_word = false;
+        for (std::size_t at = 0; at < text.size();) {
+            int index = 0;
+            int length = 0;
+            // Only as many letters as the longest name are asked: a word of a million letters is read in one pass.
+            const std::string window = text.substr(at, static_cast<std::size_t>(ceqn_function_max_length()));
+            if (!ceqn_match_function_name(mystring(window.c_str()), 0, index, length) || length <= 0) {
+                if (in_word) set_as_variable(character_at(at));
+                ++at;
+                continue;
+            }
+            const std::size_t after = at + static_cast<std::size_t>(length);
+            const std::size_t first = character_at(at);
+            const bool alone = starts[first] == at && starts[first + 1] == after;
+            in_word = after < text.size() && !alone;
+            if (in_word)
+                for (std::size_t c = first; c <= character_at(after - 1); ++c) set_as_variable(c);
+            at = after;
+        }
+        i = end;
+    }
 }
 
 }  // namespace
@@ -281,7 +355,10 @@ void CMlReaderFrame::ApplyFontStyle(CMlAttribute& out, std::string_view text, co
 bool CMlReaderFrame::OutputQvf(std::string& out) {
     // A tree without nodes is no equation: its content block would be empty.
     std::string content;
-    if (root_ && root_->GetChildCount() != 0) content = root_->GenerateQvf(settings_);
+    if (root_ && root_->GetChildCount() != 0) {
+        KeepWordsWhole(root_.get());
+        content = root_->GenerateQvf(settings_);
+    }
     if (content.empty()) {
         if (empty_code_ != 0) cml_report_error(empty_code_, Context("OutputQvf"));
         return false;

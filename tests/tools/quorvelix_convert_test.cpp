@@ -96,4 +96,30 @@ TEST_F(QuorvelixConvert, ReadsAsciiMathAndSpokenText) {
     EXPECT_EQ(unknown.status, 2) << unknown.err;
 }
 
+// A function's name in what a reader reads is a function only as a whole word: "sinewave" and "cost" stay words
+// of letters through the editor's styling, while "sin x" (spoken "sine x", LaTeX "\sin x", MathML's <mi>sin</mi>)
+// is still the sine. Letters written together in LaTeX ("sinx") are TeX's letters; typing "sinx" in the editor
+// still gives sin x (AutoStyle tests).
+TEST_F(QuorvelixConvert, AFunctionNameIsAFunctionOnlyAsAWholeWord) {
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* latex;  // the formula of the LaTeX document written
+    };
+    const Case cases[] = {
+        {"words.mathtxt", "sinewave plus sine x plus cost", "{sinewave}+\\sin{x}+{cost}"},
+        {"words.tex", "sinewave + \\sin x + cost + sinx", "{sinewave}+{\\mathrm{sin}}{x}+{cost}+{sinx}"},
+        {"words.mml", "<math><mi>sin</mi><mi>x</mi><mo>+</mo><mi>sinewave</mi></math>", "\\sin{x}+{sinewave}"},
+        // AsciiMath reads its function words itself: sinx is sin x there, as its reference reads it.
+        {"words.amath", "sin x + sinx", "\\sin{x}+\\sin{x}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        write_file(dir_ / c.file, c.text);
+        const tool_outcome o = run({"convert", (dir_ / c.file).string(), "--to", "latex"});
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_NE(o.out.find(std::string("\\[\n") + c.latex + "\n\\]"), std::string::npos) << o.out;
+    }
+}
+
 }  // namespace

@@ -43,8 +43,6 @@ constexpr int kFractionFull = 6;
 constexpr int kFractionSlash = 10;
 constexpr int kRootSquare = 11;
 constexpr int kRootIndexed = 12;
-constexpr int kUnderLineKind = 45;
-constexpr int kUnderLineCode = 23;
 constexpr int kAccentOver = 2;
 constexpr int kAccentOneCharacter = -1;
 constexpr int kAccentWide = 49;
@@ -72,15 +70,29 @@ struct Named {
     int code;
 };
 
-constexpr Named kAccentCodes[] = {{"bar", 2}, {"vec", 3}, {"dot", 8}, {"ddot", 9}, {"dddot", 10}, {"hat", 12}};
+// overline is AsciiMath's other name of bar.
+constexpr Named kAccentCodes[] = {{"bar", 2}, {"overline", 2}, {"vec", 3},    {"tilde", 4},
+                                  {"dot", 8}, {"ddot", 9},     {"dddot", 10}, {"hat", 12}};
+// Lines and braces over or under their argument: the template kind (45 under, 46 over) and its code.
+struct Decoration {
+    const char* word;
+    int kind;
+    int code;
+};
+constexpr Decoration kDecorationCodes[] = {
+    {"ul", 45, 23},     {"overbrace", 46, 15}, {"obrace", 46, 15},  {"underbrace", 45, 16},
+    {"ubrace", 45, 16}, {"overparen", 46, 19}, {"overarc", 46, 19},
+};
+constexpr int kScriptLimitBelow = 22;
+constexpr int kScriptLimitAbove = 23;
 constexpr Named kArrowCodes[] = {{"larr", 29}, {"rarr", 30}, {"harr", 31}};
-constexpr Named kSpaceCodes[] = {{"quad", 6}, {"qquad", 14}, {"\\ ", 5}};
+constexpr Named kSpaceCodes[] = {{"quad", 6}, {"qquad", 14}, {"\\ ", 5}, {"enspace", 4}};
 constexpr Named kFenceCodes[] = {
-    {"(", 3},         {")", 4},         {"[", 5},         {"]", 6},          {"{", 7},
-    {"}", 8},         {"langle", 9},    {"(:", 9},        {"rangle", 10},    {":)", 10},
-    {"lfloor", 11},   {"|__", 11},      {"rfloor", 12},   {"__|", 12},       {"lceiling", 13},
-    {"|~", 13},       {"rceiling", 14}, {"~|", 14},       {"|", 22},         {"ulcorner", 63},
-    {"urcorner", 64}, {"llcorner", 65}, {"lrcorner", 66}, {"ullcorner", 67}, {"ulrcorner", 68},
+    {"(", 3},         {")", 4},          {"[", 5},          {"]", 6},         {"{", 7},         {"}", 8},
+    {"langle", 9},    {"(:", 9},         {"rangle", 10},    {":)", 10},       {"<<", 9},        {">>", 10},
+    {"lfloor", 11},   {"|__", 11},       {"rfloor", 12},    {"__|", 12},      {"lceiling", 13}, {"|~", 13},
+    {"rceiling", 14}, {"~|", 14},        {"|", 22},         {"ulcorner", 63}, {"urcorner", 64}, {"llcorner", 65},
+    {"lrcorner", 66}, {"ullcorner", 67}, {"ulrcorner", 68},
 };
 
 template <std::size_t N>
@@ -216,6 +228,11 @@ bool CMlAsciiMath::ReadElements(const std::string& text, const CMlAttribute& att
             const asciimath_element* sup = element.kind == kSuperscript ? &element : nullptr;
             const bool pair = i + 1 < count && is_script(elements[i + 1]) && elements[i + 1].kind != element.kind;
             if (pair) (sub == nullptr ? sub : sup) = &elements[i + 1];
+            if (!pair && TrimBlanks(Argument(element, 0)).empty()) {
+                // A marker with neither base nor script is the character it shows.
+                if (!CreateCharacter(element.text, attribute, parent)) return false;
+                continue;
+            }
             asciimath_element base;
             base.kind = kArgument;
             base.attribute = attribute;
@@ -277,6 +294,10 @@ bool CMlAsciiMath::ReadCommand(const asciimath_element& element, const CMlAttrib
             return ReadFunctionWord(Argument(element, 0), attribute, parent);
         case kFencedFunction:
             return ReadFencedFunction(element, attribute, parent);
+        case kOverUnderSet:
+            return ReadOverUnderSet(element, attribute, parent);
+        case kStyled:
+            return ReadElements(element.text, element.attribute, parent, false);
         case kEmpty:
             return true;
         default:
@@ -374,11 +395,14 @@ bool CMlAsciiMath::ReadRoot(const asciimath_element& element, const CMlAttribute
 }
 
 bool CMlAsciiMath::ReadUnderOver(const asciimath_element& element, const CMlAttribute& attribute, CMlTemplate* parent) {
-    if (element.text != "ul") {
+    const Decoration* decoration = nullptr;
+    for (const Decoration& row : kDecorationCodes)
+        if (element.text == row.word) decoration = &row;
+    if (decoration == nullptr) {
         cml_report_error(kNotAsciiMath, "CMlAsciiMath::ReadAccentUpper");
         return false;
     }
-    auto node = std::make_unique<CMlUnderOver>(kUnderLineKind, kUnderLineCode);
+    auto node = std::make_unique<CMlUnderOver>(decoration->kind, decoration->code);
     node->attribute = attribute;
     CMlUnderOver* added = parent->AddChild(std::move(node));
     return ReadElements(Argument(element, 0), attribute, added->GetContent(), false);
@@ -402,8 +426,10 @@ bool CMlAsciiMath::ReadAccentUpper(const asciimath_element& element, const CMlAt
 }
 
 bool CMlAsciiMath::ReadArray(const asciimath_element& element, const CMlAttribute& attribute, CMlTemplate* parent) {
-    const int rows = element.delimiters.size() == 2 ? std::atoi(element.delimiters[0].c_str()) : 0;
-    const int columns = element.delimiters.size() == 2 ? std::atoi(element.delimiters[1].c_str()) : 0;
+    const int rows = element.delimiters.size() >= 2 ? std::atoi(element.delimiters[0].c_str()) : 0;
+    const int columns = element.delimiters.size() >= 2 ? std::atoi(element.delimiters[1].c_str()) : 0;
+    // The third delimiter marks the columns with a rule right of them, one '1' or '0' per column.
+    const std::string rules = element.delimiters.size() >= 3 ? element.delimiters[2] : std::string();
     if (rows <= 0 || columns <= 0 ||
         element.arguments.size() != static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns)) {
         cml_add_warning(kIgnored, element.source);
@@ -416,7 +442,8 @@ bool CMlAsciiMath::ReadArray(const asciimath_element& element, const CMlAttribut
         for (int c = 0; c < columns; ++c) {
             const std::string& cell = element.arguments[static_cast<std::size_t>(r * columns + c)];
             if (!ReadElements(cell, attribute, added->GetCell(r, c), false)) return false;
-            added->SetCellFormat(r, c, 1, 0, 0, 0);
+            const bool rule = static_cast<std::size_t>(c) < rules.size() && rules[static_cast<std::size_t>(c)] == '1';
+            added->SetCellFormat(r, c, 1, 0, 0, rule ? 1 : 0);
         }
     }
     return true;
@@ -534,6 +561,17 @@ bool CMlAsciiMath::ReadFencedFunction(const asciimath_element& element, const CM
     }
     cml_add_warning(kIgnored, element.text);
     return true;
+}
+
+bool CMlAsciiMath::ReadOverUnderSet(const asciimath_element& element, const CMlAttribute& attribute,
+                                    CMlTemplate* parent) {
+    // overset(k)(=): the first argument as a limit over (or under) the second, its base.
+    const bool over = element.text == "overset";
+    auto node = std::make_unique<CMlScript>(over ? kScriptLimitAbove : kScriptLimitBelow);
+    node->attribute = attribute;
+    CMlScript* added = parent->AddChild(std::move(node));
+    return ReadElements(Argument(element, 1), attribute, added->GetBase(), false) &&
+           ReadElements(Argument(element, 0), attribute, over ? added->GetUpper() : added->GetLower(), false);
 }
 
 bool CMlAsciiMath::CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent) {

@@ -46,6 +46,8 @@ public:
     static constexpr int kQuotedWord = 16;
     static constexpr int kEmpty = 17;
     static constexpr int kFencedFunction = 18;  // abs, norm, floor, ceil: their argument between their fences
+    static constexpr int kOverUnderSet = 19;    // overset, underset: the first argument over or under the second
+    static constexpr int kStyled = 20;          // a font command's bracketed operand, read as elements in its style
 
     explicit CMlAsciiMath(const cml_import_settings_t& settings);
     virtual ~CMlAsciiMath();
@@ -91,6 +93,7 @@ private:
     bool ReadGroup(const asciimath_element& element, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadFunctionWord(const std::string& word, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadFencedFunction(const asciimath_element& element, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadOverUnderSet(const asciimath_element& element, const CMlAttribute& attribute, CMlTemplate* parent);
     bool CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent);
     CMlFence* CreateFence(const std::string& opening, const std::string& closing, const CMlAttribute& attribute,
                           CMlTemplate* parent, bool& known);
@@ -98,10 +101,15 @@ private:
     // Tokenizer steps.
     bool ReadQuotedText(const std::string& text, std::size_t& pos, asciimath_element& element);
     bool ReadFontPrefix(std::string& text, std::size_t& pos, asciimath_element& element);
-    std::string GetAttributeModifee(const std::string& text, std::size_t& pos);
+    // The operand after a font prefix; bracketed: it was a bracket group's content.
+    std::string GetAttributeModifee(const std::string& text, std::size_t& pos, bool& bracketed);
     // The end of a bracket group that opens at pos with an opening word of the given length: where its closing
     // word starts, with that word's index; false when the text ends first.
-    bool FindGroupEnd(const std::string& text, std::size_t inner, std::size_t& close_at, int& closer);
+    // A plain bar ends only a group that a bar opened (bar_group).
+    bool FindGroupEnd(const std::string& text, std::size_t inner, std::size_t& close_at, int& closer, bool bar_group);
+    // The count arguments of a command of the kind, each one element; a fraction marker at the end of the text
+    // has none, another command empty ones.
+    bool ReadArguments(std::string& text, std::size_t& pos, int count, int kind, asciimath_element& element);
 
     bool Deeper(const char* context);
 

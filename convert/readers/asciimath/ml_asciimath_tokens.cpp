@@ -52,7 +52,24 @@ constexpr Command kCommands[] = {
     {"min", 0, CMlAsciiMath::kFunctionWord},    {"max", 0, CMlAsciiMath::kFunctionWord},
     {"text", 1, CMlAsciiMath::kQuotedWord},     {"abs", 1, CMlAsciiMath::kFencedFunction},
     {"norm", 1, CMlAsciiMath::kFencedFunction}, {"floor", 1, CMlAsciiMath::kFencedFunction},
-    {"ceil", 1, CMlAsciiMath::kFencedFunction},
+    {"ceil", 1, CMlAsciiMath::kFencedFunction}, {"enspace", 0, CMlAsciiMath::kSpace},
+    {"mbox", 1, CMlAsciiMath::kQuotedWord},     {"Sinh", 0, CMlAsciiMath::kFunctionWord},
+    {"Cosh", 0, CMlAsciiMath::kFunctionWord},   {"Tanh", 0, CMlAsciiMath::kFunctionWord},
+    {"Sin", 0, CMlAsciiMath::kFunctionWord},    {"Cos", 0, CMlAsciiMath::kFunctionWord},
+    {"Tan", 0, CMlAsciiMath::kFunctionWord},    {"Csc", 0, CMlAsciiMath::kFunctionWord},
+    {"Sec", 0, CMlAsciiMath::kFunctionWord},    {"Cot", 0, CMlAsciiMath::kFunctionWord},
+    {"Log", 0, CMlAsciiMath::kFunctionWord},    {"Ln", 0, CMlAsciiMath::kFunctionWord},
+};
+
+// Lines, braces and accents over or under their argument, and a text set over or under another. Asked before
+// the symbol table, whose names of the braces alone ("obrace") they begin with; a word must end where the
+// command does, so that "tildex" stays letters as it was.
+constexpr Command kDecorations[] = {
+    {"overline", 1, CMlAsciiMath::kAccent},      {"overbrace", 1, CMlAsciiMath::kUnderLine},
+    {"underbrace", 1, CMlAsciiMath::kUnderLine}, {"obrace", 1, CMlAsciiMath::kUnderLine},
+    {"ubrace", 1, CMlAsciiMath::kUnderLine},     {"overparen", 1, CMlAsciiMath::kUnderLine},
+    {"overarc", 1, CMlAsciiMath::kUnderLine},    {"tilde", 1, CMlAsciiMath::kAccent},
+    {"overset", 2, CMlAsciiMath::kOverUnderSet}, {"underset", 2, CMlAsciiMath::kOverUnderSet},
 };
 
 struct Alias {
@@ -68,10 +85,15 @@ constexpr Alias kAliases[] = {
     {"<=>", "hArr"},   {"=>", "rArr"},    {">=", "ge"},     {"<=", "le"},     {"to", "rarr"},
 };
 
-constexpr const char* kOpeners[] = {"{:",       "(:",  "(",  "[", "{",        "langle",  "lfloor",
-                                    "lceiling", "|__", "|~", "|", "ulcorner", "llcorner"};
-constexpr const char* kClosers[] = {":}",       ":)",  ")",  "]", "}",        "rangle",  "rfloor",
-                                    "rceiling", "__|", "~|", "|", "urcorner", "lrcorner"};
+constexpr const char* kOpeners[] = {"{:",       "(:",  "(",  "[", "{",        "langle",   "lfloor",
+                                    "lceiling", "|__", "|~", "|", "ulcorner", "llcorner", "<<"};
+constexpr const char* kClosers[] = {":}",       ":)",  ")",  "]", "}",        "rangle",   "rfloor",
+                                    "rceiling", "__|", "~|", "|", "urcorner", "lrcorner", ">>"};
+constexpr const char* kBar = "|";
+// What an opening word that finds no closing word stands for alone: a bar is the divides sign (as in
+// {x in RR | x > 0}); the left angle its character.
+constexpr std::pair<const char*, const char*> kLoneOpeners[] = {
+    {"|", "\xE2\x88\xA3"}, {"langle", "\xE2\x8C\xA9"}, {"<<", "\xE2\x8C\xA9"}};
 
 struct FontPrefix {
     const char* prefix;
@@ -79,7 +101,14 @@ struct FontPrefix {
     int style;  // the letter style it sets, or unset
 };
 
+// The longer prefixes first: "bbsf" is bold sans-serif, not bold with the operand "sf".
 constexpr FontPrefix kFontPrefixes[] = {
+    {"bbsfit", CMlAttribute::kFaceBold | CMlAttribute::kFaceItalic, CMlAttribute::kStyleSansSerif},
+    {"bbcc", CMlAttribute::kFaceBold, CMlAttribute::kStyleScript},
+    {"bbsf", CMlAttribute::kFaceBold, CMlAttribute::kStyleSansSerif},
+    {"bbit", CMlAttribute::kFaceBold | CMlAttribute::kFaceItalic, CMlAttribute::kUnset},
+    {"sfit", CMlAttribute::kFaceItalic, CMlAttribute::kStyleSansSerif},
+    {"bold", CMlAttribute::kFaceBold, CMlAttribute::kUnset},
     {"bbb", CMlAttribute::kUnset, CMlAttribute::kStyleDoubleStruck},
     {"bb", CMlAttribute::kFaceBold, CMlAttribute::kUnset},
     {"cc", CMlAttribute::kUnset, CMlAttribute::kStyleScript},
@@ -200,11 +229,23 @@ bool CMlAsciiMath::Deeper(const char* context) {
     return false;
 }
 
-bool CMlAsciiMath::FindGroupEnd(const std::string& text, std::size_t inner, std::size_t& close_at, int& closer) {
+bool CMlAsciiMath::FindGroupEnd(const std::string& text, std::size_t inner, std::size_t& close_at, int& closer,
+                                bool bar_group) {
     int depth = 0;
     std::size_t pos = inner;
     while (pos < text.size()) {
         const int c = CloserAt(text, pos);
+        if (c >= 0 && std::strcmp(kClosers[c], kBar) == 0 && OpenerAt(text, pos) == c) {
+            // A plain bar ends only a group that a bar opened: inside another group it is a bar of its own
+            // (|x| in a matrix's cell, the divides sign in a set), which neither opens nor closes.
+            if (depth == 0 && bar_group) {
+                close_at = pos;
+                closer = c;
+                return true;
+            }
+            ++pos;
+            continue;
+        }
         if (c >= 0) {
             if (depth == 0) {
                 close_at = pos;
@@ -255,13 +296,17 @@ bool CMlAsciiMath::GetNextElement(std::string& text, std::size_t& pos, asciimath
         return true;
     };
 
-    // A bracket group.
-    const int opener = OpenerAt(text, pos);
+    // A bracket group. A symbol name that begins with a bar and is longer than it ("|><|", "|--") is that
+    // symbol.
+    int opener = OpenerAt(text, pos);
+    const bool bar = opener >= 0 && std::strcmp(kOpeners[opener], kBar) == 0;
+    if (const SymbolName* name = bar ? SymbolAt(text, pos) : nullptr; name != nullptr && name->name.size() > 1)
+        opener = -1;
     if (opener >= 0) {
         const std::size_t inner = pos + std::strlen(kOpeners[opener]);
         std::size_t close_at = 0;
         int closer = -1;
-        if (FindGroupEnd(text, inner, close_at, closer)) {
+        if (FindGroupEnd(text, inner, close_at, closer, bar)) {
             std::string content = text.substr(inner, close_at - inner);
             pos = close_at + std::strlen(kClosers[closer]);
             if (argument_mode && std::strcmp(kOpeners[opener], "(") == 0 && std::strcmp(kClosers[closer], ")") == 0) {
@@ -276,6 +321,20 @@ bool CMlAsciiMath::GetNextElement(std::string& text, std::size_t& pos, asciimath
             return finish(kGroup);
         }
         if (too_deep_) return false;
+        for (const auto& [word, character] : kLoneOpeners) {
+            if (std::strcmp(kOpeners[opener], word) != 0) continue;
+            element.text = character;
+            pos = inner;
+            return finish(kText);
+        }
+    }
+
+    for (const Command& command : kDecorations) {
+        const std::size_t length = std::strlen(command.word);
+        if (!At(text, pos, command.word) || (pos + length < text.size() && IsLetter(text[pos + length]))) continue;
+        pos += length;
+        element.text = command.word;
+        return ReadArguments(text, pos, command.arguments, command.kind, element) && finish(command.kind);
     }
 
     const SymbolName* symbol = SymbolAt(text, pos);
@@ -313,37 +372,17 @@ bool CMlAsciiMath::GetNextElement(std::string& text, std::size_t& pos, asciimath
         if (!At(text, pos, command.word)) continue;
         element.text = command.word;
         pos += std::strlen(command.word);
-        if (command.arguments > 0) {
-            // Each argument is an element of its own, which may be a command with arguments in turn.
-            if (depth_ + 1 >= ceqn_qvf_max_nesting) return Deeper("GetNextElement");
-            ++depth_;
-            bool read = true;
-            for (int i = 0; i < command.arguments && read; ++i) {
-                asciimath_element argument;
-                argument.attribute = element.attribute;
-                std::size_t at = pos;
-                skip_blank_chars(text, at);
-                // A command that ends the text has empty arguments rather than vanishing with its error; a
-                // fraction marker without a denominator is the slash it shows.
-                if (at >= text.size()) {
-                    if (command.kind == kFraction || command.kind == kSmallFraction) {
-                        --depth_;
-                        return finish(kText);
-                    }
-                    element.arguments.emplace_back();
-                    continue;
-                }
-                read = GetNextElement(text, pos, argument, true);
-                if (read) element.arguments.push_back(std::move(argument.source));
-            }
-            --depth_;
-            if (!read) return false;
+        if (!ReadArguments(text, pos, command.arguments, command.kind, element)) return false;
+        // A fraction marker without a denominator is the slash it shows, one slash for either marker.
+        if ((command.kind == kFraction || command.kind == kSmallFraction) && element.arguments.empty()) {
+            element.text = "/";
+            return finish(kText);
         }
         return finish(command.kind);
     }
 
     if (ReadQuotedText(text, pos, element)) return finish(kText);
-    if (ReadFontPrefix(text, pos, element)) return finish(kText);
+    if (ReadFontPrefix(text, pos, element)) return finish(element.kind == kStyled ? kStyled : kText);
 
     if (IsPrintable(text[pos])) {
         element.text = text.substr(pos, 1);
@@ -357,6 +396,30 @@ bool CMlAsciiMath::GetNextElement(std::string& text, std::size_t& pos, asciimath
     element.text = text.substr(pos, length);
     pos += length;
     return finish(kText);
+}
+
+bool CMlAsciiMath::ReadArguments(std::string& text, std::size_t& pos, int count, int kind, asciimath_element& element) {
+    if (count == 0) return true;
+    // Each argument is an element of its own, which may be a command with arguments in turn.
+    if (depth_ + 1 >= ceqn_qvf_max_nesting) return Deeper("GetNextElement");
+    ++depth_;
+    bool read = true;
+    for (int i = 0; i < count && read; ++i) {
+        asciimath_element argument;
+        argument.attribute = element.attribute;
+        std::size_t at = pos;
+        skip_blank_chars(text, at);
+        // A command that ends the text has empty arguments rather than vanishing with its error; a fraction
+        // marker has none, and shows as its slash.
+        if (at >= text.size()) {
+            if (kind != kFraction && kind != kSmallFraction) element.arguments.emplace_back();
+            continue;
+        }
+        read = GetNextElement(text, pos, argument, true);
+        if (read) element.arguments.push_back(std::move(argument.source));
+    }
+    --depth_;
+    return read;
 }
 
 bool CMlAsciiMath::ReadQuotedText(const std::string& text, std::size_t& pos, asciimath_element& element) {
@@ -378,12 +441,16 @@ bool CMlAsciiMath::ReadFontPrefix(std::string& text, std::size_t& pos, asciimath
         if (prefix.face != CMlAttribute::kUnset) attribute.face = prefix.face;
         if (prefix.style != CMlAttribute::kUnset) attribute.style = prefix.style;
         attribute.present = true;
-        std::string operand = GetAttributeModifee(text, after);
+        bool bracketed = false;
+        std::string operand = GetAttributeModifee(text, after, bracketed);
         if (too_deep_) return false;
         if (operand.empty()) {
             // No operand: the prefix's letters are read as the text they are, from after the prefix on.
             return false;
         }
+        // A bracketed operand is a text of its own, read as elements in the prefix's style: its symbol words
+        // and functions are what they are outside it ("bb(phi x)" is a bold phi and x).
+        if (bracketed) element.kind = kStyled;
         element.text = std::move(operand);
         element.attribute = attribute;
         pos = after;
@@ -392,7 +459,8 @@ bool CMlAsciiMath::ReadFontPrefix(std::string& text, std::size_t& pos, asciimath
     return false;
 }
 
-std::string CMlAsciiMath::GetAttributeModifee(const std::string& text, std::size_t& pos) {
+std::string CMlAsciiMath::GetAttributeModifee(const std::string& text, std::size_t& pos, bool& bracketed) {
+    bracketed = false;
     std::size_t at = pos;
     skip_blank_chars(text, at);
     if (at >= text.size()) {
@@ -404,8 +472,9 @@ std::string CMlAsciiMath::GetAttributeModifee(const std::string& text, std::size
         const std::size_t inner = at + std::strlen(kOpeners[opener]);
         std::size_t close_at = 0;
         int closer = -1;
-        if (FindGroupEnd(text, inner, close_at, closer)) {
+        if (FindGroupEnd(text, inner, close_at, closer, std::strcmp(kOpeners[opener], kBar) == 0)) {
             pos = close_at + std::strlen(kClosers[closer]);
+            bracketed = true;
             return text.substr(inner, close_at - inner);
         }
         if (too_deep_) return {};
@@ -456,7 +525,7 @@ bool CMlAsciiMath::ReadArrayRows(const std::string& text, char opening, char clo
                     break;
                 }
                 --depth;
-            } else if (c == ',' && depth == 0) {
+            } else if ((c == ',' || c == ';') && depth == 0) {
                 cells.push_back(text.substr(cell_start, pos - cell_start));
                 ++row_cells;
                 cell_start = pos + 1;
@@ -471,13 +540,25 @@ bool CMlAsciiMath::ReadArrayRows(const std::string& text, char opening, char clo
         ++rows;
         skip_blank_chars(text, pos);
         if (pos >= text.size()) break;
-        if (text[pos] != ',') return fail();
+        if (text[pos] != ',' && text[pos] != ';') return fail();
         ++pos;
+    }
+    // A column whose every cell is a bar alone is the rule between the columns beside it ([(a,|,b),(c,|,d)]):
+    // the rule goes right of the column before it, which the first column has none of.
+    std::string rules(columns, '0');
+    for (std::size_t c = columns; c-- > 1;) {
+        bool bars = true;
+        for (std::size_t r = 0; r < rows && bars; ++r) bars = TrimBlanks(cells[r * columns + c]) == kBar;
+        if (!bars) continue;
+        rules[c - 1] = '1';
+        rules.erase(c, 1);
+        for (std::size_t r = rows; r-- > 0;) cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(r * columns + c));
+        --columns;
     }
     element.kind = kArray;
     element.source = text;
     element.text.clear();
-    element.delimiters = {std::to_string(rows), std::to_string(columns)};
+    element.delimiters = {std::to_string(rows), std::to_string(columns), std::move(rules)};
     element.arguments = std::move(cells);
     return true;
 }
@@ -535,26 +616,42 @@ std::vector<asciimath_element> CMlAsciiMath::GetElements(const std::string& text
         empty.attribute = attribute;
         elements.push_back(std::move(empty));
     }
-    // The element before a fraction marker is its numerator; after a script marker, the base and the script are.
+    // The element before a fraction marker is its numerator; after script markers, the base and its scripts are;
+    // after a parenthesised argument of a function (sin, log, and f and g, which AsciiMath reads as functions),
+    // the function with its scripts and the argument are: "sin^2(x)/5" has the numerator sin^2(x).
+    const auto is_script = [](const asciimath_element& e) { return e.kind == kSubscript || e.kind == kSuperscript; };
+    const auto is_function = [](const asciimath_element& e) {
+        static constexpr std::string_view kNoArgument[] = {"and", "or",  "if",  "lim", "Lim",
+                                                           "min", "max", "mod", "det", "dim"};
+        if (e.kind == kFunctionWord)
+            return std::find(std::begin(kNoArgument), std::end(kNoArgument), e.text) == std::end(kNoArgument);
+        return e.kind == kText && (e.text == "f" || e.text == "g");
+    };
+    const auto base_of = [&](std::size_t at) {
+        for (int scripts = 0; scripts < 2 && at >= 1 && is_script(elements[at]); ++scripts) --at;
+        return at;
+    };
     for (std::size_t i = 1; i < elements.size(); ++i) {
         asciimath_element& marker = elements[i];
         if (marker.kind != kFraction && marker.kind != kSmallFraction) continue;
-        asciimath_element& before = elements[i - 1];
-        std::string numerator;
+        std::size_t first = base_of(i - 1);
+        const asciimath_element& before = elements[i - 1];
+        if (first == i - 1 && i >= 2 && before.kind == kGroup && before.delimiters.size() == 2 &&
+            before.delimiters[0] == "(" && before.delimiters[1] == ")") {
+            const std::size_t function = base_of(i - 2);
+            if (is_function(elements[function])) first = function;
+        }
         std::string taken;
-        if ((before.kind != kSubscript && before.kind != kSuperscript) || i == 1) {
-            numerator = before.source;
-            taken = before.source;
+        for (std::size_t k = first; k < i; ++k) {
+            taken += elements[k].source;
+            elements[k].kind = kEmpty;
+        }
+        std::string numerator = taken;
+        if (first == i - 1) {
             const std::string trimmed = TrimBlanks(numerator);
             std::size_t end = 0;
             const std::string inner = StripOuterBrackets(trimmed, end);
             if (end != std::string::npos && end + 1 == trimmed.size()) numerator = TrimBlanks(inner);
-            before.kind = kEmpty;
-        } else {
-            numerator = elements[i - 2].source + before.source;
-            taken = numerator;
-            elements[i - 2].kind = kEmpty;
-            before.kind = kEmpty;
         }
         marker.arguments.push_back(std::move(numerator));
         // The fraction stands for its numerator too, so that a fraction after it ("a/b/c") takes the whole of it

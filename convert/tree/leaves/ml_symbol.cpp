@@ -15,6 +15,7 @@
 namespace {
 
 constexpr char kNotConverted[] = "The Symbol was not converted";
+constexpr int32_t kDividesSign = 0x2223;
 constexpr char kNotSupported[] = "The Symbol is not supported. Converted to '?'";
 constexpr char kQuestionMark[] = "#x003F";
 constexpr int kDialectMediaWiki = 2;
@@ -137,6 +138,8 @@ std::string CMlSymbol::GenerateAsciiMath(const asciimath_options_t&) {
     // The table names no form for the plain operators ("=", "+", "-"), which are written as they stand, as in
     // LaTeX.
     if (text == "?") text = cml_operator_text(symbol_id);
+    // The divides sign has no word in AsciiMath: a bar that stands alone, opening no group, is read as it.
+    if (text == "?" && cml_symbol_unicode(symbol_id) == kDividesSign) text = "|";
     if (text == "?") {
         cml_add_warning(kNotConverted, cml_symbol_description(symbol_id));
         text.clear();

@@ -296,7 +296,29 @@ TEST(AsciiMathTokenizer, CutsTextIntoElements) {
         {"CC", false, false, 0, "[12 C s:33]"},
         {"sqrt", false, false, 0, "[4 sqrt a:]"},
         {"x/", false, false, 0, "[12 x][12 /]"},
-        {"bb(AB)", false, false, 0, "[12 AB f:2]"},
+        // A bracketed operand of a font command is read as elements in its style: bold phi is the symbol.
+        {"bb(AB)", false, false, 0, "[20 AB f:2]"},
+        {"bbit(phi)", false, false, 0, "[20 phi f:6]"},
+        {"bbsf(x)", false, false, 0, "[20 x s:36 f:2]"},
+        // A bar ends only a group a bar opened; alone it is the divides sign, and |><| is the bow tie.
+        {"{x | x>0}", false, false, 0, "[10 x | x>0 a:x | x>0]"},
+        {"x|_1", false, false, 0, "[12 x][12 \xE2\x88\xA3][7 _ a:1]"},
+        {"|><|", false, false, 0, "[11 |><|]"},
+        {"<<a>>", false, false, 0, "[10 a a:a]"},
+        {"langle", false, false, 0, "[12 \xE2\x8C\xA9]"},
+        // A column of bars alone is a rule right of the column before it; ';' separates rows and cells too.
+        {"(1,|,2),(3,|,4)", false, true, 0, "[13  a:1 a:2 a:3 a:4]"},
+        {"(1;3);(3;5)", false, true, 0, "[13  a:1 a:3 a:3 a:5]"},
+        // A function's parenthesised argument belongs to a fraction's numerator with the function and its scripts.
+        {"sin^2(x)/5", false, false, 0, "[17 sin][17 ^ a:2][17 x a:x][2 / a:5 a:sin^2(x)]"},
+        {"3_2^3/4", false, false, 0, "[17 3][17 _ a:2][17 ^ a:3][2 / a:4 a:3_2^3]"},
+        {"lim_(h->0)(x)/h", false, false, 0, "[15 lim][7 _ a:h->0][17 x a:x][2 / a:h a:x]"},
+        {"tilde x", false, false, 0, "[6 tilde a: x]"},
+        {"overset(k)(=)", false, false, 0, "[19 overset a:k a:=]"},
+        {"obrace(x)", false, false, 0, "[5 obrace a:x]"},
+        {"1enspace2", false, false, 0, "[12 1][9 enspace][12 2]"},
+        {"^", false, false, 0, "[8 ^ a:]"},
+        {"//", false, false, 0, "[12 /]"},
         {"(x+1)", true, false, 0, "[1 x+1]"},
         {"[x+1]", true, false, 0, "[10 x+1 a:x+1]"},
         {"(a,b),(c,d)", false, true, 0, "[13  a:a a:b a:c a:d]"},
@@ -519,7 +541,7 @@ TEST(AsciiMathCorpus, ReadsAndMeansWhatTheReferenceMeans) {
         read, pairs.size(), same_leaves, same);
     EXPECT_GE(read * 100, static_cast<int>(pairs.size()) * 95);
     // The goal is 95 % of the pairs; this is the count reached, which a change must not lower.
-    constexpr int kLeavesReached = 262;
+    constexpr int kLeavesReached = 303;
     EXPECT_GE(same_leaves, kLeavesReached);
     Reset();
 }
