@@ -26,6 +26,10 @@ bool read_before(const ceq* a, const ceq* b) {
 }  // namespace
 
 reading_order::reading_order(const ceq* root) {
+    // A usual equation has a few dozen nodes: room for them at once.
+    constexpr std::size_t k_usual_nodes = 128;
+    ranks_.reserve(k_usual_nodes);
+    parts_.reserve(k_usual_nodes);
     if (root != nullptr) visit(root);
 }
 
@@ -36,20 +40,24 @@ void reading_order::visit(const ceq* node) {
             for (const ceq* a = info->accents; a != nullptr; a = a->next_accent)
                 ranks_.emplace(a, static_cast<std::uint32_t>(ranks_.size()));
     }
-    std::vector<const ceq*> parts;
-    ceq_for_each_child(node, ceq_walk::painted, [&](const ceq* child) { parts.push_back(child); });
+    // The node's parts go at the end of parts_, which the visits of the parts use after them and
+    // give back: positions, not pointers, since it may grow meanwhile.
+    const std::size_t first = parts_.size();
+    ceq_for_each_child(node, ceq_walk::painted, [&](const ceq* child) { parts_.push_back(child); });
+    const std::size_t end = parts_.size();
     if (node->kind == ceq_kind_template) {
         // An insertion that moves a part only past the parts it is read before: the relation is not
         // an order over every three parts, so no sort that assumes one is used.
-        for (std::size_t i = 1; i < parts.size(); ++i) {
-            const ceq* part = parts[i];
+        for (std::size_t i = first + 1; i < end; ++i) {
+            const ceq* part = parts_[i];
             std::size_t j = i;
-            while (j > 0 && read_before(part, parts[j - 1])) {
-                parts[j] = parts[j - 1];
+            while (j > first && read_before(part, parts_[j - 1])) {
+                parts_[j] = parts_[j - 1];
                 --j;
             }
-            parts[j] = part;
+            parts_[j] = part;
         }
     }
-    for (const ceq* part : parts) visit(part);
+    for (std::size_t i = first; i < end; ++i) visit(parts_[i]);
+    parts_.resize(first);
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 class ceq;
 
@@ -27,4 +28,6 @@ private:
     void visit(const ceq* node);
 
     std::unordered_map<const ceq*, std::uint32_t> ranks_;
+    // The parts of the nodes being visited, each node's after its parent's.
+    std::vector<const ceq*> parts_;
 };
