@@ -155,7 +155,10 @@ void BM_EpsBesideSvg(benchmark::State& state) {
         std::uint32_t failure = 0;
         if (!read_equation_text(text.data(), text.size(), eqn, failure)) return false;
         body.clear();
-        const bool ok = eps_write(&eqn, eps, body);
+        // The same text handed over as the SVG side has it, so that neither writes the equation again.
+        eps_write_context context;
+        context.qvf = &text;
+        const bool ok = eps_write(&eqn, eps, body, context);
         benchmark::DoNotOptimize(eps.data());
         return ok && !eps.empty();
     };

@@ -382,6 +382,18 @@ void walk_picture(ceqn& eqn, const picture_records& records, picture_sink& sink)
         // Boxes name no colour for the entry: their backgrounds name their own, and a writer that
         // keeps a current colour draws their rules in it.
         if (node->kind != ceq_kind_box && node->kind != ceq_kind_multibox) sink.colour(node->color);
-        if (const picture_drawer draw = drawer_of(*node)) draw(eqn, &head, sink);
+        const picture_drawer draw = drawer_of(*node);
+        if (draw == nullptr) return;
+        if (!sink.wants_records(*node)) {
+            draw(eqn, &head, sink);
+            return;
+        }
+        for (const epsf_t* r = &head; r != nullptr && r->node != nullptr; r = r->next) {
+            epsf_t alone = *r;
+            alone.next = nullptr;
+            sink.begin_record(*r);
+            draw(eqn, &alone, sink);
+            sink.end_record(*r);
+        }
     });
 }

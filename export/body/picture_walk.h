@@ -55,6 +55,12 @@ public:
     virtual void stroke_path(const qv::platform::draw_path& figure, double width) = 0;
     // The strokes of one radical sign (never none).
     virtual void strokes(std::span<const picture_stroke> lines) = 0;
+
+    // The entries of a head for which a writer asks to be told of each record are drawn a record
+    // at a time, in the same order, between begin_record and end_record.
+    virtual bool wants_records(const ceq& /*head*/) const { return false; }
+    virtual void begin_record(const epsf_t&) {}
+    virtual void end_record(const epsf_t&) {}
 };
 
 // Walks the collection's entries in order and hands the sink what each draws.

@@ -9,6 +9,7 @@
 
 #include "convert/tables/ml_table_rows.h"
 #include "core/tables/ceqn_tables.h"
+#include "core/tables/ceqn_vocabulary.h"
 
 // The glyph table the product faces are generated from, compiled in as text.
 std::string_view qv_product_glyph_table_text();
@@ -165,4 +166,38 @@ std::uint32_t product_symbol_meaning(std::int32_t symbol) {
         return m;
     }();
     return symbol >= 0 && symbol < ceqn_symbol_count ? meanings[static_cast<std::size_t>(symbol)] : 0;
+}
+
+std::uint32_t product_stretchy_meaning(std::int32_t code) {
+    constexpr std::uint32_t k_root_sign = 0x221A, k_solidus = 0x2F;
+    switch (code) {
+        case cvariable_code_sqrt:
+        case cvariable_code_rsqrt:
+            return k_root_sign;
+        case cvariable_code_slash:
+            return k_solidus;
+        case cvariable_code_horizontal_line:
+        case cvariable_code_horizontal_double_line:
+        case cvariable_code_horizontal_triple_line:
+        case cvariable_code_horizontal_transparent_line:
+        case cvariable_code_horizontal_double_line_b:
+        case cvariable_code_horizontal_double_line_c:
+        case cvariable_code_box:
+        // The pictures draw nothing for the vertical arrows.
+        case cvariable_code_uparrow:
+        case cvariable_code_downarrow:
+        case cvariable_code_updownarrow:
+            return 0;
+        default:
+            break;
+    }
+    // The character the converters write: the code's last row.
+    static const std::vector<std::uint32_t> meanings = [] {
+        std::vector<std::uint32_t> m(cvariable_code_count, 0);
+        for (const CMlSymbolRow& row : cml_variable_table())
+            if (row.id >= 0 && row.id < cvariable_code_count && row.unicode > 0)
+                m[static_cast<std::size_t>(row.id)] = static_cast<std::uint32_t>(row.unicode);
+        return m;
+    }();
+    return code >= 0 && code < cvariable_code_count ? meanings[static_cast<std::size_t>(code)] : 0;
 }

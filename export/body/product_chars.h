@@ -24,3 +24,8 @@ bool product_char_family(std::string_view family);
 
 // The character a built-in symbol stands for (as the converters write it), 0 when it names none.
 std::uint32_t product_symbol_meaning(std::int32_t symbol);
+
+// The character a stretchy symbol's code stands for in the text of a picture (the character the
+// converters write for it; the root sign for both radicals), 0 for the rules and bars that are no
+// character one reads (fraction bars, over- and underlines) and for the codes that stand for none.
+std::uint32_t product_stretchy_meaning(std::int32_t code);

@@ -6,6 +6,7 @@
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/tables/ceqn_tables.h"
+#include "export/body/product_chars.h"
 #include "export/eps/eps_font_names.h"
 #include "export/eps/eps_text.h"
 
@@ -54,10 +55,39 @@ void eps_write_show(eps_writer_state& w, double x, double y, unsigned code) {
     w.mark(eps_block::glyph_show);
 }
 
+void eps_begin_actual_text(eps_writer_state& w, std::uint32_t character, double x, double y) {
+    static constexpr char k_hex[] = "0123456789ABCDEF";
+    constexpr std::uint32_t k_planes = 0x10000, k_high = 0xD800, k_low = 0xDC00, k_ten_bits = 0x3FF;
+    const auto unit = [&](std::uint32_t u) {
+        for (int i = 3; i >= 0; --i) w.out.push_back(k_hex[(u >> (4 * i)) & 0xF]);
+    };
+    w.out.append("%QVActualText ");
+    if (character < k_planes) {
+        unit(character);
+    } else {
+        unit(k_high + ((character - k_planes) >> 10));
+        unit(k_low + ((character - k_planes) & k_ten_bits));
+    }
+    w.out.push_back(' ');
+    eps_append_points_list(w.out, {x, y});
+    w.out.push_back('\r');
+}
+
+void eps_end_actual_text(eps_writer_state& w) { w.out.append("%QVActualTextEnd\r"); }
+
 void eps_write_char_run(eps_writer_state& w, const epsf_t* first) {
+    // What each code of the selected face shows, against which a symbol's own character is told.
+    const std::string_view font = w.current_font;
+    const std::uint32_t* shows = product_char_table(font.substr(0, font.find('-')));
     for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const double x = n.extent.left + r.rect.left - n.cell.origin_x;
         const double y = n.extent.bottom + r.rect.top + n.cell.glyph_box().top + 1;
+        // A symbol shown with the glyph of another character (the straight phi's glyph for the curly
+        // phi the equation holds) is marked with the character it stands for.
+        const std::uint32_t meaning = product_symbol_meaning(n.code);
+        const bool marked =
+            meaning != 0 && shows != nullptr && n.cell.code < k_byte_codes && shows[n.cell.code] != meaning;
+        if (marked) eps_begin_actual_text(w, meaning, x, y);
         const bool greek_style = n.style == ceqn_style_lower_greek || n.style == ceqn_style_upper_greek;
         const bool remapped = greek_style && n.code >= 0 && n.code < ceqn_symbol_count &&
                               (ceqn_symbol_at(n.code)->code & 0xFFFF) != n.cell.code;
@@ -74,6 +104,7 @@ void eps_write_char_run(eps_writer_state& w, const epsf_t* first) {
         } else {
             eps_write_show(w, x, y, n.cell.code);
         }
+        if (marked) eps_end_actual_text(w);
     });
 }
 

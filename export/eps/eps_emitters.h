@@ -9,5 +9,13 @@
 // name in the font selected last ("[/name] x y BUZ0gsh"): a string holds one byte per character.
 void eps_write_show(eps_writer_state& w, double x, double y, unsigned code);
 
-void eps_write_char_run(eps_writer_state& w, const epsf_t* first);       // symbols (character class 2)
+void eps_write_char_run(eps_writer_state& w, const epsf_t* first);  // symbols (character class 2)
+
+// What a drawing stands for in the picture's text, where its glyphs do not say it (a symbol drawn with
+// lines or from pieces, a glyph shown for another character than its code's): comment lines around
+// the drawing, "%QVActualText XXXX x y" (the character's UTF-16 code units in hexadecimal, then the
+// drawing's left and baseline in points) and "%QVActualTextEnd", which interpreters skip and the PDF
+// converter makes the span of the character.
+void eps_begin_actual_text(eps_writer_state& w, std::uint32_t character, double x, double y);
+void eps_end_actual_text(eps_writer_state& w);
 void eps_write_twobyte_chars(eps_writer_state& w, const epsf_t* first);  // characters of two bytes (class 3)

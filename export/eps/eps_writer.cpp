@@ -83,13 +83,18 @@ mathml_export_options_t mathml_settings(const impexp_options_t& o) {
 
 // The native-data block, and the MathML block when it is allowed; nothing when the text cannot be
 // packed.
-void append_native_blocks(eps_writer_state& w, std::string& out, bool mathml_allowed) {
-    mystring text;
-    // Room for the settings block and a usual equation at once: the text would otherwise grow a few
-    // bytes at a time through its first kilobytes.
-    text.reserve(k_native_text_room);
-    if (!ceqn_export_mgr::write_equation(&w.eqn, &text)) return;
-    const std::string qvf(text_of(text));
+void append_native_blocks(eps_writer_state& w, std::string& out, const eps_write_context& context) {
+    const bool mathml_allowed = context.mathml_allowed;
+    std::string written;
+    if (context.qvf == nullptr) {
+        mystring text;
+        // Room for the settings block and a usual equation at once: the text would otherwise grow a
+        // few bytes at a time through its first kilobytes.
+        text.reserve(k_native_text_room);
+        if (!ceqn_export_mgr::write_equation(&w.eqn, &text)) return;
+        written.assign(text_of(text));
+    }
+    const std::string& qvf = context.qvf != nullptr ? *context.qvf : written;
     const auto packed = pack_native_text(qvf);
     if (!packed) return;
     append_comment_block(out, k_native_block_begin, k_native_block_end, pack_6bit(packed->data(), packed->size()));
@@ -125,7 +130,7 @@ void append_line(std::string& out, std::string_view text) {
 // The header, from the first line to the baseline guide. The drawing is placed on the page with
 // its left edge where the body's x is 0 and its lowest point (the bottom of the root's box and ink)
 // at the page's 0: the bounding box and the baseline are measured in those terms.
-void write_header(eps_writer_state& w, const header_geometry& g, std::string& out, bool mathml_allowed) {
+void write_header(eps_writer_state& w, const header_geometry& g, std::string& out, const eps_write_context& context) {
     const myrect& b = g.bounds.ink;
     const myrect& u = g.bounds.all;
     const picture_margins& m = g.margins;
@@ -198,7 +203,7 @@ void write_header(eps_writer_state& w, const header_geometry& g, std::string& ou
     append_inches(out, g.root.width() / k_units_per_inch);
     out.append("in\r");
     append_line(out, "%%LanguageLevel: 2");
-    append_native_blocks(w, out, mathml_allowed);
+    append_native_blocks(w, out, context);
     append_line(out, "%%EndComments");
     append_line(out, "/QVDEF save def 40 dict begin");
     out.append("1 -1 0.000 ");
@@ -267,7 +272,7 @@ bool eps_write(ceqn* eqn, std::string& out, std::string& body, const eps_write_c
         g.baseline_shift = cunit_in_points(eqn->spacings[spacing_eps_baseline_shift], eqn->base_size_pt());
         g.minimal = w.options.EPSUseMinBoundingBox != 0;
         out.reserve(body.size() + 8192);
-        write_header(w, g, out, context.mathml_allowed);
+        write_header(w, g, out, context);
         // The product's faces are installed nowhere but here: the picture carries those it names.
         eps_append_product_fonts(out, w.document_fonts, w.shown);
 

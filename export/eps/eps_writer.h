@@ -22,6 +22,9 @@ inline constexpr const char* k_eps_creator_version = "v7.74";
 struct eps_write_context {
     bool mathml_allowed = false;
     bool warn_composed_fonts = true;
+    // The QVF text the equation was read from, when the caller has it: the picture carries it as it
+    // stands instead of writing the equation again (null: written now).
+    const std::string* qvf = nullptr;
 };
 
 // Writes the whole EPS of the equation into `out` (cleared first) and its body into `body` as well

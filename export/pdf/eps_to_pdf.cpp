@@ -1,6 +1,7 @@
 #include "export/pdf/eps_to_pdf.h"
 
 #include <hpdf.h>
+#include <hpdf_pages.h>
 #include <hpdf_streams.h>
 
 #include <algorithm>
@@ -532,6 +533,7 @@ struct ceps2pdf::impl {
                                 static_cast<HPDF_REAL>(px(x)), static_cast<HPDF_REAL>(py(y)));
         HPDF_Page_ShowText(page, utf8.c_str());
         HPDF_Page_EndText(page);
+        span_shown = true;
         if (const auto f = shown.find(font); f != shown.end()) {
             for (std::size_t i = 0; i < utf8.size();) {
                 char32_t c = 0;
@@ -880,10 +882,66 @@ struct ceps2pdf::impl {
         return true;
     }
 
+    // ---- the characters of drawings without text of their own ----
+
+    // A span of marked content whose ActualText is a character (eps_begin_actual_text), open while
+    // its drawing is replayed; where it was drawn, for a span that shows no glyph.
+    bool in_span = false, span_shown = false;
+    double span_x = 0, span_y = 0;
+
+    // Operators written to the page's content as they stand: the library has none for marked content.
+    bool write_content(std::string_view text) {
+        const auto* attr = static_cast<HPDF_PageAttr>(page->attr);
+        if (HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(text.data()),
+                              static_cast<HPDF_UINT>(text.size())) != HPDF_OK)
+            return fail(eps2pdf_library);
+        return ok();
+    }
+
+    // "XXXX x y": one or two UTF-16 code units in hexadecimal, then where the drawing stands.
+    bool begin_span(std::string_view rest) {
+        if (in_span && !end_span()) return false;
+        const std::size_t space = rest.find(' ');
+        const std::string_view units = rest.substr(0, space);
+        const bool hex = std::all_of(units.begin(), units.end(),
+                                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+        std::vector<eps_token> at;
+        if (!hex || (units.size() != 4 && units.size() != 8) || space == std::string_view::npos ||
+            !eps_tokenize(rest.substr(space + 1), at) || at.size() != 2 || at[0].type != eps_token::kind::number ||
+            at[1].type != eps_token::kind::number)
+            return fail(eps2pdf_eps_format);
+        std::string content = "/Span <</ActualText <FEFF";
+        content.append(units).append(">>> BDC\n");
+        if (!write_content(content)) return false;
+        in_span = true;
+        span_shown = false;
+        span_x = at[0].value;
+        span_y = at[1].value;
+        return true;
+    }
+
+    // Readers place a span's text where the glyphs inside it are: a span of lines alone gets an
+    // invisible space at its drawing's left and baseline.
+    bool end_span() {
+        if (!in_span) return true;
+        in_span = false;
+        if (!span_shown && font != nullptr) {
+            HPDF_Page_SetTextRenderingMode(page, HPDF_INVISIBLE);
+            if (!show(" ", span_x, span_y)) return false;
+            HPDF_Page_SetTextRenderingMode(page, HPDF_FILL);
+        }
+        return write_content("EMC\n");
+    }
+
     bool body() {
+        static constexpr std::string_view k_span_start = "%QVActualText ", k_span_end = "%QVActualTextEnd";
         std::vector<eps_token> tokens;
         bool good = true;
         for_each_line(owner.body_, [&](std::string_view line) {
+            if (line.starts_with(k_span_start) || line == k_span_end) {
+                good = line == k_span_end ? end_span() : begin_span(line.substr(k_span_start.size()));
+                return good;
+            }
             if (!eps_tokenize(line, tokens)) {
                 good = fail(eps2pdf_eps_format);
                 return false;
@@ -899,7 +957,7 @@ struct ceps2pdf::impl {
             stack.clear();
             return true;
         });
-        return good && ok();
+        return good && end_span() && ok();
     }
 
     // ---- the header ----

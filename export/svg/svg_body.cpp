@@ -5,7 +5,10 @@
 #include "core/base/mychar.h"
 #include "core/model/ceq.h"
 #include "core/model/ceqn.h"
+#include "core/tables/ceqn_vocabulary.h"
 #include "export/body/picture_walk.h"
+#include "export/body/product_chars.h"
+#include "export/body/reading_order.h"
 #include "export/svg/svg_figures.h"
 #include "export/svg/svg_text.h"
 #include "platform/draw/draw_path.h"
@@ -20,7 +23,7 @@ std::string_view name_of(const mystring& s) {
 // records of one entry share it); a background whose colour the equation does not have is left out.
 class svg_picture_sink final : public picture_sink {
 public:
-    explicit svg_picture_sink(svg_writer_state& w) : w_(w) {}
+    explicit svg_picture_sink(svg_writer_state& w) : w_(w), order_(w.eqn.root) {}
 
     void begin_entry(const ceq& head) override { color_ = head.color; }
     void colour(std::int32_t) override {}
@@ -84,8 +87,24 @@ public:
         svg_fill_rect(w_, left, top, right, bottom, color_);
     }
 
+    bool wants_records(const ceq&) const override { return true; }
+    // The text of a record goes into the text layer at its node's reading rank; a stretchy symbol
+    // that stands for a character reads as that character, whatever it is drawn with.
+    void begin_record(const epsf_t& r) override {
+        const ceq& n = *r.node;
+        w_.reading_rank = order_.rank_of(&n);
+        if (n.kind != ceq_kind_stretchy) return;
+        const std::uint32_t character = product_stretchy_meaning(n.subkind);
+        if (character == 0) return;
+        svg_write_symbol_text(w_, r.rect, name_of(w_.eqn.font_name_ref(&n)), w_.eqn.font_size_pt_for_node(&n), n.color,
+                              character);
+        w_.glyph_text_replaced = true;
+    }
+    void end_record(const epsf_t&) override { w_.glyph_text_replaced = false; }
+
 private:
     svg_writer_state& w_;
+    const reading_order order_;
     std::int32_t color_ = 0;
 };
 
@@ -94,4 +113,5 @@ private:
 void svg_write_body(svg_writer_state& w, const picture_records& records) {
     svg_picture_sink sink(w);
     walk_picture(w.eqn, records, sink);
+    w.write_text_layer();
 }

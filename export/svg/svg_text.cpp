@@ -265,8 +265,21 @@ void svg_write_glyph(svg_writer_state& w, double x, double y, unsigned code, std
     const svg_number xs(x * svg_writer_state::k_points), ys(y * svg_writer_state::k_points);
     const glyph_font& font = glyph_font_of(w, font_name, size_pt);
     const bool drawn = w.embed_glyphs && place_outline(w, font_name, face, code, font.em, font.em, xs, ys, color);
+    const std::size_t from = w.out.size();
     open_text(w, font, xs, ys, face, color, drawn);
     close_text(w, meaning != 0 && text_character(meaning) ? meaning : glyph_text(font, code));
+    w.keep_text(from, drawn);
+}
+
+void svg_write_symbol_text(svg_writer_state& w, const myrect& box, std::string_view font_name, double size_pt,
+                           std::int32_t color, std::uint32_t character) {
+    if (!text_character(character)) return;
+    const glyph_font& font = glyph_font_of(w, font_name, size_pt);
+    const std::size_t from = w.out.size();
+    open_text(w, font, svg_number(box.left * svg_writer_state::k_points),
+              svg_number(box.bottom * svg_writer_state::k_points), 0, color, true);
+    close_text(w, character);
+    w.keep_text(from, false);
 }
 
 std::uint32_t svg_symbol_meaning(std::int32_t symbol) { return product_symbol_meaning(symbol); }
@@ -291,12 +304,14 @@ void svg_write_glyph_in_box(svg_writer_state& w, const myrect& box, std::string_
     const bool drawn = w.embed_glyphs &&
                        place_outline(w, font_name, face, code, svg_number(sx * em), svg_number(sy * em), xs, ys, color);
     const glyph_font& font = glyph_font_of(w, font_name, c.size);
+    const std::size_t from = w.out.size();
     open_text(w, font, "0", "0", face, color, drawn);
     // The transformation goes inside the start tag, before its '>'.
     w.out.drop_back(1);
     append_matrix(w.out, svg_number(sx), svg_number(sy), xs, ys);
     w.end_start();
     close_text(w, glyph_text(font, code));
+    w.keep_text(from, drawn);
 }
 
 void svg_write_typed_chars(svg_writer_state& w, const epsf_t* first) {
@@ -336,11 +351,13 @@ void svg_write_twobyte_chars(svg_writer_state& w, const epsf_t* first) {
         const unsigned code = static_cast<std::uint16_t>(n.code);
         const std::string_view font = name_of(w.eqn.font_name_ref(&n));
         const int face = w.eqn.face_for_node(&n);
+        const std::size_t from = w.out.size();
         open_text(w, glyph_font_of(w, font, w.eqn.font_size_pt_for_node(&n)),
                   svg_number(x * svg_writer_state::k_points), svg_number(y * svg_writer_state::k_points), face, n.color,
                   false);
         close_text(w, code >= k_first_xml_char && code <= k_last_ascii               ? code
                       : code < k_first_xml_char || (code >= 0xD800 && code < 0xE000) ? 0xFFFD
                                                                                      : code);
+        w.keep_text(from, false);
     });
 }

@@ -25,6 +25,11 @@ std::size_t svg_glyph_fonts_kept_count();
 // its code.
 void svg_write_glyph(svg_writer_state& w, double x, double y, unsigned code, std::string_view font_name, double size_pt,
                      int face, std::int32_t color, std::uint32_t meaning = 0);
+// The invisible text of a symbol drawn with lines or from pieces (an arrow, a tall bracket, a root
+// sign): `character` in a transparent "text" element at the symbol's box (layout units), for copying
+// and search.
+void svg_write_symbol_text(svg_writer_state& w, const myrect& box, std::string_view font_name, double size_pt,
+                           std::int32_t color, std::uint32_t character);
 // The character a built-in symbol stands for (as the converters write it), 0 when it names none.
 std::uint32_t svg_symbol_meaning(std::int32_t symbol);
 // One glyph scaled horizontally and vertically so that its ink fills `box` (layout units).

@@ -386,3 +386,20 @@ const svg_glyph_outline* svg_writer_state::use_glyph(std::string_view font_name,
     }
     return g;
 }
+
+void svg_writer_state::keep_text(std::size_t from, bool transparent) {
+    const std::string_view element = out.view().substr(from);
+    if (!(transparent && glyph_text_replaced)) {
+        kept_texts_.push_back({reading_rank, kept_bytes_.size(), element.size()});
+        kept_bytes_.append(element);
+    }
+    out.drop_back(element.size());
+}
+
+void svg_writer_state::write_text_layer() {
+    std::stable_sort(kept_texts_.begin(), kept_texts_.end(),
+                     [](const kept_text& a, const kept_text& b) { return a.rank < b.rank; });
+    for (const kept_text& t : kept_texts_) out.append(std::string_view(kept_bytes_).substr(t.at, t.length));
+    kept_texts_.clear();
+    kept_bytes_.clear();
+}

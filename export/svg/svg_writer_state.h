@@ -126,6 +126,19 @@ public:
     // The text of one long attribute (a path's data) while it is made, kept for its room.
     std::string scratch;
 
+    // The text layer. The drawing is grouped by font, while a viewer copies and searches the text in
+    // document order: each glyph's "text" element is set aside as it is written, with the reading
+    // rank of the node it belongs to, and all go after the drawing in reading order.
+    std::uint32_t reading_rank = 0;
+    // Set while a stretchy symbol that has its own character in the text layer is drawn: its
+    // glyphs' transparent texts (the pieces of a tall bracket) are left out.
+    bool glyph_text_replaced = false;
+    // Sets aside the "text" element written since `from` (dropped when it is transparent and its
+    // symbol's character replaces it).
+    void keep_text(std::size_t from, bool transparent);
+    // The elements set aside, in reading order (in the order written among equal ranks).
+    void write_text_layer();
+
     // The attributes of glyphs' "text" elements after the position (weight, style, colour,
     // transparency), made once and kept for the glyphs after, of the last few styles: glyphs alternate
     // among a few (letters, digits, operators, outlines drawn or not).
@@ -157,6 +170,13 @@ private:
     }
 
     void remember_color(std::int32_t color_id);
+
+    struct kept_text {
+        std::uint32_t rank;
+        std::size_t at, length;
+    };
+    std::vector<kept_text> kept_texts_;
+    std::string kept_bytes_;
 
     // The glyphs of used_glyphs again, open-addressed by their address so that a glyph placed again
     // is found without a walk: a power of two in size, at most half full.

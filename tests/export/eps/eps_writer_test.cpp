@@ -7,6 +7,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -148,6 +151,31 @@ TEST_F(EpsWriter, TheNativeBlockCarriesTheEquationInLinesOfAHundredCharacters) {
     EXPECT_EQ(native_text_from_characters(characters), std::string(text.data(), text.length()));
     // The block lies inside the header comments, before "%%EndComments".
     EXPECT_LT(eps.find("%%QVFDataEnd"), eps.find("%%EndComments"));
+}
+
+// A caller that holds the QVF text the equation was read from hands it over: the native block carries
+// that text as it stands (here a title and date the writer would not write), and the rest of the
+// picture is what the equation written afresh gives.
+TEST_F(EpsWriter, TheQvfTextTheCallerHoldsIsCarriedAsItStands) {
+    std::ifstream in(std::filesystem::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples" / "matrix.qvf",
+                     std::ios::binary);
+    const std::string given{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto eqn = read_qvf(given);
+    ASSERT_NE(eqn, nullptr);
+    mystring written;
+    ASSERT_TRUE(ceqn_export_mgr::write_equation(eqn.get(), &written));
+    ASSERT_NE(std::string(written.data(), written.length()), given)
+        << "the example is not what the writer writes: the test needs that";
+    std::string own, own_body, handed, handed_body;
+    ASSERT_TRUE(eps_write(eqn.get(), own, own_body));
+    eps_write_context context;
+    context.qvf = &given;
+    ASSERT_TRUE(eps_write(eqn.get(), handed, handed_body, context));
+    std::string characters;
+    ASSERT_TRUE(extract_native_block(handed, characters));
+    EXPECT_EQ(native_text_from_characters(characters), given);
+    const auto drawing = [](const std::string& eps) { return eps.substr(eps.find("%%EndComments")); };
+    EXPECT_EQ(drawing(handed), drawing(own));
 }
 
 TEST_F(EpsWriter, BlocksFollowTheirFixedOrderWhateverTheOrderOfUse) {

@@ -163,8 +163,9 @@ TEST_F(EpsToPdfFile, TypedTextWithBlanksAndParenthesesIsDrawnWhole) {
 
 // The text a reader copies out of the PDF is what the picture shows: the product faces keep their
 // glyphs at codes of their own layouts (π is "p" in the Greek faces, ∪ "5" in the binary operators'),
-// and each font's map to Unicode says what every code shown stands for. poppler reads every map
-// without a warning.
+// and each font's map to Unicode says what every code shown stands for; a symbol drawn with lines or
+// pieces, or with the glyph of another character, is a span with its own character. poppler reads
+// every map without a warning.
 TEST_F(EpsToPdfFile, SymbolsAndSignsAreFoundAsTheCharactersTheyShow) {
     const std::string pdftotext = find_program("pdftotext");
     if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian package poppler-utils)";
@@ -179,6 +180,19 @@ TEST_F(EpsToPdfFile, SymbolsAndSignsAreFoundAsTheCharactersTheyShow) {
         {"\\S(401)\\S(257)\\S(464)\\S(301)\\S(373)\\S(57)", "\u2192\u2264\u00D7\u2207\u2202\u03B1"},
         // A summation template's large sign, and the minus sign of the text face (its code is the hyphen's).
         {"\\T(39,0){\\B{\\C(k)}\\B{\\C(1)}\\B{\\C(n)}\\L(450,1)}\\S(291)", "\u2211k1n\u2212"},
+        // The curly phi the equation holds, drawn with the straight phi's glyph, and the other way round.
+        {"\\S(503)\\C(x)", "\u03C6x"},
+        {"\\S(375)\\C(x)", "\u03D5x"},
+        // Symbols drawn with lines or from pieces: an arrow over a letter, harpoons under a label, a root
+        // sign, angle and double brackets, double bars, tall parentheses.
+        {"\\C(p)\\T(44){\\B{\\C(f)}\\V(30)}", "pf\u2192"},
+        {"\\T(42){\\B{\\C(k)}\\V(50)}", "k\u21CC"},
+        {"\\T(11,0){\\B{\\C(b)}\\V(0)}", "\u221Ab"},
+        {"\\T(0,2){\\B{\\C(a)}\\V(9)\\V(10)}\\T(0,2){\\B{\\C(b)}\\V(33)\\V(34)}", "\u27E8a\u27E9\u27E6b\u27E7"},
+        {"\\T(0,2){\\B{\\C(a)}\\V(24)\\V(24)}", "\u2016a\u2016"},
+        {"\\T(0,2){\\B{\\T(6){\\B{\\T(6){\\B{\\C(w)}\\B{\\C(z)}\\V(23)}}\\B{\\T(6){\\B{\\C(y)}\\B{\\C(x)}"
+         "\\V(23)}}\\V(23)}}\\V(3)\\V(4)}",
+         "(xyzw)"},
     };
     for (const text_case& c : cases) {
         SCOPED_TRACE(c.content);
@@ -295,7 +309,8 @@ TEST_F(EpsToPdfFile, UnreadableBodyLinesFail) {
     auto eqn = read_qvf(qvf_of_content("\\C(x)"));
     std::string eps, body;
     ASSERT_TRUE(eps_write(eqn.get(), eps, body));
-    for (const char* line : {"(open 1 2 BUZ0sh\r", "1 2 3 BUZ0line\r", "(x) 1 BUZ0sh\r"}) {
+    for (const char* line : {"(open 1 2 BUZ0sh\r", "1 2 3 BUZ0line\r", "(x) 1 BUZ0sh\r", "%QVActualText 21G2 1 2\r",
+                             "%QVActualText 2192\r", "%QVActualText 219 1 2\r"}) {
         SCOPED_TRACE(line);
         ceps2pdf converter(eps, body + line);
         EXPECT_FALSE(converter.run((dir_ / "bad.pdf").string()));

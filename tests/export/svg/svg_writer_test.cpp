@@ -220,6 +220,50 @@ TEST_F(SvgWriter, TheTextLayerHoldsTheCharactersTheGlyphsShow) {
     }
 }
 
+// The characters of the text layer in document order, which is the order a viewer copies them in.
+std::vector<unsigned> text_layer_of(const std::string& svg) {
+    std::vector<unsigned> found;
+    for (std::size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) {
+        const std::size_t open = svg.find('>', at) + 1;
+        const std::string text = svg.substr(open, svg.find("</text>", open) - open);
+        found.push_back(text.rfind("&#", 0) == 0 ? static_cast<unsigned>(std::stoul(text.substr(2)))
+                                                 : static_cast<unsigned char>(text[0]));
+    }
+    return found;
+}
+
+// The text layer reads as the equation is read (the drawing goes font by font): a fraction's numerator
+// before its denominator, a root's sign before what it holds, an opening fence before the inside and
+// the closing one after; and a symbol drawn with lines or from pieces (arrows and harpoons, angle and
+// double brackets, double bars, tall fences, root signs) reads as its one character.
+TEST_F(SvgWriter, TheTextLayerReadsAsTheEquationIsRead) {
+    struct reading_case {
+        const char* name;
+        const char* content;
+        std::vector<unsigned> characters;
+    };
+    constexpr unsigned minus = 0x2212, plus_minus = 0xB1, root = 0x221A;
+    const reading_case cases[] = {
+        {"quadratic formula",
+         "\\C(x)\\S(187)\\T(6){\\B{\\C(2)\\C(a)}\\B{\\S(291)\\C(b)\\S(379)\\T(11,0){\\B{\\C(b)\\T(17){\\B{\\C(2)}}"
+         "\\S(291)\\C(4)\\C(ac)}\\V(0)}}\\V(23)}",
+         {'x', '=', minus, 'b', plus_minus, root, 'b', '2', minus, '4', 'a', 'c', '2', 'a'}},
+        {"tall parentheses around a fraction",
+         "\\T(0,2){\\B{\\T(6){\\B{\\C(y)}\\B{\\C(x)}\\V(23)}}\\V(3)\\V(4)}",
+         {'(', 'x', 'y', ')'}},
+        {"angle brackets", "\\T(0,2){\\B{\\C(a)}\\V(9)\\V(10)}", {0x27E8, 'a', 0x27E9}},
+        {"double brackets", "\\T(0,2){\\B{\\C(a)}\\V(33)\\V(34)}", {0x27E6, 'a', 0x27E7}},
+        {"double bars", "\\T(0,2){\\B{\\C(a)}\\V(24)\\V(24)}", {0x2016, 'a', 0x2016}},
+        {"arrow over its letter", "\\C(p)\\T(44){\\B{\\C(f)}\\V(30)}\\C(q)", {'p', 'f', 0x2192, 'q'}},
+        {"harpoons under their label", "\\T(42){\\B{\\C(k)}\\V(50)}", {'k', 0x21CC}},
+    };
+    for (const reading_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string svg = write(svg_qvf_of_content(c.content));
+        EXPECT_EQ(text_layer_of(svg), c.characters) << svg;
+    }
+}
+
 TEST(SvgNumbers, NumbersAreWhatPrintfWrites) {
     // Layout units become multiples of 1/32 point, which are written without a detour through the
     // general conversion; ties (12.03125 has six significant digits and a 5 after them) round to even.
