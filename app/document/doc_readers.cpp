@@ -281,13 +281,21 @@ int CQuorvelixDoc::ImportMathMLFile(const std::string& path, int n) {
     CMlError::GetInstance().Reset();
     std::string text;
     if (!read_document_file(path, k_document_max_file_bytes, text)) return 0;
+    return ImportMathMLText(text, nullptr, path, n);
+}
+
+int CQuorvelixDoc::ImportMathMLText(const std::string& text, cml_mathml_equations* parsed, const std::string& path,
+                                    int n) {
+    CMlError::GetInstance().Reset();
     const impexp_options_t options = impexp_options().GetOptions();
     const cml_import_settings_t settings = import_settings(options, import_notation::mathml, n);
     const std::string title = equation_title(path, n);
     std::string comment;
     std::string native;
     std::string tex;
-    if (!cml_mathml_get_qvf_data(text, settings, comment, native, tex)) return 0;
+    if (!(parsed != nullptr ? parsed->GetQvfData(settings, comment, native, tex)
+                            : cml_mathml_get_qvf_data(text, settings, comment, native, tex)))
+        return 0;
     if (options.MathMLImpQVFAnno == 1 && !native.empty() && LoadNativeCharacters(native) != 0) {
         ShowLoadedEquation(&title, true, true, true, false);
         return 1;
@@ -300,7 +308,9 @@ int CQuorvelixDoc::ImportMathMLFile(const std::string& path, int n) {
         cml_mtef_to_qvf(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), qvf, settings) &&
         LoadConvertedText(qvf, path) != 0)
         return 1;
-    if (cml_mathml_to_qvf(text, qvf, settings) && LoadConvertedText(qvf, title) != 0) return 1;
+    if ((parsed != nullptr ? parsed->ToQvf(settings, qvf) : cml_mathml_to_qvf(text, qvf, settings)) &&
+        LoadConvertedText(qvf, title) != 0)
+        return 1;
     ReportImportFailure("MathML", path);
     return 0;
 }
