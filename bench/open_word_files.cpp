@@ -7,13 +7,9 @@
 // the file job left.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,9 +17,8 @@
 
 #include "convert/import/word/ml_compound_file.h"
 #include "convert/import/word/ml_word_import.h"
+#include "run_process.h"
 #include "support/word_documents.h"
-
-extern char** environ;
 
 namespace {
 
@@ -31,24 +26,10 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kEquations = 1000;
 
-// Runs the program with its output thrown away; the wall time of the whole process in seconds, or -1 when it did
-// not run or did not succeed.
-double run_process(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The wall time of the whole process in seconds, or -1 when it did not run or did not succeed.
+double timed_run(const std::vector<std::string>& args) {
+    const qv::bench::process_run run = qv::bench::run_process(args);
+    return run.succeeded() ? run.wall : -1;
 }
 
 double median(std::vector<double> v) {
@@ -77,7 +58,7 @@ void BM_OpenDocToFilesAgainstStandardOutput(benchmark::State& state) {
     const std::vector<std::string> to_files = {QV_TOOL_PATH, "open", source, "-o", out + "/eq.qvf"};
     const std::vector<std::string> to_stdout = {QV_TOOL_PATH, "open", source, "-o", "-"};
     // One warm-up run of each side, not counted.
-    bool ran = run_process(to_stdout) >= 0 && run_process(to_files) >= 0;
+    bool ran = timed_run(to_stdout) >= 0 && timed_run(to_files) >= 0;
     std::vector<double> files_wall, stdout_wall;
     for (auto _ : state) {
         if (!ran) break;
@@ -87,8 +68,8 @@ void BM_OpenDocToFilesAgainstStandardOutput(benchmark::State& state) {
         fs::remove_all(out, ignored);
         fs::create_directories(out);
         state.ResumeTiming();
-        const double a = run_process(to_stdout);
-        const double b = run_process(to_files);
+        const double a = timed_run(to_stdout);
+        const double b = timed_run(to_files);
         ran = a >= 0 && b >= 0;
         stdout_wall.push_back(a);
         files_wall.push_back(b);
