@@ -26,29 +26,47 @@ struct process_run {
     bool succeeded() const { return ran && exit_status == 0; }
 };
 
-inline process_run run_process(const std::vector<std::string>& args) {
+// Several programs started together and all waited for: the wall time until the last ends, the processor time of
+// them all; it succeeded when every one did (the exit status is the first non-zero one).
+inline process_run run_processes(const std::vector<std::vector<std::string>>& commands) {
     process_run run;
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    std::vector<pid_t> started;
+    bool all_started = true;
+    for (const auto& args : commands) {
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            all_started = false;
+            continue;
+        }
+        started.push_back(pid);
+    }
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return run;
+    run.ran = all_started;
+    run.exit_status = 0;
+    for (const pid_t pid : started) {
+        int status = 0;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)) {
+            run.ran = false;
+            continue;
+        }
+        if (run.exit_status == 0) run.exit_status = WEXITSTATUS(status);
+        run.cpu += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
     run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    run.ran = WIFEXITED(status);
-    run.exit_status = run.ran ? WEXITSTATUS(status) : -1;
+    if (!run.ran) run.exit_status = -1;
     return run;
 }
+
+inline process_run run_process(const std::vector<std::string>& args) { return run_processes({args}); }
 
 }  // namespace qv::bench
