@@ -1,8 +1,9 @@
-// Opening one file of many equations, as `quorvelix open` and File Open do with "LaTeXImpAllBlocks": a .tex of N
-// in-line formulas ("$x_i$") and of N display formulas in the program's Plain TeX ("$$x_i$$"), N from 1,000 to
-// 8,000, each equation into a document of its own. Target: 8,000 equations in one file open in under a second, and
-// the time per equation stays flat as N grows (the file is read and searched once, not once per equation). The
-// counters give the equations opened (every one must be), the file reads and the time per equation.
+// Opening one file of many equations, as `quorvelix open` and File Open do with "LaTeXImpAllBlocks" and
+// "MathMLImpAllMathtags": a .tex of N in-line formulas ("$x_i$"), of N display formulas in the program's Plain TeX
+// ("$$x_i$$") and a web page of N math elements, N from 1,000 to 8,000, each equation into a document of its own.
+// Target: 8,000 equations in one file open in under a second, and the time per equation stays flat as N grows (the file
+// is read and searched once, not once per equation). The counters give the equations opened (every one must be), the
+// file reads and the time per equation.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -24,29 +25,39 @@ namespace fs = std::filesystem;
 
 qv::platform::headless_ui_services quiet;
 
-// A .tex of n formulas, made once per shape and size and removed at the end of the run.
-std::string many_formulas(std::size_t n, bool display) {
+enum shape : int { in_line = 0, display = 1, web_page = 2 };
+
+// A file of n formulas, made once per shape and size and removed at the end of the run.
+std::string many_formulas(std::size_t n, shape kind) {
     static fs::path folder;
     if (folder.empty()) {
         folder = fs::temp_directory_path() / ("qv_bench_open_" + std::to_string(::getpid()));
         fs::create_directories(folder);
         std::atexit([] { fs::remove_all(folder); });
     }
-    const fs::path path = folder / ((display ? "display" : "inline") + std::to_string(n) + ".tex");
+    const char* names[] = {"inline", "display", "page"};
+    const fs::path path = folder / (names[kind] + std::to_string(n) + (kind == web_page ? ".html" : ".tex"));
     if (!fs::exists(path)) {
         std::ofstream out(path, std::ios::binary);
-        const char* delimiter = display ? "$$" : "$";
-        for (std::size_t i = 0; i < n; ++i)
-            out << delimiter << "x_{" << i << "}" << delimiter << (i % 8 == 7 ? "\n" : " ");
+        if (kind == web_page) {
+            out << "<html><body>\n";
+            for (std::size_t i = 0; i < n; ++i)
+                out << "<p><math><msub><mi>x</mi><mn>" << i << "</mn></msub></math></p>\n";
+            out << "</body></html>\n";
+        } else {
+            const char* delimiter = kind == display ? "$$" : "$";
+            for (std::size_t i = 0; i < n; ++i)
+                out << delimiter << "x_{" << i << "}" << delimiter << (i % 8 == 7 ? "\n" : " ");
+        }
     }
     return path.string();
 }
 
-// Arguments: the number of formulas, and 1 for display math.
+// Arguments: the number of formulas, and the file's shape (0 in-line LaTeX, 1 display math, 2 a web page).
 void BM_OpenManyEquations(benchmark::State& state) {
     const qv::platform::scoped_ui_services installed(quiet);
     const auto n = static_cast<std::size_t>(state.range(0));
-    const std::string path = many_formulas(n, state.range(1) != 0);
+    const std::string path = many_formulas(n, static_cast<shape>(state.range(1)));
     std::size_t opened = 0;
     std::size_t reads = 0;
     for (auto _ : state) {
@@ -70,13 +81,17 @@ void BM_OpenManyEquations(benchmark::State& state) {
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_OpenManyEquations)
-    ->ArgNames({"formulas", "display"})
+    ->ArgNames({"formulas", "shape"})
     ->Args({1000, 0})
     ->Args({2000, 0})
     ->Args({4000, 0})
     ->Args({8000, 0})
     ->Args({1000, 1})
     ->Args({8000, 1})
+    ->Args({1000, 2})
+    ->Args({2000, 2})
+    ->Args({4000, 2})
+    ->Args({8000, 2})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,3 +1,8 @@
+// `quorvelix open math.docx` of a .docx of 1,000 Office Math zones against pandoc reading the same file into LaTeX,
+// both as whole processes with their output thrown away, alternately, after one warm-up run each, by the same clock;
+// each side's count of equations comes from one run more, outside the timing, whose output is kept. Target: 3 times
+// faster than pandoc (the ratio of the medians, pandoc's over ours). Without pandoc the benchmark fails, saying so.
+//
 // `quorvelix open objects.doc -o out/eq.qvf`: a Word document of 1,000 MathType objects (the MTEF LibreOffice
 // wrote, in a document the tests' support makes) opened into 1,000 equation files, against the same job writing
 // every equation to standard output (thrown away). Both run as whole processes, alternately, timed by the same
@@ -7,23 +12,21 @@
 // the file job left.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "convert/import/word/ml_compound_file.h"
 #include "convert/import/word/ml_word_import.h"
+#include "docx_fixture.h"
+#include "run_process.h"
 #include "support/word_documents.h"
-
-extern char** environ;
 
 namespace {
 
@@ -31,24 +34,10 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kEquations = 1000;
 
-// Runs the program with its output thrown away; the wall time of the whole process in seconds, or -1 when it did
-// not run or did not succeed.
-double run_process(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The wall time of the whole process in seconds, or -1 when it did not run or did not succeed.
+double timed_run(const std::vector<std::string>& args) {
+    const qv::bench::process_run run = qv::bench::run_process(args);
+    return run.succeeded() ? run.wall : -1;
 }
 
 double median(std::vector<double> v) {
@@ -77,7 +66,7 @@ void BM_OpenDocToFilesAgainstStandardOutput(benchmark::State& state) {
     const std::vector<std::string> to_files = {QV_TOOL_PATH, "open", source, "-o", out + "/eq.qvf"};
     const std::vector<std::string> to_stdout = {QV_TOOL_PATH, "open", source, "-o", "-"};
     // One warm-up run of each side, not counted.
-    bool ran = run_process(to_stdout) >= 0 && run_process(to_files) >= 0;
+    bool ran = timed_run(to_stdout) >= 0 && timed_run(to_files) >= 0;
     std::vector<double> files_wall, stdout_wall;
     for (auto _ : state) {
         if (!ran) break;
@@ -87,8 +76,8 @@ void BM_OpenDocToFilesAgainstStandardOutput(benchmark::State& state) {
         fs::remove_all(out, ignored);
         fs::create_directories(out);
         state.ResumeTiming();
-        const double a = run_process(to_stdout);
-        const double b = run_process(to_files);
+        const double a = timed_run(to_stdout);
+        const double b = timed_run(to_files);
         ran = a >= 0 && b >= 0;
         stdout_wall.push_back(a);
         files_wall.push_back(b);
@@ -110,5 +99,82 @@ void BM_OpenDocToFilesAgainstStandardOutput(benchmark::State& state) {
 #endif
 }
 BENCHMARK(BM_OpenDocToFilesAgainstStandardOutput)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// The program found on PATH, or empty.
+std::string on_path(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        const std::string candidate = folders.substr(start, end - start) + "/" + name;
+        if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+std::size_t count_of(const std::string& text, const std::string& word) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++count;
+    return count;
+}
+
+void BM_DocxOfficeMathAgainstPandoc(benchmark::State& state) {
+#ifdef QV_TOOL_PATH
+    const std::string pandoc = on_path("pandoc");
+    if (pandoc.empty()) {
+        for (auto _ : state) state.SkipWithError("pandoc is not installed: the benchmark ran without its peer");
+        return;
+    }
+    std::string folder = (fs::temp_directory_path() / "bench-docx-XXXXXX").string();
+    const std::vector<std::string> zones = qv::bench::pandoc_zones(std::string(QV_SOURCE_DIR) + "/tests/data/word/");
+    if (zones.empty() || ::mkdtemp(folder.data()) == nullptr ||
+        !qv::bench::write_docx(folder + "/math.docx", zones, kEquations)) {
+        state.SkipWithError("no Office Math fixture");
+        return;
+    }
+    const std::string docx = folder + "/math.docx";
+    const std::vector<std::string> ours = {QV_TOOL_PATH, "open", docx, "-o", "-"};
+    const std::vector<std::string> peer = {pandoc, docx, "-f", "docx", "-t", "latex"};
+    // The counts: our equations written to files, pandoc's math in its LaTeX.
+    fs::create_directories(folder + "/count");
+    qv::bench::run_process({QV_TOOL_PATH, "open", docx, "-o", folder + "/count/eq.qvf"});
+    const auto ours_converted =
+        static_cast<std::size_t>(std::distance(fs::directory_iterator(folder + "/count"), fs::directory_iterator()));
+    qv::bench::run_process({pandoc, docx, "-f", "docx", "-t", "latex", "-o", folder + "/pandoc.tex"});
+    std::ifstream in(folder + "/pandoc.tex", std::ios::binary);
+    const std::string latex((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t peer_converted = count_of(latex, "\\(") + count_of(latex, "\\[");
+    // One warm-up run of each side, not counted.
+    bool ran = qv::bench::run_process(ours).succeeded() && qv::bench::run_process(peer).succeeded();
+    std::vector<double> ours_wall, peer_wall;
+    for (auto _ : state) {
+        if (!ran) break;
+        const qv::bench::process_run a = qv::bench::run_process(ours);
+        const qv::bench::process_run b = qv::bench::run_process(peer);
+        ran = a.succeeded() && b.succeeded();
+        ours_wall.push_back(a.wall);
+        peer_wall.push_back(b.wall);
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    state.counters["ours_equations"] = static_cast<double>(ours_converted);
+    state.counters["pandoc_equations"] = static_cast<double>(peer_converted);
+    if (!ran || ours_wall.empty()) {
+        state.SkipWithError("a side did not run or failed");
+        return;
+    }
+    state.counters["ours_ms"] = 1000 * median(ours_wall);
+    state.counters["pandoc_ms"] = 1000 * median(peer_wall);
+    // Both sides read the one document: the ratio is of the document's time, its counts printed beside it.
+    state.counters["ratio_median"] = median(peer_wall) / median(ours_wall);
+    if (peer_converted * 2 < kEquations) state.SkipWithError("pandoc converted fewer than half of the equations");
+    if (ours_converted != kEquations) state.SkipWithError("the program did not convert every equation");
+#else
+    for (auto _ : state) state.SkipWithError("built without the command-line program");
+#endif
+}
+BENCHMARK(BM_DocxOfficeMathAgainstPandoc)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace

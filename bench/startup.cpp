@@ -6,10 +6,6 @@
 // medians.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,39 +23,11 @@
 #include "platform/fonts/display_dc.h"
 #include "platform/fonts/font_face_cache.h"
 
-extern char** environ;
+#include "run_process.h"
 
 namespace {
 
 const std::string example = std::string(QV_SOURCE_DIR) + "/examples/quadratic.qvf";
-
-struct run_cost {
-    double wall = 0;  // seconds
-    double cpu = 0;   // user + system seconds of the child
-};
-
-// Runs the program with its output thrown away; the cost of the whole process, start to exit.
-bool run_process(const std::vector<std::string>& args, run_cost& cost) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return false;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return false;
-    cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    cost.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    return WIFEXITED(status);
-}
 
 double best(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
 
@@ -76,8 +44,9 @@ void BM_RenderProcessAgainstDoingNothing(benchmark::State& state) {
     const std::vector<std::string> render = {tool, "render", example, picture};
     std::vector<double> nothing_wall, render_wall, nothing_cpu, render_cpu;
     for (auto _ : state) {
-        run_cost a, b;
-        if (!run_process(nothing, a) || !run_process(render, b)) {
+        const qv::bench::process_run a = qv::bench::run_process(nothing);
+        const qv::bench::process_run b = qv::bench::run_process(render);
+        if (!a.ran || !b.ran) {
             state.SkipWithError("the program did not run");
             break;
         }

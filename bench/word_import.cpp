@@ -4,8 +4,6 @@
 // second per document.
 #include <benchmark/benchmark.h>
 
-#include <minizip/zip.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include "convert/import/word/ml_compound_file.h"
 #include "convert/import/word/ml_word_docx.h"
 #include "convert/import/word/ml_word_import.h"
+#include "docx_fixture.h"
 #include "support/word_documents.h"
 
 namespace {
@@ -27,44 +26,6 @@ const std::string kData = std::string(QV_SOURCE_DIR) + "/tests/data/word/";
 std::string scratch() {
     std::string pattern = (fs::temp_directory_path() / "bench-word-XXXXXX").string();
     return ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-}
-
-std::vector<std::string> pandoc_zones() {
-    std::vector<std::string> zones;
-    for (int n = 1; n <= 4; ++n) {
-        std::string document;
-        if (!unzip_entry_text(kData + "latex" + std::to_string(n) + ".docx", "word/document.xml", document, 1 << 24))
-            continue;
-        for (std::size_t at = document.find("<m:oMath>"); at != std::string::npos;
-             at = document.find("<m:oMath>", at + 1)) {
-            const std::size_t end = document.find("</m:oMath>", at);
-            if (end == std::string::npos) break;
-            zones.push_back(document.substr(at, end + 10 - at));
-        }
-    }
-    return zones;
-}
-
-bool write_docx(const std::string& path, const std::vector<std::string>& zones) {
-    std::string document =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document "
-        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-        "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"><w:body>";
-    for (std::size_t i = 0; i < kEquations; ++i) document += "<w:p>" + zones[i % zones.size()] + "</w:p>";
-    document += "</w:body></w:document>";
-    const std::string relationships =
-        "<?xml version=\"1.0\"?><Relationships "
-        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>";
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    if (zip == nullptr) return false;
-    for (const auto& [name, text] : {std::pair<const char*, const std::string&>{"word/document.xml", document},
-                                     {"word/_rels/document.xml.rels", relationships}}) {
-        zip_fileinfo info{};
-        zipOpenNewFileInZip64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0);
-        zipWriteInFileInZip(zip, text.data(), static_cast<unsigned>(text.size()));
-        zipCloseFileInZip(zip);
-    }
-    return zipClose(zip, nullptr) == ZIP_OK;
 }
 
 void run_import(benchmark::State& state, const std::string& source, const std::string& folder) {
@@ -92,9 +53,9 @@ void run_import(benchmark::State& state, const std::string& source, const std::s
 }
 
 void BM_DocxOfficeMath1000(benchmark::State& state) {
-    const std::vector<std::string> zones = pandoc_zones();
+    const std::vector<std::string> zones = qv::bench::pandoc_zones(kData);
     const std::string folder = scratch();
-    if (zones.empty() || folder.empty() || !write_docx(folder + "/math.docx", zones)) {
+    if (zones.empty() || folder.empty() || !qv::bench::write_docx(folder + "/math.docx", zones, kEquations)) {
         state.SkipWithError("no Office Math fixtures");
         return;
     }

@@ -16,7 +16,9 @@
 #include "convert/xml/ml_xml.h"
 #include "core/base/utf8.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -244,6 +246,57 @@ bool cml_mathml_file_to_qvf(const std::string& mathml, const cml_import_settings
         return reader.ReadMathML(mathml.substr(cml_mathml_text_start(mathml)), count);
     } catch (const std::bad_alloc&) {
         cml_report_error(kOutOfMemory, "cml_mathml_file_to_qvf");
+        return false;
+    }
+}
+
+struct cml_mathml_equations::parsed_text {
+    CMlMathML::Parsed text;
+};
+
+cml_mathml_equations::cml_mathml_equations() = default;
+
+cml_mathml_equations::~cml_mathml_equations() = default;
+
+bool cml_mathml_equations::Parse(const std::string& mathml, const cml_import_settings_t& settings,
+                                 std::int16_t& count) {
+    StartCall();
+    count = 0;
+    parsed_.reset();
+    try {
+        auto parsed = std::make_unique<parsed_text>();
+        CMlMathML reader(settings);
+        if (!reader.Parse(mathml.substr(cml_mathml_text_start(mathml)), parsed->text)) return false;
+        count = static_cast<std::int16_t>(std::min<std::size_t>(parsed->text.maths.size(), INT16_MAX));
+        parsed_ = std::move(parsed);
+        return true;
+    } catch (const std::bad_alloc&) {
+        cml_report_error(kOutOfMemory, "cml_mathml_equations::Parse");
+        return false;
+    }
+}
+
+bool cml_mathml_equations::GetQvfData(const cml_import_settings_t& settings, std::string& comment,
+                                      std::string& native_data, std::string& tex) {
+    StartCall();
+    if (!parsed_) return false;
+    try {
+        CMlMathML reader(settings);
+        return reader.GetQvfData(parsed_->text, settings.math_index, comment, native_data, tex);
+    } catch (const std::bad_alloc&) {
+        cml_report_error(kOutOfMemory, "cml_mathml_equations::GetQvfData");
+        return false;
+    }
+}
+
+bool cml_mathml_equations::ToQvf(const cml_import_settings_t& settings, std::string& qvf) {
+    StartCall();
+    if (!parsed_) return false;
+    try {
+        CMlMathML reader(settings);
+        return reader.ReadMathML(parsed_->text, settings.math_index) && reader.OutputQvf(qvf);
+    } catch (const std::bad_alloc&) {
+        cml_report_error(kOutOfMemory, "cml_mathml_equations::ToQvf");
         return false;
     }
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,26 @@ bool cml_mtef_to_qvf_or_direct(const std::uint8_t* data, std::size_t length, std
                                const cml_import_settings_t& settings);
 // Count the equations of a text; with retry, a LaTeX text without math delimiters counts as one.
 bool cml_mathml_file_to_qvf(const std::string& mathml, const cml_import_settings_t& settings, std::int16_t& count);
+// A MathML text parsed once, for a file of many equations: equation n (the settings' math_index) read from it gives
+// what cml_mathml_get_qvf_data and cml_mathml_to_qvf give for the whole text, without parsing the text again for
+// each equation. Each call resets the error record and the remarks as the functions above do.
+class cml_mathml_equations {
+public:
+    cml_mathml_equations();
+    ~cml_mathml_equations();
+    cml_mathml_equations(const cml_mathml_equations&) = delete;
+    cml_mathml_equations& operator=(const cml_mathml_equations&) = delete;
+
+    // Parses the text and counts its math elements (cml_mathml_file_to_qvf's count); false when it does not parse.
+    bool Parse(const std::string& mathml, const cml_import_settings_t& settings, std::int16_t& count);
+    bool GetQvfData(const cml_import_settings_t& settings, std::string& comment, std::string& native_data,
+                    std::string& tex);
+    bool ToQvf(const cml_import_settings_t& settings, std::string& qvf);
+
+private:
+    struct parsed_text;
+    std::unique_ptr<parsed_text> parsed_;
+};
 bool cml_latex_file_to_qvf(const std::string& latex, const cml_import_settings_t& settings, std::int16_t& count,
                            bool retry);
 // The byte ranges [first, second) of a LaTeX text's math segments, delimiters included, in one pass: each range

@@ -254,12 +254,15 @@ open_result CQuorvelixDoc::OnOpenDocument(const std::string& path, open_branch b
         }
         case open_branch::mathml: {
             const cml_import_settings_t settings = import_settings(options, import_notation::mathml, 1);
+            // The text parsed once, in the pass that counts its equations: each equation is read from that parse,
+            // not from the file read and parsed again.
+            cml_mathml_equations parsed;
             const equations_read read = read_equations(
                 "MathML", options.MathMLImpAllMathtags,
-                [&](const std::string& mathml, std::int16_t& count) {
-                    return cml_mathml_file_to_qvf(mathml, settings, count);
-                },
-                [&](CQuorvelixDoc& doc, int n) { return doc.ImportMathMLFile(path, n); });
+                [&](const std::string& mathml, std::int16_t& count) { return parsed.Parse(mathml, settings, count); },
+                [&](CQuorvelixDoc& doc, int n) {
+                    return text.empty() ? doc.ImportMathMLFile(path, n) : doc.ImportMathMLText(text, &parsed, path, n);
+                });
             if (read == equations_read::refused) return m_last_open = open_result::refused;
             if (read == equations_read::loaded) {
                 loaded = true;

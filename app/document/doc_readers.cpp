@@ -157,9 +157,18 @@ int CQuorvelixDoc::ImportEpsFile(const std::string& path) {
             cml_mathml_to_qvf(mathml, qvf, import_settings(options, import_notation::mathml, 1)))
             loaded = LoadConverterText(qvf);
     }
-    if (loaded == 0 && cml_mtef_to_qvf(reinterpret_cast<const std::uint8_t*>(postscript.data()), postscript.size(), qvf,
-                                       import_settings(options, import_notation::mtef, 1)))
-        loaded = LoadConverterText(qvf);
+    // Why the MathType reader refused the picture's equation, for when nothing else reads it either.
+    int mathtype_code = 0;
+    std::string mathtype_reason;
+    if (loaded == 0) {
+        if (cml_mtef_to_qvf(reinterpret_cast<const std::uint8_t*>(postscript.data()), postscript.size(), qvf,
+                            import_settings(options, import_notation::mtef, 1))) {
+            loaded = LoadConverterText(qvf);
+        } else {
+            mathtype_code = CMlError::GetInstance().GetCode();
+            mathtype_reason = CMlError::GetInstance().GetMessage();
+        }
+    }
     // What the MathType reader gives nothing for, the direct import reads from the comment lines.
     std::string encoded;
     qvf.clear();
@@ -167,6 +176,11 @@ int CQuorvelixDoc::ImportEpsFile(const std::string& path) {
         mtef_import(reinterpret_cast<const std::uint8_t*>(encoded.data()), encoded.size(), true, qvf))
         loaded = LoadNativeText(qvf);
     if (loaded == 0) ReportNativeBlockOutOfReach(file, path);
+    if (loaded == 0 && !m_failure_reported && mathtype_code != 0 &&
+        mtef_holds_equation(reinterpret_cast<const std::uint8_t*>(postscript.data()), postscript.size())) {
+        CMlError::GetInstance().Set(mathtype_code, mathtype_reason);
+        ReportImportFailure("MathType", path);
+    }
     if (loaded != 0) ShowLoadedEquation(&path, true, true, true, false);
     return loaded;
 }
@@ -223,6 +237,9 @@ int CQuorvelixDoc::ImportMetafile(const std::string& path) {
         // What the MathType reader gives nothing for, the direct import reads from the comment's MTEF.
         if (cml_mtef_to_qvf_or_direct(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), qvf, settings))
             loaded = LoadConverterText(qvf);
+        // A metafile with a MathType equation that did not read says why, where and in which part of the file.
+        else if (mtef_holds_equation(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
+            ReportImportFailure("MathType", path);
     }
     if (loaded != 0) ShowLoadedEquation(&path, true, true, true, false);
     return loaded;
@@ -281,13 +298,21 @@ int CQuorvelixDoc::ImportMathMLFile(const std::string& path, int n) {
     CMlError::GetInstance().Reset();
     std::string text;
     if (!read_document_file(path, k_document_max_file_bytes, text)) return 0;
+    return ImportMathMLText(text, nullptr, path, n);
+}
+
+int CQuorvelixDoc::ImportMathMLText(const std::string& text, cml_mathml_equations* parsed, const std::string& path,
+                                    int n) {
+    CMlError::GetInstance().Reset();
     const impexp_options_t options = impexp_options().GetOptions();
     const cml_import_settings_t settings = import_settings(options, import_notation::mathml, n);
     const std::string title = equation_title(path, n);
     std::string comment;
     std::string native;
     std::string tex;
-    if (!cml_mathml_get_qvf_data(text, settings, comment, native, tex)) return 0;
+    if (!(parsed != nullptr ? parsed->GetQvfData(settings, comment, native, tex)
+                            : cml_mathml_get_qvf_data(text, settings, comment, native, tex)))
+        return 0;
     if (options.MathMLImpQVFAnno == 1 && !native.empty() && LoadNativeCharacters(native) != 0) {
         ShowLoadedEquation(&title, true, true, true, false);
         return 1;
@@ -300,7 +325,9 @@ int CQuorvelixDoc::ImportMathMLFile(const std::string& path, int n) {
         cml_mtef_to_qvf(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), qvf, settings) &&
         LoadConvertedText(qvf, path) != 0)
         return 1;
-    if (cml_mathml_to_qvf(text, qvf, settings) && LoadConvertedText(qvf, title) != 0) return 1;
+    if ((parsed != nullptr ? parsed->ToQvf(settings, qvf) : cml_mathml_to_qvf(text, qvf, settings)) &&
+        LoadConvertedText(qvf, title) != 0)
+        return 1;
     ReportImportFailure("MathML", path);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "editing/editor/ceqn_editor.h"
 
 struct cml_import_settings_t;
+class cml_mathml_equations;
 
 class byte_source;
 
@@ -124,6 +125,9 @@ public:
     // Equation n (from 1) of the file; 0 without a message when the file holds fewer.
     int ImportMathMLFile(const std::string& path, int n);
     int ImportLaTeXFile(const std::string& path, int n);
+    // Equation n of the MathML file at path whose text is `text`, taken from the text parsed once when `parsed` is
+    // given (a file of many equations is not parsed again for each), else from the text itself.
+    int ImportMathMLText(const std::string& text, cml_mathml_equations* parsed, const std::string& path, int n);
     // Equation n of the LaTeX file at path, read from `text`: the file's text (index n) or the text of that
     // equation's segment alone (index 1), so that a file of many equations is read once.
     int ImportLaTeXText(const std::string& text, const std::string& path, int n, int index);

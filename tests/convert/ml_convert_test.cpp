@@ -199,7 +199,9 @@ TEST_F(ConvertFunctionTest, MathTypeDataThatIsNoneIsRefusedAndTheOutputKept) {
     EXPECT_FALSE(cml_mtef_to_qvf(data, sizeof data, out, reading));
     EXPECT_EQ(out, "kept");
     EXPECT_EQ(CMlError::GetInstance().GetCode(), 13);
-    EXPECT_EQ(CMlError::GetInstance().GetMessage(), "CMlMathType::ExtractMTData");
+    EXPECT_EQ(CMlError::GetInstance().GetMessage(),
+              "CMlMathType::ExtractMTData no MathType data: neither bare MTEF, its text form, a PICT picture nor a "
+              "Windows metafile");
     EXPECT_EQ(CMlWarning::GetInstance().GetText(), "");
 }
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -306,6 +307,62 @@ TEST_F(QuorvelixExport, WhatCannotBeReadLeavesTheOldPicture) {
     const outcome no_folder = run({"export", example_.string(), (dir_ / "no" / "such" / "a.eps").string()});
     EXPECT_EQ(no_folder.status, 1);
     EXPECT_NE(no_folder.err.find("cannot write"), std::string::npos) << no_folder.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A LaTeX equation of n characters that do not pack (ideographs drawn at random, two bytes each in the equation's
+// data), so that the data a picture carries grows as fast as the equation does.
+std::string unpackable_latex(std::size_t n) {
+    std::mt19937 draw(7);
+    std::uniform_int_distribution<std::uint32_t> ideograph(0x4E00, 0x9FFF);
+    std::string text = "$\\text{";
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t c = ideograph(draw);
+        text += static_cast<char>(0xE0 | c >> 12);
+        text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return text + "}$";
+}
+
+// What export writes, open reads back: an equation whose data an EPS picture would carry past the part of its
+// PostScript that open searches is not exported, with that bound named and no picture left (it was written with
+// status 0, and open then called it "incorrect Quorvelix Format"); the same equation as SVG, within what the SVG
+// reader takes, and a smaller equation as EPS are written and open to the same equation.
+TEST_F(QuorvelixExport, APictureOpenWouldNotReadBackIsRefusedNamingTheBound) {
+    const struct {
+        const char* name;
+        std::size_t characters;
+        bool eps_written;
+    } cases[] = {{"within", 30000, true}, {"beyond", 90000, false}};
+    for (const auto& c : cases) {
+        const fs::path tex = dir_ / (std::string(c.name) + ".tex");
+        std::ofstream(tex, std::ios::binary) << unpackable_latex(c.characters);
+        const fs::path qvf = dir_ / (std::string(c.name) + ".qvf");
+        ASSERT_EQ(run({"open", tex.string(), "-o", qvf.string()}).status, 0) << c.name;
+        const std::string native = without_title_and_date(run({"open", qvf.string()}).out);
+        for (const char* format : {"eps", "svg"}) {
+            const fs::path picture = dir_ / (std::string(c.name) + "." + format);
+            const outcome written = run({"export", qvf.string(), picture.string()});
+            const bool expected = c.eps_written || std::string(format) == "svg";
+            if (!expected) {
+                EXPECT_EQ(written.status, 1) << c.name << " " << format;
+                EXPECT_NE(written.err.find("past the first 204800 bytes of the EPS picture's PostScript"),
+                          std::string::npos)
+                    << written.err;
+                EXPECT_NE(written.err.find("would not open again"), std::string::npos) << written.err;
+                EXPECT_FALSE(fs::exists(picture)) << c.name;
+                continue;
+            }
+            ASSERT_EQ(written.status, 0) << c.name << " " << format << ": " << written.err;
+            const outcome opened = run({"open", picture.string()});
+            ASSERT_EQ(opened.status, 0) << c.name << " " << format << ": " << opened.err;
+            EXPECT_EQ(without_title_and_date(opened.out), native) << c.name << " " << format;
+        }
+    }
 }
 
 }  // namespace

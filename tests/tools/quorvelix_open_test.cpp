@@ -361,6 +361,46 @@ TEST_F(QuorvelixOpen, MathTypeEquationsOpenFromMetafilesEpsAndBareData) {
     EXPECT_FALSE(broken.err.empty());
 }
 
+// A MathType equation cut short or damaged in each carrier is refused with the carrier and the record that failed,
+// with its place: they said "This file has incorrect Quorvelix Format." or "Illegal MTEF format" alone.
+TEST_F(QuorvelixOpen, DamagedMathTypeDataNamesItsCarrierAndTheRecordThatFailed) {
+    const std::string bare(
+        "\x05\x01\x00\x06\x09"
+        "DSMT6\x00\x01"
+        "\x01\x00\x02\x00\x83\x78\x00\x02\x04\x86\x2B\x00\x2B\x02\x00\x83\x79\x00\x00\x00",
+        32);
+    std::string unknown_tag = bare;
+    unknown_tag[25] = '\x14';
+    const std::string wmf = mathtype_case("carrier_wmf_placeable.test");
+    std::string claims_too_much = wmf;
+    const std::size_t count_at = wmf.find("MathTypeUU") + 10;
+    claims_too_much[count_at] = '\x00';
+    claims_too_much[count_at + 1] = '\x70';
+    const std::string text_form = mathtype_case("carrier_text_form.test");
+    const std::string eps_head = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 20 10\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<const char*> said;
+    } cases[] = {
+        {"cut.bin", bare.substr(0, 20), {"bare MathType data of 20 bytes", "CHAR record at byte 19 of the MTEF"}},
+        {"tag.bin", unknown_tag, {"bare MathType data of 32 bytes", "record of unknown tag 20 at byte 25 of the MTEF"}},
+        {"cut.wmf", wmf.substr(0, 80), {"the metafile ends inside its MathType comment", "a Windows metafile"}},
+        {"long.wmf", claims_too_much, {"the MathType comment claims 28672 bytes of MTEF", "of a Windows metafile"}},
+        {"cut.eps",
+         eps_head + text_form.substr(0, text_form.rfind('\n')) + "\n%%EOF\n",
+         {"the text form ends without its closing '!'", "in the MathType text form"}},
+    };
+    for (const auto& c : cases) {
+        const outcome opened = run({"open", file(c.name, c.bytes).string()});
+        EXPECT_NE(opened.status, 0) << c.name;
+        EXPECT_NE(opened.err.find("Error while Importing MathType"), std::string::npos) << c.name << ": " << opened.err;
+        for (const char* part : c.said)
+            EXPECT_NE(opened.err.find(part), std::string::npos) << c.name << ": " << opened.err;
+        EXPECT_EQ(opened.err.find("incorrect Quorvelix Format"), std::string::npos) << c.name << ": " << opened.err;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -388,7 +428,13 @@ TEST_F(QuorvelixOpen, WordDocumentsGiveEveryEquationInOrder) {
     const fs::path doc = fs::path(QV_TEST_DATA_DIR) / "word" / "latex1.lo.doc";
     const outcome skipped = run({"open", doc.string()});
     EXPECT_EQ(skipped.status, 3) << skipped.err;
-    EXPECT_NE(skipped.err.find("This MathType version is not supported"), std::string::npos) << skipped.err;
+    // The skipped object is named with the record that failed (it was called "This MathType version is not
+    // supported", which it is not).
+    EXPECT_NE(skipped.err.find("This MathType equation is not supported: Illegal MTEF format: variation 0: TMPL record "
+                               "at byte 39 of the MTEF, in bare MathType data of 150 bytes, in the stream Equation "
+                               "Native of OLE object _"),
+              std::string::npos)
+        << skipped.err;
     EXPECT_NE(skipped.out.find("\\CONTENT"), std::string::npos);
 
     const outcome damaged = run({"open", file("bad.doc", std::string(600, 'x')).string()});

@@ -325,7 +325,11 @@ bool CMlMathML::ReadMathML(const std::string& text) {
         cml_report_error(kIllegalMathML, "CMlMathML::ReadMathML");
         return false;
     }
-    SetNamePrefix(PrefixOf(name));
+    return ReadMathElement(math);
+}
+
+bool CMlMathML::ReadMathElement(const CMlXMLElement& math) {
+    SetNamePrefix(PrefixOf(math.GetNodeName()));
     CMlAttribute context = frame_.GetStyleSlot(2);
     context.face = CMlAttribute::kUnset;
     depth_ = 0;
@@ -334,6 +338,33 @@ bool CMlMathML::ReadMathML(const std::string& text) {
     frame_.GetRoot()->NormalizeStyle();
     DropUnsaidFormatting(*frame_.GetRoot(), context);
     return true;
+}
+
+void CMlMathML::CollectMathElements(const CMlXMLNode& node, std::vector<CMlXMLElement>& maths) {
+    if (!IsElement(node)) return;
+    if (IsMathName(node.GetNodeName())) {
+        maths.emplace_back(node);
+        return;
+    }
+    for (const CMlXMLNode& child : ChildNodes(node)) CollectMathElements(child, maths);
+}
+
+bool CMlMathML::Parse(const std::string& text, Parsed& parsed) {
+    parsed.maths.clear();
+    SetNamePrefix({});
+    if (!Parse(text, "ReadMathML", parsed.document)) return false;
+    CollectMathElements(parsed.document.GetRootElement(), parsed.maths);
+    return true;
+}
+
+bool CMlMathML::ReadMathML(const Parsed& parsed, int n) {
+    SetNamePrefix({});
+    if (!frame_.SetUp("ReadMathML")) return false;
+    if (n < 1 || static_cast<std::size_t>(n) > parsed.maths.size()) {
+        cml_report_error(kIllegalMathML, "CMlMathML::ReadMathML");
+        return false;
+    }
+    return ReadMathElement(parsed.maths[static_cast<std::size_t>(n - 1)]);
 }
 
 void CMlMathML::DropUnsaidFormatting(CMlBase& node, const CMlAttribute& context) {
@@ -377,7 +408,23 @@ bool CMlMathML::GetQvfData(const std::string& text, std::string& comment, std::s
         cml_report_error(kIllegalMathML, "CMlMathML::GetQvfData");
         return false;
     }
-    SetNamePrefix(PrefixOf(name));
+    return QvfDataOf(math, comment, native, tex);
+}
+
+bool CMlMathML::GetQvfData(const Parsed& parsed, int n, std::string& comment, std::string& native, std::string& tex) {
+    comment.clear();
+    native.clear();
+    tex.clear();
+    SetNamePrefix({});
+    if (n < 1 || static_cast<std::size_t>(n) > parsed.maths.size()) {
+        cml_report_error(kIllegalMathML, "CMlMathML::GetQvfData");
+        return false;
+    }
+    return QvfDataOf(parsed.maths[static_cast<std::size_t>(n - 1)], comment, native, tex);
+}
+
+bool CMlMathML::QvfDataOf(const CMlXMLElement& math, std::string& comment, std::string& native, std::string& tex) {
+    SetNamePrefix(PrefixOf(math.GetNodeName()));
     const CMlXMLNode before = math.GetPreviousSibling();
     if (before.GetNodeType() == CMlXMLNode::kComment) comment = before.GetNodeValue();
     FindQvfAnnotation(math, "Quorvelix", native);

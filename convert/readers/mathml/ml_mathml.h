@@ -44,6 +44,18 @@ public:
     bool ReadMathML(const std::string& text, std::int16_t& count);
     // The comment just before the chosen math element and its "Quorvelix" and "TeX" annotation texts.
     bool GetQvfData(const std::string& text, std::string& comment, std::string& native, std::string& tex);
+
+    // A text parsed once with its math elements in order (a math element inside another is not one of them), for
+    // a file of many equations: reading element n from it gives what the text read with math_index n gives,
+    // without parsing the text again for each.
+    struct Parsed {
+        CMlXMLTree document;
+        std::vector<CMlXMLElement> maths;
+    };
+    bool Parse(const std::string& text, Parsed& parsed);
+    // The tree of math element n (1-based) of a parsed text; the settings' math_index is not asked.
+    bool ReadMathML(const Parsed& parsed, int n);
+    bool GetQvfData(const Parsed& parsed, int n, std::string& comment, std::string& native, std::string& tex);
     // False, reporting nothing, when the tree gives no QVF text.
     bool OutputQvf(std::string& out) { return frame_.OutputQvf(out); }
 
@@ -85,6 +97,10 @@ private:
 
     bool Parse(const std::string& text, const char* entry, CMlXMLTree& document) const;
     bool FindMathElement(const CMlXMLNode& node, CMlXMLElement& found, std::string& name, int wanted, int& counter);
+    static void CollectMathElements(const CMlXMLNode& node, std::vector<CMlXMLElement>& maths);
+    // What ReadMathML and GetQvfData do with the math element they found.
+    bool ReadMathElement(const CMlXMLElement& math);
+    bool QvfDataOf(const CMlXMLElement& math, std::string& comment, std::string& native, std::string& tex);
     bool FindQvfAnnotation(const CMlXMLNode& node, const std::string& encoding, std::string& text);
     static std::string PrefixOf(const std::string& math_name);
 

@@ -81,13 +81,71 @@ bool CMlMathType::Fail(int code, const std::string& context) {
 void CMlMathType::Warn(const char* item) { cml_add_warning("The Equation was not converted", item); }
 
 bool CMlMathType::Read(const std::uint8_t* data, std::size_t length) {
-    if (!ExtractMTEF(data, length)) return false;
+    record_ = Record{};
+    if (!ExtractMTEF(data, length)) {
+        if (found_mtef_) PlaceFailure();
+        return false;
+    }
     const bool read = Read_mt();
+    if (!read) PlaceFailure();
     mtef_.clear();
     mtef_.shrink_to_fit();
     colors_.clear();
     fonts_.clear();
     return read;
+}
+
+namespace mtef_walk {
+
+// The records' names by tag: version 5 and version 3 share the object records; the attribute records differ.
+constexpr std::array<const char*, 20> kRecordNames5 = {
+    "END",  "LINE", "CHAR", "TMPL", "PILE",   "MATRIX", "EMBELL",    "RULER",    "FONT_STYLE_DEF", "SIZE",
+    "FULL", "SUB",  "SUB2", "SYM",  "SUBSYM", "COLOR",  "COLOR_DEF", "FONT_DEF", "EQN_PREFS",      "ENCODING_DEF"};
+constexpr std::array<const char*, 15> kRecordNames3 = {"END",    "LINE",   "CHAR",  "TMPL", "PILE",
+                                                       "MATRIX", "EMBELL", "RULER", "FONT", "SIZE",
+                                                       "FULL",   "SUB",    "SUB2",  "SYM",  "SUBSYM"};
+
+}  // namespace mtef_walk
+
+std::string CMlMathType::RecordText() const {
+    using namespace mtef_walk;
+    const std::string at = " at byte " + std::to_string(record_.at) + " of the MTEF";
+    if (record_.kind == kNoRecord) return "the data ends where a record was due" + at;
+    if (record_.kind < 0) return {};
+    const auto kind = static_cast<std::size_t>(record_.kind);
+    const char* name = v5_ ? (kind < kRecordNames5.size() ? kRecordNames5[kind] : nullptr)
+                           : (kind < kRecordNames3.size() ? kRecordNames3[kind] : nullptr);
+    if (name == nullptr) return "record of unknown tag " + std::to_string(record_.kind) + at;
+    return std::string(name) + " record" + at;
+}
+
+std::string CMlMathType::CarrierText() const {
+    const std::string bytes = std::to_string(carrier_size_) + " bytes";
+    switch (carrier_) {
+        case mtef_source::text:
+            return "in the MathType text form, in " + bytes + " of text";
+        case mtef_source::pict:
+            return "in the MATH block at byte " + std::to_string(carrier_at_) + " of a PICT picture of " + bytes;
+        case mtef_source::placeable_wmf:
+        case mtef_source::wmf:
+            return "in the MathType comment at byte " + std::to_string(carrier_at_) + " of a Windows metafile of " +
+                   bytes;
+        case mtef_source::bare:
+            return "in bare MathType data of " + bytes;
+        case mtef_source::none:
+            break;
+    }
+    return {};
+}
+
+void CMlMathType::PlaceFailure() {
+    CMlError& error = CMlError::GetInstance();
+    std::string message = error.GetMessage();
+    const std::string record = RecordText();
+    if (!record.empty()) message += (message.empty() ? "" : ": ") + record;
+    const std::string carrier = CarrierText();
+    if (!carrier.empty()) message += (message.empty() ? "" : ", ") + carrier;
+    error.Set(error.GetCode() != 0 ? error.GetCode() : kIllegalFormat, message);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -242,7 +300,7 @@ bool CMlMathType::Read_mt() {
         std::snprintf(context, sizeof context, "%s : %d", "CMlMathType::Read_mt version", Signed(first));
         return Fail(kUnsupportedVersion, context);
     }
-    if (PastEnd()) return Fail(kIllegalFormat, "CMlMathType::Read_mt");
+    if (PastEnd()) return Fail(kIllegalFormat, "CMlMathType::Read_mt the header runs past the data's end");
     return ReadList(top->attribute, top, true) == 1;
 }
 
@@ -263,7 +321,13 @@ int CMlMathType::ReadElement(CMlAttribute& attribute, CMlTemplate* parent, bool 
     if (ReadAttributes(working) < 0) return -1;
     // Only the outermost list may end with the data instead of its END record.
     if (position_ == mtef_.size() && depth_ == 0) return 0;
-    if (AtEnd()) return FailRecord(kIllegalFormat, context);
+    if (AtEnd()) {
+        record_ = Record{kNoRecord, position_};
+        return FailRecord(kIllegalFormat, context);
+    }
+    // A failure leaves the record it happened in as the one being read; a record read whole gives its place back.
+    const Record outer = record_;
+    record_ = Record{v5_ ? PeekByte(0) : PeekByte(0) & 0x0F, position_};
     const int tag = ReadByte();
     const int type = v5_ ? tag : tag & 0x0F;
     int options = v5_ ? 0 : tag >> 4;
@@ -271,6 +335,7 @@ int CMlMathType::ReadElement(CMlAttribute& attribute, CMlTemplate* parent, bool 
     int result = -1;
     switch (type) {
         case kEnd:
+            record_ = outer;
             return 0;
         case kLine:
             result = ReadLine(options, working, parent, build);
@@ -300,6 +365,7 @@ int CMlMathType::ReadElement(CMlAttribute& attribute, CMlTemplate* parent, bool 
             return -1;
     }
     if (result < 0) return -1;
+    record_ = outer;
     if (!(type == kLine && dynamic_cast<CMlMultiLine*>(parent) != nullptr)) attribute = working;
     return 1;
 }
@@ -310,8 +376,11 @@ int CMlMathType::ReadAttributes(CMlAttribute& attribute) {
         const int type = v5_ ? tag : tag & 0x0F;
         const int last = v5_ ? kEncodingDef : kSubSymLast;
         if (type < kRuler || type > last) break;
+        const Record outer = record_;
+        record_ = Record{type, position_};
         ReadByte();
         if (ReadAttributeRecord(type, attribute) < 0) return -1;
+        record_ = outer;
     }
     return 1;
 }

@@ -30,6 +30,9 @@ enum class mtef_source : int {
 
 // The carrier of the data, or none.
 mtef_source mtef_detect_source(const std::uint8_t* data, std::size_t length);
+// Whether the data's carrier holds MathType data at all (read or not): a metafile or an EPS picture without any is
+// some other picture, one with it broken is a MathType equation that failed. Leaves the error record as it was.
+bool mtef_holds_equation(const std::uint8_t* data, std::size_t length);
 
 // The first four bytes of bare MTEF as MathType and its Equation Editor write them: version, platform, product,
 // product version.
@@ -75,6 +78,9 @@ public:
 
     // The carrier extraction alone: fills GetMtef(); false with the reason in CMlError.
     bool ExtractMTEF(const std::uint8_t* data, std::size_t length);
+    // Whether the last extraction found MathType data in its carrier (a marker, a MATH block, a MathType comment,
+    // bare MTEF), read or not: a carrier that holds none is some other file.
+    bool FoundMtef() const { return found_mtef_; }
 
 private:
     struct ColorDef {
@@ -157,9 +163,27 @@ private:
     int Platform() const { return frame_.GetSettings().platform; }
     int Version() const { return frame_.GetSettings().version; }
 
+    // The record being read (its kind, -1 none, kNoRecord where one was expected) and where it starts in the MTEF:
+    // after a failure, the innermost record that failed. Its name and place, and the carrier's, end the reason.
+    static constexpr int kNoRecord = -2;
+    struct Record {
+        int kind = -1;
+        std::size_t at = 0;
+    };
+    std::string RecordText() const;
+    std::string CarrierText() const;
+    // The reason in CMlError with the failed record and the carrier added.
+    void PlaceFailure();
+
     CMlReaderFrame frame_;
     std::vector<std::uint8_t> mtef_;
     std::size_t position_ = 0;
+    Record record_;
+    mtef_source carrier_ = mtef_source::none;
+    // Where the MTEF starts in the carrier's bytes (the text form's is encoded: none).
+    std::size_t carrier_at_ = 0;
+    std::size_t carrier_size_ = 0;
+    bool found_mtef_ = false;
     int depth_ = 0;
     bool v5_ = true;
     double full_size_ = 12;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
+#include <string>
 #include <string_view>
 
 namespace mtef_carrier {
@@ -98,13 +100,36 @@ mtef_source mtef_detect_source(const std::uint8_t* data, std::size_t length) {
     return mtef_source::none;
 }
 
+bool mtef_holds_equation(const std::uint8_t* data, std::size_t length) {
+    CMlError& error = CMlError::GetInstance();
+    const int code = error.GetCode();
+    const std::string message = error.GetMessage();
+    bool found = false;
+    try {
+        const cml_import_settings_t settings{};
+        CMlMathType probe(settings);
+        probe.ExtractMTEF(data, length);
+        found = probe.FoundMtef();
+    } catch (const std::bad_alloc&) {
+        found = false;
+    }
+    error.Set(code, message);
+    return found;
+}
+
 bool CMlMathType::ExtractMTEF(const std::uint8_t* data, std::size_t length) {
     mtef_.clear();
     const mtef_source source = mtef_detect_source(data, length);
+    carrier_ = source;
+    carrier_at_ = 0;
+    carrier_size_ = length;
+    found_mtef_ = source == mtef_source::text || source == mtef_source::bare;
     bool extracted = false;
     switch (source) {
         case mtef_source::none:
-            return Fail(kIllegalData, "CMlMathType::ExtractMTData");
+            return Fail(kIllegalData,
+                        "CMlMathType::ExtractMTData no MathType data: neither bare MTEF, its text form, a PICT "
+                        "picture nor a Windows metafile");
         case mtef_source::text:
             extracted = ReadEncoded(data, length);
             break;
@@ -115,6 +140,9 @@ bool CMlMathType::ExtractMTEF(const std::uint8_t* data, std::size_t length) {
             if (!extracted && IsBare(data, length)) {
                 CMlError::GetInstance().Reset();
                 mtef_.assign(data, data + length);
+                carrier_ = mtef_source::bare;
+                carrier_at_ = 0;
+                found_mtef_ = true;
                 extracted = true;
             }
             break;
@@ -175,7 +203,9 @@ bool CMlMathType::ReadEncoded(const std::uint8_t* data, std::size_t length) {
         }
         ended = scan(line);
     }
-    if (!ended) return Fail(kCannotExtract, "CMlMathType::ReadEncoded");
+    if (!ended)
+        return Fail(kCannotExtract, std::string("CMlMathType::ReadEncoded the text form ends without its closing '") +
+                                        terminator + "'");
     mtef_.assign((values.size() + 3) / 4 * 3, 0);
     values.resize((values.size() + 3) / 4 * 4, 0);
     for (std::size_t group = 0; group < values.size() / 4; ++group) {
@@ -192,18 +222,26 @@ bool CMlMathType::ReadPICT(const std::uint8_t* data, std::size_t length) {
     static constexpr char kContext[] = "CMlMathType::ReadPICT";
     const std::string_view bytes(reinterpret_cast<const char*>(data), length);
     const std::size_t at = length > kPictFileHeader ? bytes.find(kPictMath, kPictFileHeader) : std::string_view::npos;
-    if (at == std::string_view::npos || length - at < kPictMathHead) return Fail(kCannotExtract, kContext);
+    if (at == std::string_view::npos) return Fail(kCannotExtract, std::string(kContext) + " no MATH block");
+    found_mtef_ = true;
+    carrier_at_ = at;
+    if (length - at < kPictMathHead)
+        return Fail(kCannotExtract, std::string(kContext) + " the MATH block's head runs past the picture's end");
     const int format = Big16(data + at + 4);
     const int count = static_cast<std::int16_t>(Big16(data + at + 6));
     const int checksum = Big16(data + at + 8);
     // The length is the picture's word: it may be negative or run past the picture's end.
     const std::size_t start = at + kPictMathHead;
-    if (count <= 0 || static_cast<std::size_t>(count) > length - start) return Fail(kCannotExtract, kContext);
+    if (count <= 0 || static_cast<std::size_t>(count) > length - start)
+        return Fail(kCannotExtract, std::string(kContext) + " the MATH block claims " + std::to_string(count) +
+                                        " bytes of MTEF, " + std::to_string(length - start) + " follow");
     mtef_.assign(data + start, data + start + count);
     if (format == kPictChecksummed) {
         unsigned sum = 0;
         for (std::uint8_t byte : mtef_) sum = (sum + byte) & 0xFFFF;
-        if (static_cast<int>(sum) != checksum) return Fail(kCannotExtract, kContext);
+        if (static_cast<int>(sum) != checksum)
+            return Fail(kCannotExtract, std::string(kContext) + " the MATH block's checksum " +
+                                            std::to_string(checksum) + " is not its data's " + std::to_string(sum));
     }
     return true;
 }
@@ -214,10 +252,24 @@ bool CMlMathType::ReadWMF(const std::uint8_t* data, std::size_t length, bool pla
     while (at + kRecordHead <= length) {
         const std::uint64_t words = Little32(data + at);
         const int function = Little16(data + at + 4);
-        if (words < 3) return Fail(kCannotExtract, kContext);
+        if (words < 3)
+            return Fail(kCannotExtract, std::string(kContext) + " the record at byte " + std::to_string(at) +
+                                            " is shorter than its own head");
         const std::uint64_t parameters = words * 2 - kRecordHead;
         const std::size_t first = at + kRecordHead;
-        if (parameters > length - first) break;
+        if (parameters > length - first) {
+            // A metafile cut short inside its MathType comment is a MathType equation that cannot be read whole.
+            const std::string_view rest(reinterpret_cast<const char*>(data + first), length - first);
+            if (function == kEscapeFunction && rest.find(kMathTypeUU) != std::string_view::npos) {
+                found_mtef_ = true;
+                carrier_at_ = first;
+                return Fail(kCannotExtract, std::string(kContext) + " the metafile ends inside its MathType comment: " +
+                                                "the record at byte " + std::to_string(at) + " claims " +
+                                                std::to_string(parameters) + " bytes, " +
+                                                std::to_string(length - first) + " follow");
+            }
+            break;
+        }
         at = first + static_cast<std::size_t>(parameters);
         if (function != kEscapeFunction || parameters < kEscapeHead) continue;
         const std::uint8_t* comment = data + first + kEscapeHead;
@@ -236,9 +288,14 @@ bool CMlMathType::ReadWMF(const std::uint8_t* data, std::size_t length, bool pla
             continue;
         }
         if (count <= 0) continue;
-        if (static_cast<std::size_t>(count) > comment_size - mtef_at) return Fail(kCannotExtract, kContext);
+        found_mtef_ = true;
+        carrier_at_ = first + kEscapeHead + mtef_at;
+        if (static_cast<std::size_t>(count) > comment_size - mtef_at)
+            return Fail(kCannotExtract, std::string(kContext) + " the MathType comment claims " +
+                                            std::to_string(count) + " bytes of MTEF, " +
+                                            std::to_string(comment_size - mtef_at) + " follow");
         mtef_.assign(comment + mtef_at, comment + mtef_at + count);
         return true;
     }
-    return Fail(kCannotExtract, kContext);
+    return Fail(kCannotExtract, std::string(kContext) + " no MathType comment in the metafile");
 }

@@ -386,3 +386,49 @@ TEST_F(OpenByType, AFileOfManyEquationsIsReadOnceAndEachIsItsSegment) {
 }
 
 }  // namespace
+
+namespace {
+
+// A MathML file of many math elements (a web page) is read and parsed once, whatever their number (it was read and
+// parsed again for each), and each equation is the one the whole file read for that element alone gives: prefixed
+// elements, a comment before one, a table, a TeX annotation, a math element inside another (no equation of its
+// own).
+TEST_F(OpenByType, AWebPageOfManyEquationsIsParsedOnceAndEachIsItsElement) {
+    const std::vector<std::string> elements = {
+        "<math><mi>a</mi><mo>+</mo><mi>b</mi></math>",
+        "<!-- before --><math display=\"block\"><mfrac><mn>1</mn><mn>2</mn></mfrac></math>",
+        "<m:math xmlns:m=\"http://www.w3.org/1998/Math/MathML\"><m:msqrt><m:mi>x</m:mi></m:msqrt></m:math>",
+        "<math><mtable><mtr><mtd><mi>p</mi></mtd><mtd><mi>q</mi></mtd></mtr></mtable></math>",
+        "<math><semantics><msup><mi>e</mi><mi>x</mi></msup><annotation encoding=\"TeX\">e^x</annotation>"
+        "</semantics></math>",
+        "<math><mrow><mo>(</mo><mi>y</mi><mo>)</mo></mrow><math><mi>z</mi></math></math>",
+    };
+    std::string page = "<html><body><p>Some text first.</p>\n";
+    for (int round = 0; round < 3; ++round) {
+        for (const std::string& element : elements) page += "<p>" + element + " and text between</p>\n";
+    }
+    page += "</body></html>\n";
+    const std::string path = file("many.html", page);
+    // Each equation as the whole file read for that element gives it.
+    std::vector<std::string> one_by_one;
+    for (std::size_t n = 1; n <= 3 * elements.size(); ++n) {
+        CQuorvelixDoc alone;
+        ASSERT_NE(alone.ImportMathMLFile(path, static_cast<int>(n)), 0) << "equation " << n;
+        one_by_one.push_back(qvf_text_of(alone));
+    }
+    const std::size_t reads = document_file_reads();
+    CQuorvelixDoc* first = open(path);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->LastOpenResult(), open_result::loaded);
+    EXPECT_EQ(document_file_reads() - reads, 1u);
+    const std::vector<CQuorvelixDoc*> docs = template_.Documents();
+    ASSERT_EQ(docs.size(), one_by_one.size());
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+        EXPECT_EQ(qvf_text_of(*docs[i]), one_by_one[i]) << "equation " << i + 1;
+        EXPECT_EQ(docs[i]->GetTitle(), i == 0 ? path : dir_.string() + "/many-" + std::to_string(i + 1) + ".html");
+    }
+    // The equations differ from one element to the next: each document holds its own element, not the first.
+    EXPECT_NE(one_by_one[0], one_by_one[1]);
+}
+
+}  // namespace

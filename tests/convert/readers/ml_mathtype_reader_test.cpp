@@ -184,7 +184,7 @@ TEST(MathTypeReader, TheTextFormDecodesFourCharactersIntoThreeBytes) {
     CMlMathType reader(ReaderSettings());
     const std::string unended = "%MathType!MTEF!5!5!+\n%abcd";
     EXPECT_FALSE(reader.ExtractMTEF(reinterpret_cast<const std::uint8_t*>(unended.data()), unended.size()));
-    EXPECT_EQ(ErrorText(), "14 CMlMathType::ReadEncoded");
+    EXPECT_EQ(ErrorText(), "14 CMlMathType::ReadEncoded the text form ends without its closing '!'");
     Reset();
 }
 
@@ -397,7 +397,9 @@ TEST(MathTypeHostile, RepeatedBytesAreReadInLinearTime) {
     Reset();
     std::string qvf;
     EXPECT_FALSE(cml_mtef_to_qvf(matrices.data(), matrices.size(), qvf, ReaderSettings()));
-    EXPECT_EQ(ErrorText(), "15 CMlMathType::Read_v5_matrix more cells than the data holds");
+    EXPECT_EQ(ErrorText(),
+              "15 CMlMathType::Read_v5_matrix more cells than the data holds: MATRIX record at byte 5 of the MTEF, in "
+              "bare MathType data of 1134 bytes");
     Reset();
 }
 
