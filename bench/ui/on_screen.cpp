@@ -10,7 +10,8 @@
 // QMainWindow with menus, a tool bar and a status bar, at the editor's size). Every frame is read
 // back from the server when the window is mapped and whenever it reports damage; the frames before
 // the painted one are unpainted frames a person saw (a black or empty window). Counters: medians of
-// both, their ratio, and the unpainted frames and milliseconds seen after the window was mapped.
+// both, their ratio, the time to the main window's map (the program's own start) and the unpainted
+// frames and milliseconds seen after it.
 //
 // BM_KeyToChangedPixels: a key sent with XTest (a letter, then Backspace to take it out again) to the
 // editor holding a 200-node equation and to a QMainWindow around a Qt text field, each timed from the
@@ -292,6 +293,7 @@ void drain_events(const screen& s) {
 struct start_result {
     bool ok = false;
     double painted_ms = 0;     // from the start of the process to the first painted frame
+    double mapped_ms = 0;      // from the start of the process to the map of its main window
     double unpainted_ms = 0;   // from the map to the first painted frame
     int unpainted_frames = 0;  // frames seen between them
     int width = 0, height = 0;
@@ -357,6 +359,7 @@ start_result start_once(screen& s, const sandbox& box, const std::vector<std::st
         if (compare(frames[i], settled).count > tolerance) continue;
         r.ok = true;
         r.painted_ms = ms_between(started, frames[i].at);
+        r.mapped_ms = ms_between(started, main->mapped);
         r.unpainted_ms = ms_between(main->mapped, frames[i].at);
         r.unpainted_frames = static_cast<int>(i);
         r.width = settled.width;
@@ -387,7 +390,7 @@ void BM_StartToPaintedWindow(benchmark::State& state) {
         state.SkipWithError("the bare window did not paint");
         return;
     }
-    std::vector<double> editor_ms, bare_ms, editor_unpainted, bare_unpainted;
+    std::vector<double> editor_ms, bare_ms, editor_mapped, bare_mapped, editor_unpainted, bare_unpainted;
     int editor_frames = 0, bare_frames = 0, failed = 0;
     for (auto _ : state) {
         for (int pair = 0; pair < k_start_pairs; ++pair) {
@@ -398,6 +401,7 @@ void BM_StartToPaintedWindow(benchmark::State& state) {
                     continue;
                 }
                 (side == 0 ? editor_ms : bare_ms).push_back(r.painted_ms);
+                (side == 0 ? editor_mapped : bare_mapped).push_back(r.mapped_ms);
                 (side == 0 ? editor_unpainted : bare_unpainted).push_back(r.unpainted_ms);
                 (side == 0 ? editor_frames : bare_frames) += r.unpainted_frames;
             }
@@ -412,6 +416,8 @@ void BM_StartToPaintedWindow(benchmark::State& state) {
     state.counters["editor_ms"] = median(editor_ms);
     state.counters["bare_ms"] = median(bare_ms);
     state.counters["ratio"] = median(editor_ms) / median(bare_ms);
+    state.counters["editor_mapped_ms"] = median(editor_mapped);
+    state.counters["bare_mapped_ms"] = median(bare_mapped);
     state.counters["editor_unpainted_ms"] = median(editor_unpainted);
     state.counters["bare_unpainted_ms"] = median(bare_unpainted);
     state.counters["editor_unpainted_frames"] = static_cast<double>(editor_frames);
