@@ -14,53 +14,24 @@
 #include <vector>
 
 #include "app/document/quorvelix_doc.h"
-#include "core/services/ceqn_auto_style.h"
-#include "core/tables/ceqn_vocabulary.h"
+#include "bench/ui/mixed_equation.h"
 #include "layout/startup.h"
-#include "support/key_script.h"
-#include "support/tree_builders.h"
 #include "ui/view/equation_view.h"
 
 namespace {
 
-constexpr int k_nodes = 200;
-constexpr int k_terms = 4;
 constexpr int k_presses = 1000;
 
-const char* const k_term =
-    "\\C(x)\\T(17){\\B{\\C(2)}}\\C(+)"
-    "\\T(6){\\B{\\C(b)\\T(16){\\B{\\C(i)}}}\\B{\\C(a)\\T(15){\\B{\\C(k)}\\B{\\C(2)}}}\\V(23)}\\C(-)"
-    "\\T(11,0){\\B{\\C(y)\\T(17){\\B{\\C(n)}}}\\V(0)}\\C(=)"
-    "\\T(28){\\B{\\C(lim)}\\B{\\C(n)}}\\T(22){\\B{\\C(max)}\\B{\\C(j)}}\\C(,)";
-const char* const k_matrix =
-    "\\T(47,2,2,0,1){\\R(1,0){\\B{\\C(a)\\T(17){\\B{\\C(2)}}}\\B{\\C(c)\\T(17){\\B{\\C(2)}}}}"
-    "\\R(1,0){\\B{\\C(b)\\T(17){\\B{\\C(2)}}}\\B{\\C(d)\\T(17){\\B{\\C(2)}}}}}";
-
-int count_nodes(const ceq* n) {
-    int c = 0;
-    for (; n != nullptr; n = n->next) c += 1 + count_nodes(n->first_child);
-    return c;
-}
-
-void collect_superscripts(ceq* n, std::vector<ceq*>& out) {
-    for (; n != nullptr; n = n->next) {
-        if (n->kind == ceq_kind_template && n->subkind == ctempl_code_superscript) out.push_back(n);
-        collect_superscripts(n->first_child, out);
-    }
-}
+using qv::bench::collect_superscripts;
+using qv::bench::count_nodes;
 
 void BM_KeyPressToRepaint(benchmark::State& state) {
     qv::app::CQuorvelixDoc doc;
-    std::string content;
-    for (int i = 0; i < k_terms; ++i) content += k_term;
-    content += k_matrix;
     std::string error;
-    if (!qv::test::load_editor_text(doc, "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{" + content + "}}", error)) {
+    if (!qv::bench::load_mixed_equation(doc, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    while (count_nodes(doc.root) < k_nodes)
-        qv::test::append_child(doc.root, qv::test::styled_char(ceq_char_typed, 'z'));
     std::vector<ceq*> superscripts;
     collect_superscripts(doc.root, superscripts);
     if (superscripts.empty()) {

@@ -256,16 +256,27 @@ mypoint CQuorvelixView::EquationPoint(const QPoint& client) const {
 }
 
 void CQuorvelixView::Notify() {
-    // The menus' states follow once the event is done, as a menu's update handlers run at idle.
+    // The menus' states follow once the event is done, as a menu's update handlers run at idle: after
+    // the window has shown the edit. Bringing every bar and panel up to date takes a few milliseconds,
+    // which the typed letter would otherwise wait for before it reaches the screen; the event goes
+    // behind the repaint Qt posts for the view.
     if (m_notify_pending || !commands_changed) return;
     m_notify_pending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_notify_pending = false;
-            if (commands_changed) commands_changed();
-        },
-        Qt::QueuedConnection);
+    QCoreApplication::postEvent(this, new QEvent(commands_changed_event()), k_after_repaint_priority);
+}
+
+QEvent::Type CQuorvelixView::commands_changed_event() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+void CQuorvelixView::customEvent(QEvent* event) {
+    if (event->type() != commands_changed_event()) {
+        QAbstractScrollArea::customEvent(event);
+        return;
+    }
+    m_notify_pending = false;
+    if (commands_changed) commands_changed();
 }
 
 void CQuorvelixView::ReportChange() {

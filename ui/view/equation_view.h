@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QEvent>
 #include <QPointer>
 #include <memory>
 #include <string>
@@ -136,6 +137,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void customEvent(QEvent* event) override;
 
 private:
     friend class view_command_services;
@@ -152,7 +154,11 @@ private:
     void ReleaseDisplay();
     void DragSelectionOut();
     void ResizeBuffers();
+    // Calls commands_changed once the events now waiting are done and the window is repainted.
     void Notify();
+    static QEvent::Type commands_changed_event();
+    // Below the priority of the repaint Qt posts for a widget (Qt::LowEventPriority).
+    static constexpr int k_after_repaint_priority = Qt::LowEventPriority - 1;
 
     qv::app::CQuorvelixDoc* m_doc;
     view_bridge m_display;
