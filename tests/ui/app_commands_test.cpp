@@ -81,7 +81,7 @@ TEST_F(AppCommands, FileOpenGivesEachEquationOfAMathMLFileItsOwnWindow) {
     EXPECT_EQ(message_texts()[0], qv::app::k_file_open_already_message);
 }
 
-TEST_F(AppCommands, TheChosenFilterDecidesTheReaderAndNamesANameWithoutExtension) {
+TEST_F(AppCommands, ATypedNameOpensAsItsKindAndAFailedOpenLeavesNoWindow) {
     struct filter_case {
         const char* name;
         std::string file;   // as written
@@ -93,7 +93,10 @@ TEST_F(AppCommands, TheChosenFilterDecidesTheReaderAndNamesANameWithoutExtension
         // The options ask for MathML pages by default: a bare name gets ".html".
         {"MathML filter, no extension typed", "eqs.html", "eqs", 10, true},
         {"all files: the name decides", "one.mml", "one.mml", 14, true},
-        {"PNG filter on a MathML file: the PNG reader refuses it", "other.mml", "other.mml", 8, false},
+        {"every equation file, the first entry: the name decides", "two.mml", "two.mml", 0, true},
+        {"Quorvelix filter on a MathML file: read as MathML", "three.mml", "three.mml", 1, true},
+        {"PNG filter on a MathML file: read as MathML", "other.mml", "other.mml", 8, true},
+        {"PNG filter, a bare name of a MathML text: the PNG reader refuses it", "bare.png", "bare", 8, false},
     };
     for (const filter_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,15 +106,28 @@ TEST_F(AppCommands, TheChosenFilterDecidesTheReaderAndNamesANameWithoutExtension
         o.ask_open_file = [typed, &c] { return std::optional<app_options::open_file_choice>({typed, c.filter}); };
         CQuorvelixApp& app = start({}, start_result::run, o);
         frame_action(app, "OpenFile")->trigger();
-        ASSERT_EQ(windows(app), 2) << "a window opens either way";
-        qv::app::CQuorvelixDoc* doc = app.Template().Documents().back();
-        EXPECT_EQ(doc->EquationLoaded(), c.loaded) << (message_texts().empty() ? "" : message_texts()[0]);
+        // A file that could not be read is told about, and leaves no empty window behind.
+        ASSERT_EQ(windows(app), c.loaded ? 2 : 1);
+        EXPECT_EQ(app.Template().Documents().size(), c.loaded ? 2u : 1u);
         if (c.loaded) {
+            qv::app::CQuorvelixDoc* doc = app.Template().Documents().back();
+            EXPECT_TRUE(doc->EquationLoaded());
             EXPECT_NE(qv::test::content_text(*doc).find("q"), std::string::npos);
         }
         EXPECT_EQ(message_texts().empty(), c.loaded);
         end_app(app);
     }
+}
+
+TEST_F(AppCommands, TheOpenDialogListsEveryEquationFileFirst) {
+    const QStringList filters = open_dialog_filters();
+    ASSERT_EQ(filters.size(), qv::app::k_open_filter_count + 1);
+    EXPECT_TRUE(filters[qv::app::k_open_filter_all_equations].startsWith("All equation files (*.qvf *.qvc"))
+        << filters[0].toStdString();
+    for (const char* pattern : {"*.tex", "*.mml", "*.eps", "*.png", "*.amath", "*.mathtxt"})
+        EXPECT_TRUE(filters[0].contains(pattern)) << pattern;
+    EXPECT_TRUE(filters[1].startsWith("Quorvelix file")) << filters[1].toStdString();
+    EXPECT_TRUE(filters[qv::app::k_open_filter_all_files].startsWith("All Files")) << filters.back().toStdString();
 }
 
 TEST_F(AppCommands, TheAboutBoxShowsTheVersionAndCloses) {

@@ -233,7 +233,7 @@ TEST_F(UsingTheWindow, NewAndTheToolBarsOpenMakeWindowsAndCloseEndsThem) {
     EXPECT_NE(second_title, first_title);
     QTest::mouseClick(tools->widgetForAction(file_open), Qt::LeftButton);
     ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 3);
-    EXPECT_EQ(frame->MdiArea()->activeSubWindow()->windowTitle(), "quadratic.qvf");
+    EXPECT_EQ(frame->MdiArea()->activeSubWindow()->windowTitle(), "quadratic.qvf[*]");
     EXPECT_EQ(qv::app::get_active_document(), app.Template().Documents().back());
 
     // File Close ends the active window; unchanged, it asks nothing.

@@ -115,6 +115,9 @@ TEST_F(WindowKeys, CtrlSSavesCtrlWCloses) {
     QTRY_VERIFY(view->hasFocus());
     QTest::keyClicks(view, "ab");
     ASSERT_TRUE(doc->IsModified());
+    // The title marks the unsaved changes where the desktop shows that mark, and a save clears it.
+    QTRY_VERIFY(app.FrameOf(doc)->isWindowModified());
+    EXPECT_TRUE(app.FrameOf(doc)->windowTitle().endsWith("[*]"));
 
     QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
     const std::filesystem::path saved = m_folder / "typed.qvf";
@@ -122,7 +125,8 @@ TEST_F(WindowKeys, CtrlSSavesCtrlWCloses) {
     EXPECT_TRUE(std::filesystem::exists(saved));
     EXPECT_FALSE(doc->IsModified());
     // The window is named after the file it was saved as.
-    EXPECT_EQ(app.FrameOf(doc)->windowTitle(), "typed.qvf");
+    EXPECT_EQ(app.FrameOf(doc)->windowTitle(), "typed.qvf[*]");
+    EXPECT_FALSE(app.FrameOf(doc)->isWindowModified());
 
     // Saved again without a question; then closed without one, since nothing changed.
     QTest::keyClicks(view, "c");
@@ -139,6 +143,36 @@ TEST_F(WindowKeys, CtrlSSavesCtrlWCloses) {
     qv::app::CQuorvelixDoc* again = app.OpenDocumentFile(&path);
     ASSERT_NE(again, nullptr);
     EXPECT_NE(qv::test::content_text(*again).find("abc"), std::string::npos) << qv::test::content_text(*again);
+}
+
+TEST_F(WindowKeys, AMenuClosedWithEscapeGivesTheKeysBackToTheEquation) {
+    CQuorvelixApp& app = start({});
+    CMainFrame* frame = app.MainFrame();
+    qv::app::CQuorvelixDoc* doc = app.Template().Documents().at(0);
+    CQuorvelixView* view = app.FrameOf(doc)->View();
+    frame->activateWindow();
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClicks(view, "q");
+    QMenuBar* bar = frame->menuBar();
+    for (const char* title : {"&View", "&Edit"}) {
+        QAction* top = nullptr;
+        for (QAction* action : bar->actions()) {
+            if (action->text() == title) top = action;
+        }
+        ASSERT_NE(top, nullptr) << title;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        QTRY_VERIFY(top->menu()->isVisible());
+        QTest::keyClick(top->menu(), Qt::Key_Escape);
+        QTRY_VERIFY(!top->menu()->isVisible());
+        // The next letter is typed into the equation; the menu bar opens no menu for it.
+        QTRY_VERIFY(view->hasFocus());
+        const std::string before = qv::test::content_text(*doc);
+        QTest::keyClicks(QApplication::focusWidget(), "w");
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << title;
+        EXPECT_NE(qv::test::content_text(*doc), before) << title;
+    }
+    EXPECT_NE(qv::test::content_text(*doc).find("qww"), std::string::npos) << qv::test::content_text(*doc);
 }
 
 class WindowMenus : public qv::test::ui_test {};
@@ -173,7 +207,8 @@ TEST_F(WindowMenus, TheTitleTheWindowListAndTheBarsItems) {
     EXPECT_TRUE(texts.contains("Size &Info Window"));
     ASSERT_EQ(listed.size(), 2);
     const QList<QMdiSubWindow*> windows = frame->MdiArea()->subWindowList();
-    EXPECT_TRUE(listed[0].endsWith(windows[0]->windowTitle())) << listed[0].toStdString();
+    EXPECT_TRUE(listed[0].endsWith(windows[0]->windowTitle().remove("[*]"))) << listed[0].toStdString();
+    EXPECT_FALSE(listed[0].contains("[*]")) << listed[0].toStdString();
     first->trigger();
     EXPECT_EQ(frame->MdiArea()->activeSubWindow(), windows[0]);
     Q_EMIT window->aboutToShow();
@@ -208,6 +243,33 @@ TEST_F(WindowMenus, ACellOfATornOffGridGivesTheKeysBackToTheEquation) {
     const std::string before = qv::test::content_text(*doc);
     QTest::keyClicks(QApplication::focusWidget(), "z");
     EXPECT_NE(qv::test::content_text(*doc), before);
+}
+
+TEST_F(WindowMenus, FloatingPanelsAndTornOffGridsBelongToTheMainWindowAfterARestart) {
+    {
+        CQuorvelixApp& first = start({});
+        first.MainFrame()->Palettes()->Detached().OpenFor(k_palette_kind_template, group_fraction, QPoint(300, 300));
+        ASSERT_TRUE(close_frame(first));
+        m_apps.pop_back();
+    }
+    CQuorvelixApp& app = start({});
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_NE(frame->windowHandle(), nullptr);
+    int floating = 0;
+    for (QDockWidget* dock : frame->findChildren<QDockWidget*>()) {
+        if (!dock->isFloating() || dock->isHidden()) continue;
+        SCOPED_TRACE(dock->objectName().toStdString());
+        ++floating;
+        // The main window's own window: the window manager keeps it above the main window.
+        ASSERT_NE(dock->windowHandle(), nullptr);
+        EXPECT_EQ(dock->windowHandle()->transientParent(), frame->windowHandle());
+    }
+    // The clips panel and the torn-off grid at least.
+    EXPECT_GE(floating, 2);
+    CFloatDialogBar* grid =
+        frame->Palettes()->Detached().Palette(qv::app::detached_palette_index(k_palette_kind_template, group_fraction));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->isVisible());
 }
 
 TEST_F(WindowMenus, CopyGivesATextFieldTheFormula) {

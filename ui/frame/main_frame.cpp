@@ -225,6 +225,17 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
         qv::app::set_zoom(context, *rate);
         UpdateCommandStates();
     });
+    // A menu closed with Escape leaves the menu bar holding the keyboard, where the next letter
+    // would open another menu: once no menu is open any more, the keys belong to the equation again.
+    for (QAction* top : menuBar()->actions()) {
+        if (QMenu* menu = top->menu()) {
+            connect(menu, &QMenu::aboutToHide, this, [this] {
+                QTimer::singleShot(0, this, [this] {
+                    if (QApplication::activePopupWidget() == nullptr && menuBar()->hasFocus()) FocusView();
+                });
+            });
+        }
+    }
     UpdateCommandStates();
 }
 
@@ -439,6 +450,24 @@ void CMainFrame::ActivateFrame() {
         m_fit_when_exposed = true;
         showNormal();
     }
+    KeepFloatingBarsOnTop();
+}
+
+void CMainFrame::KeepFloatingBarsOnTop() {
+    QWindow* own = windowHandle();
+    for (QDockWidget* dock : findChildren<QDockWidget*>()) {
+        if (!dock->isFloating() || dock->isHidden()) continue;
+        // A bar shown before the main window had a window of its own was mapped as nobody's, and
+        // the window manager stacked the main window over it: shown again as the main window's
+        // own, it stays above it.
+        QWindow* native = dock->windowHandle();
+        if (native != nullptr && own != nullptr && native->transientParent() != own) {
+            dock->hide();
+            native->setTransientParent(own);
+            dock->show();
+        }
+        dock->raise();
+    }
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
@@ -483,7 +512,7 @@ CChildFrame* CMainFrame::AddChildFrame(CChildFrame* child) {
         // The one document fills the frame, and the frame's title names it.
         child->setWindowFlags(Qt::FramelessWindowHint);
         child->showMaximized();
-        setWindowTitle(child->windowTitle() + " - " + k_plugin_frame_title);
+        setWindowTitle(child->windowTitle().remove(QStringLiteral("[*]")) + " - " + k_plugin_frame_title);
         m_mdi->setActiveSubWindow(child);
         return child;
     }

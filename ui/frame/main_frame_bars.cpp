@@ -82,6 +82,7 @@ void CMainFrame::UpdateWindowList() {
     for (QMdiSubWindow* window : windows) {
         ++number;
         QString title = window->windowTitle();
+        title.remove(QStringLiteral("[*]"));
         title.replace('&', "&&");
         const QString text =
             number <= 9 ? QString("&%1 %2").arg(number).arg(title) : QString("%1 %2").arg(number).arg(title);
@@ -108,6 +109,8 @@ void CMainFrame::RunFrameCommand(int id) {
         if (item.id != id || !item.bar) continue;
         QDockWidget* dock = Bar(*item.bar);
         dock->setVisible(dock->isHidden());
+        // A floating bar shown comes in front, where the click that asked for it can see it.
+        if (dock->isVisible() && dock->isFloating()) dock->raise();
         UpdateFrameCommandStates();
         return;
     }

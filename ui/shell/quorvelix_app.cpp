@@ -242,12 +242,12 @@ start_result CQuorvelixApp::InitNormalMode(const qv::app::command_line& cl) {
     m_frame->ActivateFrame();
     // Before the command line's file, so that the file's window ends up the active one.
     if (m_settings.check_auto_recover != 0) RecoverAutoSavedDocuments();
-    const std::string* file = cl.file.empty() ? nullptr : &cl.file;
-    if (OpenDocumentFile(file) == nullptr) {
-        if (file == nullptr) return start_result::failed;
-        // A file that cannot be read still leaves the editor with an empty equation.
-        OpenDocumentFile(nullptr);
-    }
+    // Each file named opens in its own window, the last one named ends up the active one.
+    bool any_opened = false;
+    for (const std::string& file : cl.files) any_opened = OpenDocumentFile(&file) != nullptr || any_opened;
+    if (cl.files.empty() && OpenDocumentFile(nullptr) == nullptr) return start_result::failed;
+    // Files none of which can be read still leave the editor with an empty equation.
+    if (!cl.files.empty() && !any_opened) OpenDocumentFile(nullptr);
     if (m_options.tips_at_startup && qv::app::tips_at_startup(Profile())) m_frame->OnTipOfTheDay();
     return start_result::run;
 }
@@ -429,6 +429,11 @@ void CQuorvelixApp::OnFileOpen() {
     const std::size_t first = m_template->Documents().size();
     qv::app::CQuorvelixDoc* doc = m_template->OpenDocumentFile(choice.path, choice.branch);
     if (doc == nullptr) return;
+    // A file nothing could read was told about by its reader; no empty window stands for it.
+    if (doc->LastOpenResult() == qv::app::open_result::failed) {
+        m_template->CloseDocument(doc);
+        return;
+    }
     // The first equation's window first, then one for each further equation of the file, in order.
     if (m_autosave != nullptr) m_autosave->Attach(doc);
     CChildFrame* child = m_frame->AddChild(doc, ViewZoom(), ChildHooks());

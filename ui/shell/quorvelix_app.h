@@ -50,7 +50,7 @@ struct app_options {
     std::function<std::time_t()> now = [] { return std::time(nullptr); };
     // Asked where to save a document without a native file; empty: cancelled.
     std::function<std::string(qv::app::CQuorvelixDoc&)> ask_save_path;
-    // Asked which file to open and with which filter of the open dialog (from 1); nullopt: cancelled.
+    // Asked which file to open and with which filter of the open dialog (its place in the list); nullopt: cancelled.
     struct open_file_choice {
         std::string path;
         int filter_index = qv::app::k_open_filter_all_files;
@@ -78,7 +78,8 @@ enum class start_result {
     failed,  // the start failed; the user was told why
 };
 
-// The open dialog's fourteen filters as the desktop's file dialog takes them, in order.
+// The open dialog's filters as the desktop's file dialog takes them, in order: an entry's place is its
+// filter index (the first takes every equation file).
 QStringList open_dialog_filters();
 
 // The per-user name of the host-mode editor's hand-over point.
