@@ -245,33 +245,6 @@ TEST_F(WindowMenus, ACellOfATornOffGridGivesTheKeysBackToTheEquation) {
     EXPECT_NE(qv::test::content_text(*doc), before);
 }
 
-TEST_F(WindowMenus, FloatingPanelsAndTornOffGridsBelongToTheMainWindowAfterARestart) {
-    {
-        CQuorvelixApp& first = start({});
-        first.MainFrame()->Palettes()->Detached().OpenFor(k_palette_kind_template, group_fraction, QPoint(300, 300));
-        ASSERT_TRUE(close_frame(first));
-        m_apps.pop_back();
-    }
-    CQuorvelixApp& app = start({});
-    CMainFrame* frame = app.MainFrame();
-    ASSERT_NE(frame->windowHandle(), nullptr);
-    int floating = 0;
-    for (QDockWidget* dock : frame->findChildren<QDockWidget*>()) {
-        if (!dock->isFloating() || dock->isHidden()) continue;
-        SCOPED_TRACE(dock->objectName().toStdString());
-        ++floating;
-        // The main window's own window: the window manager keeps it above the main window.
-        ASSERT_NE(dock->windowHandle(), nullptr);
-        EXPECT_EQ(dock->windowHandle()->transientParent(), frame->windowHandle());
-    }
-    // The clips panel and the torn-off grid at least.
-    EXPECT_GE(floating, 2);
-    CFloatDialogBar* grid =
-        frame->Palettes()->Detached().Palette(qv::app::detached_palette_index(k_palette_kind_template, group_fraction));
-    ASSERT_NE(grid, nullptr);
-    EXPECT_TRUE(grid->isVisible());
-}
-
 TEST_F(WindowMenus, CopyGivesATextFieldTheFormula) {
     CQuorvelixApp& app = start({});
     qv::app::CQuorvelixDoc* doc = app.Template().Documents().at(0);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
@@ -231,7 +232,11 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
         if (QMenu* menu = top->menu()) {
             connect(menu, &QMenu::aboutToHide, this, [this] {
                 QTimer::singleShot(0, this, [this] {
-                    if (QApplication::activePopupWidget() == nullptr && menuBar()->hasFocus()) FocusView();
+                    if (QApplication::activePopupWidget() != nullptr || !menuBar()->hasFocus()) return;
+                    // Escape is how the menu bar itself lets go of the keyboard.
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QCoreApplication::sendEvent(menuBar(), &escape);
+                    FocusView();
                 });
             });
         }
@@ -449,24 +454,6 @@ void CMainFrame::ActivateFrame() {
         if (native != nullptr) native->installEventFilter(this);
         m_fit_when_exposed = true;
         showNormal();
-    }
-    KeepFloatingBarsOnTop();
-}
-
-void CMainFrame::KeepFloatingBarsOnTop() {
-    QWindow* own = windowHandle();
-    for (QDockWidget* dock : findChildren<QDockWidget*>()) {
-        if (!dock->isFloating() || dock->isHidden()) continue;
-        // A bar shown before the main window had a window of its own was mapped as nobody's, and
-        // the window manager stacked the main window over it: shown again as the main window's
-        // own, it stays above it.
-        QWindow* native = dock->windowHandle();
-        if (native != nullptr && own != nullptr && native->transientParent() != own) {
-            dock->hide();
-            native->setTransientParent(own);
-            dock->show();
-        }
-        dock->raise();
     }
 }
 

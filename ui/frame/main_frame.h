@@ -173,8 +173,6 @@ private:
     // smaller, title bar and borders included, to lie whole within it.
     qv::app::frame_rect WorkArea() const;
     void KeepWholeOnScreen();
-    // The floating bars and torn-off grids shown stand above the main window.
-    void KeepFloatingBarsOnTop();
 
     void CreateBars();
     void CreateLengthBars();

@@ -109,8 +109,6 @@ void CMainFrame::RunFrameCommand(int id) {
         if (item.id != id || !item.bar) continue;
         QDockWidget* dock = Bar(*item.bar);
         dock->setVisible(dock->isHidden());
-        // A floating bar shown comes in front, where the click that asked for it can see it.
-        if (dock->isVisible() && dock->isFloating()) dock->raise();
         UpdateFrameCommandStates();
         return;
     }
