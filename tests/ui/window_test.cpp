@@ -145,32 +145,46 @@ TEST_F(WindowKeys, CtrlSSavesCtrlWCloses) {
     EXPECT_NE(qv::test::content_text(*again).find("abc"), std::string::npos) << qv::test::content_text(*again);
 }
 
+// On an X server, where closing a menu does not move the window activation about as the offscreen
+// platform does (which gives the focus back by itself): the menu bar that Escape left holding the
+// keyboard lets go of it, and the next letter goes into the equation instead of opening a menu.
 TEST_F(WindowKeys, AMenuClosedWithEscapeGivesTheKeysBackToTheEquation) {
+    constexpr const char* k_inner_switch = "QV_MENU_ESCAPE_ON_X";
+    if (qEnvironmentVariableIsEmpty(k_inner_switch)) {
+        run_under_virtual_screen(k_inner_switch, "WindowKeys.AMenuClosedWithEscapeGivesTheKeysBackToTheEquation");
+        return;
+    }
     CQuorvelixApp& app = start({});
     CMainFrame* frame = app.MainFrame();
     qv::app::CQuorvelixDoc* doc = app.Template().Documents().at(0);
     CQuorvelixView* view = app.FrameOf(doc)->View();
     frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
     view->setFocus();
     QTRY_VERIFY(view->hasFocus());
     QTest::keyClicks(view, "q");
     QMenuBar* bar = frame->menuBar();
     for (const char* title : {"&View", "&Edit"}) {
+        SCOPED_TRACE(title);
         QAction* top = nullptr;
         for (QAction* action : bar->actions()) {
             if (action->text() == title) top = action;
         }
-        ASSERT_NE(top, nullptr) << title;
+        ASSERT_NE(top, nullptr);
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
         QTRY_VERIFY(top->menu()->isVisible());
         QTest::keyClick(top->menu(), Qt::Key_Escape);
         QTRY_VERIFY(!top->menu()->isVisible());
-        // The next letter is typed into the equation; the menu bar opens no menu for it.
-        QTRY_VERIFY(view->hasFocus());
+        // Given the time a person takes before the next key: the menu bar holds the keyboard no more.
+        QTest::qWait(200);
+        EXPECT_FALSE(bar->hasFocus());
+        EXPECT_EQ(QApplication::focusWidget(), view);
         const std::string before = qv::test::content_text(*doc);
         QTest::keyClicks(QApplication::focusWidget(), "w");
-        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << title;
-        EXPECT_NE(qv::test::content_text(*doc), before) << title;
+        QTest::qWait(100);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        EXPECT_NE(qv::test::content_text(*doc), before);
     }
     EXPECT_NE(qv::test::content_text(*doc).find("qww"), std::string::npos) << qv::test::content_text(*doc);
 }
