@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWindow>
 #include <algorithm>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "app/commands/style_bar.h"
 #include "app/commands/view_commands.h"
 #include "app/shell/help_pages.h"
+#include "app/shell/recent_files.h"
 #include "core/model/ceqn_scale.h"
 #include "ui/bars/clips_bar.h"
 #include "ui/bars/color_list_bar.h"
@@ -137,6 +139,8 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
         });
     options->setObjectName("ImportExportOptions");
     file->addSeparator();
+    m_file_menu = file;
+    m_recent_end = file->addSeparator();
     file->addAction(tr("E&xit"), QKeySequence::Quit, this, &QWidget::close);
     QMenu* window = new QMenu(tr("&Window"), this);
     BuildDocumentMenus(file, file_end);
@@ -185,6 +189,14 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
     file_open->setObjectName("OpenFile");
     file_new->setObjectName("NewFile");
     tools->addAction(file_open);
+    // The Open button's arrow lists the recent files.
+    m_recent_menu = new QMenu(tr("Recent File"), this);
+    m_recent_menu->setObjectName("RecentFiles");
+    if (auto* open_button = qobject_cast<QToolButton*>(tools->widgetForAction(file_open))) {
+        open_button->setMenu(m_recent_menu);
+        open_button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    SetRecentFiles({});
     AddCommandButtons(tools);
     tools->AddBoxes();
     m_bars[static_cast<std::size_t>(frame_bar::edit)] = new QDockWidget(tr("Main Toolbar"), this);
@@ -242,6 +254,35 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
         }
     }
     UpdateCommandStates();
+}
+
+void CMainFrame::SetRecentFiles(const std::vector<std::string>& paths) {
+    if (m_file_menu == nullptr || m_recent_menu == nullptr) return;
+    for (QAction* item : m_recent_items) {
+        m_file_menu->removeAction(item);
+        item->deleteLater();
+    }
+    m_recent_items.clear();
+    m_recent_menu->clear();
+    // The frame that edits one equation for another program opens no files.
+    if (m_kind != frame_kind::multiple_documents) return;
+    const auto add = [this](const QString& text, const std::string* path) {
+        QAction* item = new QAction(text, m_file_menu);
+        if (path == nullptr) {
+            item->setEnabled(false);
+        } else {
+            connect(item, &QAction::triggered, this, [this, chosen = *path] {
+                if (m_hooks.open_recent) m_hooks.open_recent(chosen);
+            });
+        }
+        m_file_menu->insertAction(m_recent_end, item);
+        m_recent_menu->addAction(item);
+        m_recent_items.push_back(item);
+    };
+    if (paths.empty()) add(tr(qv::app::k_recent_files_empty_text), nullptr);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        add(QString::fromStdString(qv::app::recent_files::menu_text(i, paths[i])), &paths[i]);
+    }
 }
 
 CMainFrame::~CMainFrame() {

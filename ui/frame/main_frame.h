@@ -60,6 +60,8 @@ inline constexpr qv::app::frame_rect k_single_window_rect = {10, 10, 800, 600};
 struct main_frame_hooks {
     std::function<void()> file_new;
     std::function<void()> file_open;
+    // A file of the recent-file list, chosen in the File menu or the Open button's list.
+    std::function<void(const std::string& path)> open_recent;
     std::function<void()> import_export_options;
     std::function<void()> about;
     std::function<void()> check_update;
@@ -116,6 +118,14 @@ public:
     CQuorvelixView* ActiveView() const;
     // Every command item enabled, checked and named as the active document's update handlers say.
     void UpdateCommandStates();
+
+    // The recent-file list shown in the File menu (before Exit) and in the Open button's list, the
+    // latest first; without files both show "Recent File", disabled.
+    void SetRecentFiles(const std::vector<std::string>& paths);
+    // The Open button's list of recent files.
+    QMenu* RecentFilesMenu() const { return m_recent_menu; }
+    // The File menu's recent-file items, in order.
+    const std::vector<QAction*>& RecentFileItems() const { return m_recent_items; }
 
     // The frame's own commands (Window menu, palette sizes): their items, and running one.
     QAction* FrameAction(int id) const;
@@ -202,6 +212,11 @@ private:
     CMacroItemDialogBar* m_clips_bar = nullptr;
     QMenu* m_window_menu = nullptr;
     std::vector<QAction*> m_window_list;
+    QMenu* m_file_menu = nullptr;
+    // The File menu's recent files stand before this separator (the one above Exit).
+    QAction* m_recent_end = nullptr;
+    std::vector<QAction*> m_recent_items;
+    QMenu* m_recent_menu = nullptr;
 };
 
 }  // namespace qv::ui

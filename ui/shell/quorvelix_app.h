@@ -122,6 +122,9 @@ public:
 
     // File Open: the open dialog, the reader its filter or the name selects, one window per equation.
     void OnFileOpen();
+    // A file of the recent-file list, opened by its kind; one that is gone or that nothing could read
+    // leaves the list.
+    void OpenRecentFile(const std::string& path);
     // Help, About: the About box, modal.
     void OnAppAbout();
     // The update check, off the GUI thread; its answer is shown when it arrives. Silent: the start's
@@ -159,6 +162,11 @@ private:
     // Tells once, in one notice, what the readers could not keep of the equations opened from a file (the
     // template's documents from `first` on); nothing when they kept everything.
     void TellImportLosses(std::size_t first);
+    // File Open's reading of a chosen file; false when it was open already or nothing could read it
+    // (`failed` tells which).
+    bool OpenChosenFile(const std::string& path, int filter_index, bool& failed);
+    // The file goes to the top of the recent-file list, which the menus then show.
+    void RememberRecentFile(const std::string& path);
     void FinishUpdateCheck(const qv::app::http_reply& reply, bool silent);
     void StopUpdateCheck();
 
