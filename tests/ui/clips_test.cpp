@@ -157,6 +157,27 @@ TEST_F(Clips, AClipDoubleClickedInIsDrawnAsARefreshDrawsIt) {
     }
 }
 
+// In a panel with room for one row, partly shown (its size at the first start), a clip just made is
+// in view: the panel scrolls to the last clips' row, not past it.
+TEST_F(Clips, AClipJustMadeIsInViewInAOneRowPanel) {
+    m_bar->resize(200, 186);
+    // The list's room for one row of clips, partly shown.
+    palette()->resize(palette()->width(), k_clip_pitch_y);
+    QApplication::processEvents();
+    for (int made = 1; made <= 3; ++made) {
+        SCOPED_TRACE(made);
+        ASSERT_TRUE(m_doc->OnNewDocument());
+        ASSERT_TRUE(m_doc->cmd_char(static_cast<std::uint16_t>('a' + made)));
+        m_view->RunCommand(cmd::select_all);
+        m_view->RunCommand(cmd::make_clip);
+        ASSERT_EQ(palette()->Count(), made);
+        const int shown = palette()->Selected() - palette()->FirstIndex();
+        EXPECT_GE(shown, 0);
+        EXPECT_FALSE(palette()->CellRect(shown).isEmpty());
+        EXPECT_TRUE(palette()->rect().intersects(palette()->CellRect(shown)));
+    }
+}
+
 TEST_F(Clips, ADoubleClickOnAClipNotYetSelectedSelectsItFirst) {
     palette()->AddClip(equation_text("a", "a"));
     palette()->AddClip(equation_text("b", "b"));

@@ -471,9 +471,15 @@ void CMainFrame::ActivateFrame() {
     winId();
     QWindow* native = windowHandle();
     const QMargins borders = native != nullptr ? native->frameMargins() : QMargins();
+    qv::app::frame_rect inside = p.normal;
+    // At the first start the window is made tall enough for the bars beside the equations to show
+    // whole (the colour window's buttons among them), as far as the screen allows.
+    if (m_kind == frame_kind::multiple_documents && p == qv::app::window_placement{}) {
+        inside.bottom = std::max(inside.bottom, inside.top + sizeHint().height());
+    }
     const qv::app::frame_rect outer =
-        qv::app::fit_within({p.normal.left, p.normal.top, p.normal.right + borders.left() + borders.right(),
-                             p.normal.bottom + borders.top() + borders.bottom()},
+        qv::app::fit_within({inside.left, inside.top, inside.right + borders.left() + borders.right(),
+                             inside.bottom + borders.top() + borders.bottom()},
                             WorkArea());
     resize(outer.width() - borders.left() - borders.right(), outer.height() - borders.top() - borders.bottom());
     if (native != nullptr) {
@@ -495,6 +501,21 @@ void CMainFrame::ActivateFrame() {
         if (native != nullptr) native->installEventFilter(this);
         m_fit_when_exposed = true;
         showNormal();
+    }
+    ShowFloatingBarsAbove();
+    // The nudge and size bars keep their own height; the room left beside the equations goes to the
+    // colour window.
+    QTimer::singleShot(0, this, [this] { FitLengthBars(false); });
+}
+
+void CMainFrame::ShowFloatingBarsAbove() {
+    // Floating bars and torn-off grids brought back before the main window was on the screen were
+    // taken by the window manager for windows of their own, and it stacked the main window over them.
+    // Shown again now that it is there, they are its own windows and stay above it.
+    for (QDockWidget* dock : findChildren<QDockWidget*>()) {
+        if (!dock->isFloating() || dock->isHidden()) continue;
+        dock->hide();
+        dock->show();
     }
 }
 

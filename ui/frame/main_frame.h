@@ -183,9 +183,14 @@ private:
     // smaller, title bar and borders included, to lie whole within it.
     qv::app::frame_rect WorkArea() const;
     void KeepWholeOnScreen();
+    // Shows the visible floating bars again, above the main window.
+    void ShowFloatingBarsAbove();
 
     void CreateBars();
     void CreateLengthBars();
+    // The nudge and size bars brought to their height beside the equations, and floating ones (when
+    // `floating_too`, after a change of scale) to their size.
+    void FitLengthBars(bool floating_too);
     void RestoreBarState(const qv::app::frame_bars_state& state);
     void SaveBarState();
 
@@ -217,6 +222,8 @@ private:
     QAction* m_recent_end = nullptr;
     std::vector<QAction*> m_recent_items;
     QMenu* m_recent_menu = nullptr;
+    // The window's size at each palette size it was left at.
+    std::map<int, QSize> m_size_at_scale;
 };
 
 }  // namespace qv::ui
