@@ -214,8 +214,12 @@ void auto_recovery_service::OnTimer(CQuorvelixDoc* active) {
         m_first_tick_done = true;
         return;
     }
-    if (active == nullptr || !active->autosave_due) return;
-    if (CAutoRecovery* record = RecordOf(active)) record->SaveIfDue();
+    if (active == nullptr) return;
+    CAutoRecovery* record = RecordOf(active);
+    // Switched on while documents were open: those documents are covered too, not only the ones
+    // opened afterwards.
+    if (record != nullptr && record->Editor() == nullptr && m_enabled && m_enabled()) record->Attach(active, true);
+    if (record != nullptr && active->autosave_due) record->SaveIfDue();
 }
 
 auto_recovery_service::recovery_result auto_recovery_service::RecoverAutoSavedDocuments(

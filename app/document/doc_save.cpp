@@ -270,6 +270,21 @@ bool CQuorvelixDoc::WriteSaveFormat(int format, const std::string& path) {
     return result.ok;
 }
 
+namespace {
+
+saved_file_listener& saved_file_slot() {
+    static saved_file_listener listener;
+    return listener;
+}
+
+}  // namespace
+
+void set_saved_file_listener(saved_file_listener listener) { saved_file_slot() = std::move(listener); }
+
+void tell_saved_file(const std::string& path) {
+    if (const saved_file_listener& listener = saved_file_slot()) listener(path);
+}
+
 bool CQuorvelixDoc::DoSave(const std::string& given_path, bool replace) {
     if (GetFirstView() == nullptr) return false;
     if (wider_than_maximum(*this) &&
@@ -308,7 +323,10 @@ bool CQuorvelixDoc::DoSave(const std::string& given_path, bool replace) {
     g_nLastSaveFormat = format;
     m_save_format_path = path;
     if (!WriteSaveFormat(format, path)) return false;
-    if (replace) ShowLoadedEquation(&path, true, false, false, false);
+    if (replace) {
+        ShowLoadedEquation(&path, true, false, false, false);
+        if (!is_embedded_mode()) tell_saved_file(path);
+    }
     MarkNotModified();
     return true;
 }

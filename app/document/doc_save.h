@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,12 @@ bool name_has_extension(std::string_view path);
 // tables of Save and of Save a Copy differ only in order.
 enum class extension_table { save, save_copy };
 int save_format_for_path(std::string_view path, extension_table table);
+
+// Told of every file a document was saved as and is named after from then on (Save, Save As, the
+// close question's save), so that the recent-file list takes it; none: nobody is told.
+using saved_file_listener = std::function<void(const std::string& path)>;
+void set_saved_file_listener(saved_file_listener listener);
+void tell_saved_file(const std::string& path);
 
 // A writer of the table: writes the document's equation into `temporary` (an empty file beside the
 // target). False on failure: with a reason the save reports it as "cannot write PATH: REASON";

@@ -93,11 +93,9 @@ command_line parse_command_line(const std::vector<std::string>& args) {
         }
     }
     for (const auto& a : args) {
-        if (!is_switch(a)) {
-            result.file = a;
-            break;
-        }
+        if (!is_switch(a)) result.files.push_back(a);
     }
+    if (!result.files.empty()) result.file = result.files.front();
     return result;
 }
 

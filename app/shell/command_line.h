@@ -24,8 +24,10 @@ enum class run_mode {
 
 struct command_line {
     run_mode mode = run_mode::normal;
-    int port = 0;       // host mode: the plug-in's port
-    std::string file;   // the document to open (normal mode); empty for a new one
+    int port = 0;      // host mode: the plug-in's port
+    std::string file;  // the document to open (normal mode); empty for a new one
+    // Every document named (normal mode), `file` first: each opens in its own window.
+    std::vector<std::string> files;
     std::string error;  // why the command line is refused; empty when it is not
     bool ok() const { return error.empty(); }
 };
@@ -39,8 +41,9 @@ bool parse_host_port(std::string_view text, int& port);
 
 // What a start asks for. An argument beginning with the host switch selects host mode; "/reg"
 // (case-sensitive) registration; the container's switches ("-Embedding", "/Embedding",
-// "-Automation", "/Automation") embedded mode; else normal mode with the first argument that is
-// no switch as the file. A host switch without a port of the range is refused with a message.
+// "-Automation", "/Automation") embedded mode; else normal mode with every argument that is no
+// switch as a file to open, the first of them as `file`. A host switch without a port of the range is refused with a
+// message.
 command_line parse_command_line(const std::vector<std::string>& args);
 
 }  // namespace qv::app

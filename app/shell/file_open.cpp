@@ -1,5 +1,7 @@
 #include "app/shell/file_open.h"
 
+#include <algorithm>
+
 namespace qv::app {
 
 namespace {
@@ -27,6 +29,19 @@ std::string filter_extension(int index, const impexp_options_t& options) {
 
 }  // namespace
 
+static bool filter_lists(const std::string& path, int index, const impexp_options_t& options) {
+    const std::string lower = lower_case(path);
+    std::string_view rest = open_filters(options).at(static_cast<std::size_t>(index)).patterns;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find(';'), rest.size());
+        std::string_view pattern = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        if (pattern.starts_with("*")) pattern.remove_prefix(1);
+        if (!pattern.empty() && lower.ends_with(pattern)) return true;
+    }
+    return false;
+}
+
 std::vector<save_filter> open_filters(const impexp_options_t& options) {
     std::vector<save_filter> filters = save_filters(options, true);
     filters.resize(save_mathml);
@@ -34,12 +49,28 @@ std::vector<save_filter> open_filters(const impexp_options_t& options) {
     filters.push_back({"AsciiMath file (*.txt, *.amath)", "*.txt;*.amath"});
     filters.push_back({"Speech Text file (*.mathtxt)", "*.mathtxt"});
     filters.push_back({"All Files (*.*)", "*"});
+    // Every pattern of the kinds above, each once, in the list's order.
+    std::string all;
+    for (std::size_t i = 0; i + 1 < filters.size(); ++i) {
+        std::string_view rest = filters[i].patterns;
+        while (!rest.empty()) {
+            const std::size_t end = std::min(rest.find(';'), rest.size());
+            const std::string pattern(rest.substr(0, end));
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+            if (pattern.empty() || (";" + all + ";").find(";" + pattern + ";") != std::string::npos) continue;
+            all += (all.empty() ? "" : ";") + pattern;
+        }
+    }
+    filters.insert(filters.begin(), {k_all_equation_files, all});
     return filters;
 }
 
 open_choice open_choice_for(std::string path, int filter_index, const impexp_options_t& options) {
     open_choice choice;
-    if (!filter_in_range(filter_index) || filter_index == k_open_filter_all_files) {
+    // A .txt is TeX to the name and AsciiMath to its filter: a filter that lists the name's extension decides.
+    const bool named_kind = name_has_extension(path) && branch_for_path(path) != open_branch::embedding &&
+                            filter_in_range(filter_index) && !filter_lists(path, filter_index, options);
+    if (!filter_in_range(filter_index) || filter_index == k_open_filter_all_files || named_kind) {
         choice.branch = branch_for_path(path);
         choice.path = std::move(path);
         return choice;

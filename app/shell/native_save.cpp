@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "app/document/doc_save.h"
 #include "core/base/mystring.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "platform/system/replace_file.h"
@@ -32,6 +33,7 @@ bool save_native_file(CQuorvelixDoc& doc, const std::string& path, std::string& 
     doc.SetPathName(path);
     doc.SetTitle(std::filesystem::path(path).filename().string());
     doc.MarkNotModified();
+    tell_saved_file(path);
     return true;
 }
 

@@ -19,6 +19,18 @@ namespace {
 constexpr std::uint32_t k_clip_set = CEQ_FRESH | CEQ_NEEDS_LAYOUT;
 constexpr std::uint32_t k_clip_clear = CEQ_LAID_OUT;
 
+// Every row noted as changed from its first child. The whole tree is laid out afresh after a clip,
+// but a row's pass starts where the row notes its first change, and the change the caret reports
+// is noted in the row the clip's last line ends in, after the clip's own nodes there: they would be
+// left where the reader made them (a second line drawn small and piled up at its start).
+void note_rows_changed_from_their_start(ceq* node) {
+    if (node == nullptr) return;
+    if (node->kind == ceq_kind_box) {
+        if (auto* record = dynamic_cast<cinfo_box*>(node->info)) record->first_dirty = node->first_child;
+    }
+    for (ceq* c = node->first_child; c != nullptr; c = c->next) note_rows_changed_from_their_start(c);
+}
+
 // With a selection, a caret that stands on a selected sub-object (directly in a template or a
 // character) takes no insertion.
 bool caret_on_sub_object(const ceqn_editor* e) {
@@ -283,6 +295,7 @@ bool caction_macro::execute(std::string_view qvf) {
     inserted_range = range.release();
     e->set_flag_recursive(e->root, k_clip_set, true);
     e->set_flag_recursive(e->root, k_clip_clear, false);
+    note_rows_changed_from_their_start(e->root);
     e->refresh_after_edit(e->caret_reference_node());
     state = state_done;
     return true;

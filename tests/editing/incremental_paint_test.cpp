@@ -347,6 +347,37 @@ INSTANTIATE_TEST_SUITE_P(EditsInMatrices, IncrementalPaintAfterKeys, ::testing::
 INSTANTIATE_TEST_SUITE_P(PaletteInsertions, IncrementalPaintAfterKeys, ::testing::ValuesIn(k_palette_insertions),
                          [](const auto& info) { return "insertion" + std::to_string(info.index); });
 
+// Clips put in at the caret: two lines in their own size and colour, one part nudged, go into the
+// middle of a row, which they split into the clip's lines around its head and tail.
+const edit_case k_clip_insertions[] = {
+    {"\\B{}", "clip two_lines_nudged_magenta.qvf"},
+    {"\\B{\\C(ab)}", "goto /:1\nclip two_lines_nudged_magenta.qvf"},
+    {k_long_row, "goto /:9\nclip two_lines_nudged_magenta.qvf\nundo\nredo"},
+    {k_seed_contents[1], "end\nclip two_lines_nudged_magenta.qvf\ntype x"},
+    // At the window's zooms.
+    {"\\B{}", "zoom 200\nclip two_lines_nudged_magenta.qvf"},
+    {"\\B{}", "zoom 300\nclip two_lines_nudged_magenta.qvf"},
+    // Into a row typed just before, between its letters.
+    {"\\B{}", "zoom 300\ntype ab\nleft\nclip two_lines_nudged_magenta.qvf"},
+    {"\\B{\\C(ab)}", "zoom 150\ngoto /:1\nclip two_lines_nudged_magenta.qvf"},
+};
+INSTANTIATE_TEST_SUITE_P(ClipInsertions, IncrementalPaintAfterKeys, ::testing::ValuesIn(k_clip_insertions),
+                         [](const auto& info) { return "clip" + std::to_string(info.index); });
+
+// After a clip the tree is laid out as a layout from scratch lays it out: the clip's lines, in
+// their own size, placed one under the other and each along its row (not left where the reader
+// made them).
+TEST_F(IncrementalPaint, AClipIsLaidOutAsALayoutFromScratchLaysItOut) {
+    for (const edit_case& c : k_clip_insertions) {
+        SCOPED_TRACE(c.keys);
+        start(c.content);
+        qv::test::run_key_script(*editor, c.keys);
+        ASSERT_NE(painter.paint(), 0);
+        const auto [incremental, afresh] = layout_and_layout_afresh();
+        EXPECT_EQ(incremental, afresh);
+    }
+}
+
 // A space that also strokes a long red line to its right, across the nodes after it: ink far out
 // of its box, which no estimate of where a node draws foresees.
 class space_with_long_stroke : public celem_space {

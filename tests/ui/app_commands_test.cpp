@@ -6,11 +6,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
 
+#include "app/shell/recent_files.h"
 #include "app/shell/update_check.h"
 #include "export/options/impexp_options.h"
 #include "support/key_script.h"
@@ -81,7 +85,7 @@ TEST_F(AppCommands, FileOpenGivesEachEquationOfAMathMLFileItsOwnWindow) {
     EXPECT_EQ(message_texts()[0], qv::app::k_file_open_already_message);
 }
 
-TEST_F(AppCommands, TheChosenFilterDecidesTheReaderAndNamesANameWithoutExtension) {
+TEST_F(AppCommands, ATypedNameOpensAsItsKindAndAFailedOpenLeavesNoWindow) {
     struct filter_case {
         const char* name;
         std::string file;   // as written
@@ -93,7 +97,10 @@ TEST_F(AppCommands, TheChosenFilterDecidesTheReaderAndNamesANameWithoutExtension
         // The options ask for MathML pages by default: a bare name gets ".html".
         {"MathML filter, no extension typed", "eqs.html", "eqs", 10, true},
         {"all files: the name decides", "one.mml", "one.mml", 14, true},
-        {"PNG filter on a MathML file: the PNG reader refuses it", "other.mml", "other.mml", 8, false},
+        {"every equation file, the first entry: the name decides", "two.mml", "two.mml", 0, true},
+        {"Quorvelix filter on a MathML file: read as MathML", "three.mml", "three.mml", 1, true},
+        {"PNG filter on a MathML file: read as MathML", "other.mml", "other.mml", 8, true},
+        {"PNG filter, a bare name of a MathML text: the PNG reader refuses it", "bare.png", "bare", 8, false},
     };
     for (const filter_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,15 +110,93 @@ TEST_F(AppCommands, TheChosenFilterDecidesTheReaderAndNamesANameWithoutExtension
         o.ask_open_file = [typed, &c] { return std::optional<app_options::open_file_choice>({typed, c.filter}); };
         CQuorvelixApp& app = start({}, start_result::run, o);
         frame_action(app, "OpenFile")->trigger();
-        ASSERT_EQ(windows(app), 2) << "a window opens either way";
-        qv::app::CQuorvelixDoc* doc = app.Template().Documents().back();
-        EXPECT_EQ(doc->EquationLoaded(), c.loaded) << (message_texts().empty() ? "" : message_texts()[0]);
+        // A file that could not be read is told about, and leaves no empty window behind.
+        ASSERT_EQ(windows(app), c.loaded ? 2 : 1);
+        EXPECT_EQ(app.Template().Documents().size(), c.loaded ? 2u : 1u);
         if (c.loaded) {
+            qv::app::CQuorvelixDoc* doc = app.Template().Documents().back();
+            EXPECT_TRUE(doc->EquationLoaded());
             EXPECT_NE(qv::test::content_text(*doc).find("q"), std::string::npos);
         }
         EXPECT_EQ(message_texts().empty(), c.loaded);
         end_app(app);
     }
+}
+
+TEST_F(AppCommands, TheOpenDialogListsEveryEquationFileFirst) {
+    const QStringList filters = open_dialog_filters();
+    ASSERT_EQ(filters.size(), qv::app::k_open_filter_count + 1);
+    EXPECT_TRUE(filters[qv::app::k_open_filter_all_equations].startsWith("All equation files (*.qvf *.qvc"))
+        << filters[0].toStdString();
+    for (const char* pattern : {"*.tex", "*.mml", "*.eps", "*.png", "*.amath", "*.mathtxt"})
+        EXPECT_TRUE(filters[0].contains(pattern)) << pattern;
+    EXPECT_TRUE(filters[1].startsWith("Quorvelix file")) << filters[1].toStdString();
+    EXPECT_TRUE(filters[qv::app::k_open_filter_all_files].startsWith("All Files")) << filters.back().toStdString();
+}
+
+// The recent-file list: every file opened or saved under a name comes to the top of the File menu's
+// list (before Exit) and of the Open button's, four at most, and the next start shows them again. An
+// entry opens its file; one whose file is gone is told about and leaves the list.
+TEST_F(AppCommands, RecentFilesListTheLastFourAndOpenThem) {
+    std::vector<std::string> files;
+    for (const char* name : {"a.mml", "b.mml", "c.mml", "d.mml", "e.mml"})
+        files.push_back(write_file(name, "<math><mi>q</mi></math>"));
+    std::size_t next = 0;
+    auto o = options();
+    o.ask_open_file = [&files, &next] {
+        return std::optional<app_options::open_file_choice>({files[next++], qv::app::k_open_filter_all_equations});
+    };
+    const auto listed = [](CMainFrame* frame) {
+        std::vector<std::string> texts;
+        for (QAction* item : frame->RecentFileItems()) texts.push_back(item->text().toStdString());
+        return texts;
+    };
+    const std::string saved = (m_folder / "saved.qvf").string();
+    {
+        CQuorvelixApp& app = start({}, start_result::run, o);
+        CMainFrame* frame = app.MainFrame();
+        // Nothing opened yet: the one entry says so, disabled.
+        ASSERT_EQ(listed(frame), std::vector<std::string>{"Recent File"});
+        EXPECT_FALSE(frame->RecentFileItems()[0]->isEnabled());
+        for (std::size_t i = 0; i < files.size(); ++i) frame_action(app, "OpenFile")->trigger();
+        ASSERT_EQ(windows(app), 6);
+        EXPECT_EQ(listed(frame),
+                  (std::vector<std::string>{"&1 " + files[4], "&2 " + files[3], "&3 " + files[2], "&4 " + files[1]}));
+        // The File menu shows them right above Exit's separator; the Open button's list is the same.
+        const QList<QAction*> file_items = frame->menuBar()->actions()[0]->menu()->actions();
+        const qsizetype at = file_items.indexOf(frame->RecentFileItems()[3]);
+        ASSERT_GE(at, 0);
+        ASSERT_LT(at + 2, file_items.size());
+        EXPECT_TRUE(file_items[at + 1]->isSeparator());
+        EXPECT_EQ(file_items[at + 2]->text(), "E&xit");
+        QList<QAction*> button_items = frame->RecentFilesMenu()->actions();
+        ASSERT_EQ(button_items.size(), 4);
+        EXPECT_EQ(button_items[0]->text().toStdString(), "&1 " + files[4]);
+        // A save under a new name comes to the top too.
+        ASSERT_TRUE(app.Template().Documents().back()->DoSave(saved, true));
+        EXPECT_EQ(listed(frame)[0], "&1 " + saved);
+        EXPECT_EQ(listed(frame)[1], "&2 " + files[4]);
+        end_app(app);
+    }
+    // The next start lists them from the settings; an entry opens its file.
+    EXPECT_EQ(stored_text(qv::app::k_recent_files_section, "File1", qv::platform::k_profile_root), saved);
+    CQuorvelixApp& app = start({}, start_result::run, o);
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_EQ(listed(frame).size(), 4u);
+    EXPECT_EQ(listed(frame)[2], "&3 " + files[3]);
+    frame->RecentFileItems()[2]->trigger();
+    ASSERT_EQ(windows(app), 2);
+    EXPECT_NE(qv::test::content_text(*app.Template().Documents().back()).find("q"), std::string::npos);
+    EXPECT_EQ(listed(frame)[0], "&1 " + files[3]);
+    // A file gone since: told, no window, and out of the list.
+    std::filesystem::remove(files[2]);
+    const std::size_t told = message_texts().size();
+    frame->RecentFilesMenu()->actions()[3]->trigger();
+    EXPECT_EQ(windows(app), 2);
+    ASSERT_EQ(message_texts().size(), told + 1);
+    EXPECT_NE(message_texts().back().find(files[2]), std::string::npos) << message_texts().back();
+    ASSERT_EQ(listed(frame).size(), 3u);
+    for (const std::string& entry : listed(frame)) EXPECT_EQ(entry.find(files[2]), std::string::npos) << entry;
 }
 
 TEST_F(AppCommands, TheAboutBoxShowsTheVersionAndCloses) {

@@ -85,7 +85,7 @@ TEST_F(AutoSaveWindows, AnEditIsWrittenFifteenSecondsLaterAndRecoveredAtTheNextS
     QStringList titles;
     for (QMdiSubWindow* window : second.MainFrame()->MdiArea()->subWindowList()) titles << window->windowTitle();
     ASSERT_EQ(titles.size(), 2) << titles.join(", ").toStdString();
-    EXPECT_EQ(titles[0], "Recovered Equation-1");
+    EXPECT_EQ(titles[0], "Recovered Equation-1[*]");
     EXPECT_TRUE(titles[1].startsWith("Equation-"));
     qv::app::CQuorvelixDoc* recovered = second.Template().Documents()[0];
     // The same equation under its new title.
@@ -131,6 +131,36 @@ TEST_F(AutoSaveWindows, WithTheOptionOffNothingIsWrittenOrRecovered) {
     }
     EXPECT_TRUE(m_writes.empty());
     EXPECT_EQ(autosaved_files(), std::vector<fs::path>{left});
+}
+
+TEST_F(AutoSaveWindows, SwitchedOnWhileAnEquationIsOpenThatEquationIsRecovered) {
+    qv::platform::profile_store(std::string(qv::platform::k_profile_root), m_storage)
+        .write_int(qv::platform::k_section_settings, "CheckAutoRecover2", 0);
+    CQuorvelixApp& first = start({}, start_result::run, autosave_options());
+    first.OnAutoSaveTimer();  // the first tick is skipped
+    QTest::keyClicks(active_view(first), "a+b");
+    m_now += 15'000;
+    first.OnAutoSaveTimer();
+    EXPECT_TRUE(m_writes.empty()) << "written while switched off";
+
+    // Switched on in the preferences: the equation open since before is covered from the next tick.
+    first.Profile().write_int(qv::platform::k_section_settings, "CheckAutoRecover2", 1);
+    QTest::keyClicks(active_view(first), "c");
+    m_now += 55'000;
+    first.OnAutoSaveTimer();
+    ASSERT_EQ(m_writes.size(), 1u);
+    const std::string edited = qvf_of(*qv::app::get_active_document());
+    const std::string title = qv::app::get_active_document()->GetTitle();
+    EXPECT_EQ(m_writes[0], edited);
+
+    // Ended as kill -9 ends it: the next start opens the equation again.
+    m_apps.pop_back();
+    CQuorvelixApp& second = start({}, start_result::run, autosave_options());
+    const auto docs = second.Template().Documents();
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(docs[0]->GetTitle(), "Recovered Equation-1");
+    docs[0]->SetTitle(title);
+    EXPECT_EQ(qvf_of(*docs[0]), edited);
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "app/clips/clip_files.h"
 #include "app/commands/command_ids.h"
 #include "app/document/active_document.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "editing/editor/ceqn_editor.h"
+#include "support/key_script.h"
 #include "support/read_only_folder.h"
 #include "ui/bars/clips_bar.h"
 #include "ui/palettes/palette_road.h"
@@ -114,6 +116,66 @@ TEST_F(Clips, MakeAClipThenADoubleClickGivesTheSameEquation) {
     // One undo step takes it out again.
     m_view->RunCommand(cmd::undo);
     EXPECT_NE(content_of(*m_doc), made);
+}
+
+// A clip put in by a double click is drawn as View > Refresh draws it: two lines in their own size and
+// colour with a nudged part, made into a clip with Make a Clip, put into a new equation and into the
+// middle of a row.
+TEST_F(Clips, AClipDoubleClickedInIsDrawnAsARefreshDrawsIt) {
+    std::ifstream file(std::string(QV_TEST_DATA_DIR) + "/editing/clips/two_lines_nudged_magenta.qvf", std::ios::binary);
+    ASSERT_TRUE(file);
+    const std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string error;
+    ASSERT_TRUE(qv::test::load_editor_text(*m_doc, source, error)) << error;
+    m_view->RunCommand(cmd::refresh);
+    m_view->RunCommand(cmd::select_all);
+    m_view->RunCommand(cmd::make_clip);
+    ASSERT_EQ(palette()->Count(), 1);
+    // Room for the whole equation at the window's zoom: the pictures compared are not scrolled apart.
+    m_app->FrameOf(m_doc)->resize(900, 700);
+    const auto picture = [this] {
+        QApplication::processEvents();
+        return m_view->viewport()->grab().toImage();
+    };
+    for (const char* target : {"", "ab"}) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(m_doc->OnNewDocument());
+        for (const char* c = target; *c != 0; ++c) ASSERT_TRUE(m_doc->cmd_char(static_cast<std::uint16_t>(*c)));
+        if (*target != 0) {
+            ASSERT_TRUE(m_doc->cmd_left());
+        }
+        m_view->RunCommand(cmd::refresh);
+        const QImage before = picture();
+        double_click(cell_centre(0));
+        const QImage inserted = picture();
+        ASSERT_NE(content_of(*m_doc).find("\\M"), std::string::npos) << content_of(*m_doc);
+        m_view->RunCommand(cmd::refresh);
+        const QImage refreshed = picture();
+        ASSERT_EQ(inserted.size(), refreshed.size());
+        EXPECT_GT(qv::test::different_share(before, refreshed, 8), 0.0) << "the clip drawn";
+        EXPECT_EQ(qv::test::different_share(inserted, refreshed, 8), 0.0);
+    }
+}
+
+// In a panel with room for one row, partly shown (its size at the first start), a clip just made is
+// in view: the panel scrolls to the last clips' row, not past it.
+TEST_F(Clips, AClipJustMadeIsInViewInAOneRowPanel) {
+    m_bar->resize(200, 186);
+    // The list's room for one row of clips, partly shown.
+    palette()->resize(palette()->width(), k_clip_pitch_y);
+    QApplication::processEvents();
+    for (int made = 1; made <= 3; ++made) {
+        SCOPED_TRACE(made);
+        ASSERT_TRUE(m_doc->OnNewDocument());
+        ASSERT_TRUE(m_doc->cmd_char(static_cast<std::uint16_t>('a' + made)));
+        m_view->RunCommand(cmd::select_all);
+        m_view->RunCommand(cmd::make_clip);
+        ASSERT_EQ(palette()->Count(), made);
+        const int shown = palette()->Selected() - palette()->FirstIndex();
+        EXPECT_GE(shown, 0);
+        EXPECT_FALSE(palette()->CellRect(shown).isEmpty());
+        EXPECT_TRUE(palette()->rect().intersects(palette()->CellRect(shown)));
+    }
 }
 
 TEST_F(Clips, ADoubleClickOnAClipNotYetSelectedSelectsItFirst) {

@@ -6,6 +6,8 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -76,6 +78,43 @@ protected:
     CQuorvelixView* m_view = nullptr;
     CColorListDialogBar* m_bar = nullptr;
 };
+
+// At a first start on a 1280 x 1024 screen (a virtual X server): the window stands whole on the screen
+// and the colour window's buttons are inside it, where they had been below its visible part; every
+// bar shown is whole on the screen, and the nudge and size bars keep their own height.
+TEST_F(ColorBar, AtAFirstStartTheColourButtonsAndEveryBarAreOnTheScreen) {
+    constexpr const char* k_inner_switch = "QV_FIRST_START_ON_X";
+    if (qEnvironmentVariableIsEmpty(k_inner_switch)) {
+        run_under_virtual_screen(k_inner_switch, "ColorBar.AtAFirstStartTheColourButtonsAndEveryBarAreOnTheScreen");
+        return;
+    }
+    begin();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
+    QTest::qWait(200);
+    const QRect screen = m_frame->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(m_frame->frameGeometry())) << m_frame->frameGeometry().height();
+    const QRect inside = m_frame->rect();
+    for (color_bar_button b : {color_new, color_delete, color_reassign, color_apply}) {
+        QPushButton* button = m_bar->Button(b);
+        ASSERT_NE(button, nullptr);
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_FALSE(button->visibleRegion().isEmpty());
+        const QRect shown(button->mapTo(m_frame, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(inside.contains(shown)) << shown.y() << " of " << inside.height();
+        EXPECT_EQ(button->visibleRegion().boundingRect().size(), button->size());
+    }
+    for (QDockWidget* dock : m_frame->findChildren<QDockWidget*>()) {
+        if (dock->isHidden()) continue;
+        SCOPED_TRACE(dock->windowTitle().toStdString());
+        const QRect at(dock->mapToGlobal(QPoint(0, 0)), dock->size());
+        EXPECT_TRUE(screen.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+    }
+    for (frame_bar bar : {frame_bar::nudge, frame_bar::size}) {
+        QDockWidget* dock = m_frame->Bar(bar);
+        EXPECT_LE(dock->height(), dock->sizeHint().height() * 6 / 5) << qv::app::frame_bar_keys_of(bar).caption;
+    }
+}
 
 TEST_F(ColorBar, AFirstStartDocksTheColourWindowBesideTheEquationsWithTheNineBuiltInColours) {
     begin();

@@ -2,6 +2,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QToolBar>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/document/active_document.h"
@@ -20,12 +21,14 @@ class Frames : public qv::test::ui_test {};
 TEST_F(Frames, AFirstStartDocksTheToolBarsAbove) {
     CQuorvelixApp& app = start({});
     CMainFrame* frame = app.MainFrame();
-    // The default window, title bar and all, whole on the screen (as far as the screen allows).
+    // The default window, made as tall as the bars beside the equations need, title bar and all, whole
+    // on the screen (as far as the screen allows).
     const QRect area = frame->screen()->availableGeometry();
     const QRect outer = frame->frameGeometry();
     EXPECT_TRUE(area.contains(outer)) << area.width() << "x" << area.height() << " " << outer.x() << "," << outer.y()
                                       << " " << outer.width() << "x" << outer.height();
-    EXPECT_EQ(frame->size(), QSize(999, 699).boundedTo(area.size() - (outer.size() - frame->size())));
+    const QSize wanted(999, std::max(699, frame->sizeHint().height()));
+    EXPECT_EQ(frame->size(), wanted.boundedTo(area.size() - (outer.size() - frame->size())));
     for (frame_bar bar : {frame_bar::edit, frame_bar::template_bar, frame_bar::symbol, frame_bar::user_item}) {
         EXPECT_FALSE(frame->Bar(bar)->isFloating()) << qv::app::frame_bar_keys_of(bar).caption;
         EXPECT_EQ(frame->dockWidgetArea(frame->Bar(bar)), Qt::TopDockWidgetArea);
@@ -233,7 +236,7 @@ TEST_F(UsingTheWindow, NewAndTheToolBarsOpenMakeWindowsAndCloseEndsThem) {
     EXPECT_NE(second_title, first_title);
     QTest::mouseClick(tools->widgetForAction(file_open), Qt::LeftButton);
     ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 3);
-    EXPECT_EQ(frame->MdiArea()->activeSubWindow()->windowTitle(), "quadratic.qvf");
+    EXPECT_EQ(frame->MdiArea()->activeSubWindow()->windowTitle(), "quadratic.qvf[*]");
     EXPECT_EQ(qv::app::get_active_document(), app.Template().Documents().back());
 
     // File Close ends the active window; unchanged, it asks nothing.

@@ -56,7 +56,7 @@ protected:
         plugin.join();
         session_ = qobject_cast<CChildFrameInDesign*>(app.MainFrame()->MdiArea()->activeSubWindow());
         ASSERT_NE(session_, nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(session_->windowTitle(), title, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(session_->windowTitle(), title + "[*]", 10000);
         ASSERT_TRUE(session_->Connected());
     }
     bool open(CChildFrameInDesign* session) const {

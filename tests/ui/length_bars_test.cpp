@@ -4,6 +4,7 @@
 // bar shows the equation in every unit of its list.
 #include <vector>
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QImage>
 #include <QLabel>
@@ -76,6 +77,31 @@ TEST_F(LengthBars, BothBarsAreOfferedWithTheirContents) {
     }
     EXPECT_EQ(m_frame->Bar(frame_bar::nudge)->widget(), m_frame->NudgeBar());
     EXPECT_EQ(m_frame->Bar(frame_bar::size)->widget(), m_frame->SizeBar());
+}
+
+// Palette size 200 % and back to 100 %: the nudge bar (docked beside the equations, as at a first
+// start) and the size bar (floating) come back to their size, and the window to the size it had, where
+// they had stayed stretched and the window grown.
+TEST_F(LengthBars, BackAtTheirFirstSizeTheBarsAndTheWindowAreAsBefore) {
+    m_frame->resize(1000, 700);
+    QDockWidget* docked = m_frame->Bar(frame_bar::nudge);
+    QDockWidget* floating = m_frame->Bar(frame_bar::size);
+    floating->setFloating(true);
+    QApplication::processEvents();
+    ASSERT_FALSE(docked->isFloating());
+    const QSize nudge = docked->size();
+    const QSize size = floating->size();
+    const QSize window = m_frame->size();
+    set_palette_size(200);
+    ASSERT_GT(docked->height(), nudge.height());
+    ASSERT_GT(floating->height(), size.height());
+    set_palette_size(100);
+    QApplication::processEvents();
+    // Their height again, give or take what the dock area shares out beside the colour window.
+    EXPECT_LE(docked->height(), nudge.height() * 6 / 5);
+    EXPECT_LE(floating->height(), size.height() * 6 / 5);
+    EXPECT_EQ(floating->width(), size.width());
+    EXPECT_EQ(m_frame->size(), window);
 }
 
 TEST_F(LengthBars, ClicksAtTheButtonsEdgesMoveTheSelectionByTheStepAtBothSizes) {

@@ -11,7 +11,9 @@
 #include <QScreen>
 #include <QToolTip>
 #include <QUrl>
+#include <cctype>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -19,9 +21,11 @@
 #include "app/document/active_document.h"
 #include "core/base/mystring.h"
 #include "core/qvf/ceqn_export_mgr.h"
+#include "core/tables/ceqn_tables.h"
 #include "editing/editor/ceqn_editor.h"
 #include "editing/palette/palette_groups.h"
 #include "editing/palette/palette_handlers.h"
+#include "editing/palette/shortcut_keys.h"
 #include "ui/palettes/palette_bars.h"
 #include "ui/palettes/palette_pictures.h"
 #include "ui_fixture.h"
@@ -240,6 +244,71 @@ TEST_F(Palettes, EachButtonSaysWhatItsGroupHolds) {
         }
         QToolTip::hideText();
     }
+}
+
+// Every cell of every grid, in the button's grid and torn off, names what it inserts in its tip; a
+// cell a shortcut key inserts names that key too, as the shortcut tables give it, and a symbol cell
+// names its symbol as the symbol table does. Blank cells have no tip.
+TEST_F(Palettes, EveryCellSaysWhatItIsAndItsShortcut) {
+    // The keys the tables give, written as the tip writes them, for the plain and shifted Ctrl keys.
+    std::map<std::tuple<int, int, int>, std::string> ctrl_keys;
+    for (const shortcut_row& row : shortcut_rows(shortcut_table::ctrl)) {
+        if (!std::isalnum(row.key)) continue;
+        const std::string key(1, static_cast<char>(row.key));
+        for (const auto& [target, prefix] : {std::pair{row.plain, "Ctrl+"}, std::pair{row.shift, "Ctrl+Shift+"}}) {
+            if (!target.valid()) continue;
+            ctrl_keys.try_emplace({target.family == palette_family::templates ? 0 : 1, target.group, target.item},
+                                  prefix + key);
+        }
+    }
+    ASSERT_GT(ctrl_keys.size(), 10u);
+    const auto tip_over = [](QWidget* grid, QPoint at) {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, at, grid->mapToGlobal(at));
+        QApplication::sendEvent(grid, &help);
+        return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+    };
+    int with_keys = 0;
+    for (int kind : {k_palette_kind_template, k_palette_kind_symbol}) {
+        for (int group = 0; group < k_palette_group_count; ++group) {
+            const palette_group* items = palette_group_at(family_of_kind(kind), group);
+            ASSERT_NE(items, nullptr);
+            CToolPopup* popup = open(kind, group);
+            ASSERT_TRUE(popup->isVisible());
+            m_bars->Detached().OpenFor(kind, group, QPoint(300, 300));
+            CFloatDialogBar* torn = m_bars->Detached().Palette(qv::app::detached_palette_index(kind, group));
+            ASSERT_NE(torn, nullptr);
+            ASSERT_NE(torn->Grid(), nullptr);
+            for (std::size_t k = 0; k < items->items.size(); ++k) {
+                const int cell = static_cast<int>(k);
+                SCOPED_TRACE(std::string(items->name) + " cell " + std::to_string(k));
+                const palette_item& item = items->items[k];
+                if (item.action == palette_action::empty) {
+                    // A blank cell puts the tip away.
+                    for (QWidget* grid : {static_cast<QWidget*>(popup), static_cast<QWidget*>(torn->Grid())}) {
+                        tip_over(grid, (grid == popup ? popup->CellRect(cell) : torn->Grid()->CellRect(cell)).center());
+                        QTRY_VERIFY(!QToolTip::isVisible());
+                    }
+                    continue;
+                }
+                const std::string tip = tip_over(popup, popup->CellRect(cell).center());
+                EXPECT_EQ(tip_over(torn->Grid(), torn->Grid()->CellRect(cell).center()), tip);
+                EXPECT_FALSE(tip.empty());
+                if (item.action == palette_action::symbol) {
+                    EXPECT_EQ(tip.rfind(ceqn_symbol_at(item.code)->name, 0), 0u) << tip;
+                }
+                const auto key = ctrl_keys.find({kind, group, cell});
+                if (key != ctrl_keys.end()) {
+                    ++with_keys;
+                    EXPECT_NE(tip.find("(" + key->second + ")"), std::string::npos) << tip;
+                }
+            }
+            torn->hide();
+            palette(kind)->ClosePopup();
+        }
+    }
+    EXPECT_EQ(with_keys, static_cast<int>(ctrl_keys.size()));
+    QToolTip::hideText();
 }
 
 // The keyboard road opens button k at x = s 33 (k + 0.5), y = 24, whatever the scale, on a palette

@@ -41,7 +41,8 @@ TEST_F(Startup, TheCommandLinesFileOpensAndIsPainted) {
     EXPECT_FALSE(doc->IsModified());
     CChildFrame* child = app.FrameOf(doc);
     ASSERT_NE(child, nullptr);
-    EXPECT_EQ(child->windowTitle().toStdString(), "quadratic.qvf");
+    EXPECT_EQ(child->windowTitle().toStdString(), "quadratic.qvf[*]");
+    EXPECT_FALSE(child->isWindowModified());
     // The view shows the equation: a picture with ink on it, at the window's zoom.
     const auto& picture = child->View()->WindowPicture();
     ASSERT_TRUE(picture.is_valid());
@@ -52,6 +53,23 @@ TEST_F(Startup, TheCommandLinesFileOpensAndIsPainted) {
     }
     EXPECT_GT(ink, 100);
     EXPECT_EQ(child->View()->Zoom(), k_default_view_zoom);
+}
+
+TEST_F(Startup, EveryFileOfTheCommandLineOpensInItsOwnWindow) {
+    CQuorvelixApp& app = start({example("quadratic.qvf"), example("matrix.qvf"), example("radicals.qvf")});
+    const auto docs = app.Template().Documents();
+    ASSERT_EQ(docs.size(), 3u);
+    ASSERT_EQ(app.MainFrame()->MdiArea()->subWindowList().size(), 3);
+    const char* names[] = {"quadratic.qvf", "matrix.qvf", "radicals.qvf"};
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_TRUE(docs[i]->EquationLoaded());
+        ASSERT_NE(app.FrameOf(docs[i]), nullptr);
+        EXPECT_TRUE(app.FrameOf(docs[i])->windowTitle().startsWith(names[i]));
+    }
+    // The last one named is the one in front.
+    EXPECT_EQ(app.MainFrame()->MdiArea()->activeSubWindow(), app.FrameOf(docs[2]));
+    EXPECT_TRUE(m_ui.messages().empty());
 }
 
 TEST_F(Startup, AFileThatCannotBeReadLeavesAWindowAndSaysWhy) {

@@ -115,6 +115,9 @@ TEST_F(WindowKeys, CtrlSSavesCtrlWCloses) {
     QTRY_VERIFY(view->hasFocus());
     QTest::keyClicks(view, "ab");
     ASSERT_TRUE(doc->IsModified());
+    // The title marks the unsaved changes where the desktop shows that mark, and a save clears it.
+    QTRY_VERIFY(app.FrameOf(doc)->isWindowModified());
+    EXPECT_TRUE(app.FrameOf(doc)->windowTitle().endsWith("[*]"));
 
     QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
     const std::filesystem::path saved = m_folder / "typed.qvf";
@@ -122,7 +125,8 @@ TEST_F(WindowKeys, CtrlSSavesCtrlWCloses) {
     EXPECT_TRUE(std::filesystem::exists(saved));
     EXPECT_FALSE(doc->IsModified());
     // The window is named after the file it was saved as.
-    EXPECT_EQ(app.FrameOf(doc)->windowTitle(), "typed.qvf");
+    EXPECT_EQ(app.FrameOf(doc)->windowTitle(), "typed.qvf[*]");
+    EXPECT_FALSE(app.FrameOf(doc)->isWindowModified());
 
     // Saved again without a question; then closed without one, since nothing changed.
     QTest::keyClicks(view, "c");
@@ -139,6 +143,50 @@ TEST_F(WindowKeys, CtrlSSavesCtrlWCloses) {
     qv::app::CQuorvelixDoc* again = app.OpenDocumentFile(&path);
     ASSERT_NE(again, nullptr);
     EXPECT_NE(qv::test::content_text(*again).find("abc"), std::string::npos) << qv::test::content_text(*again);
+}
+
+// On an X server, where closing a menu does not move the window activation about as the offscreen
+// platform does (which gives the focus back by itself): the menu bar that Escape left holding the
+// keyboard lets go of it, and the next letter goes into the equation instead of opening a menu.
+TEST_F(WindowKeys, AMenuClosedWithEscapeGivesTheKeysBackToTheEquation) {
+    constexpr const char* k_inner_switch = "QV_MENU_ESCAPE_ON_X";
+    if (qEnvironmentVariableIsEmpty(k_inner_switch)) {
+        run_under_virtual_screen(k_inner_switch, "WindowKeys.AMenuClosedWithEscapeGivesTheKeysBackToTheEquation");
+        return;
+    }
+    CQuorvelixApp& app = start({});
+    CMainFrame* frame = app.MainFrame();
+    qv::app::CQuorvelixDoc* doc = app.Template().Documents().at(0);
+    CQuorvelixView* view = app.FrameOf(doc)->View();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClicks(view, "q");
+    QMenuBar* bar = frame->menuBar();
+    for (const char* title : {"&View", "&Edit"}) {
+        SCOPED_TRACE(title);
+        QAction* top = nullptr;
+        for (QAction* action : bar->actions()) {
+            if (action->text() == title) top = action;
+        }
+        ASSERT_NE(top, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        QTRY_VERIFY(top->menu()->isVisible());
+        QTest::keyClick(top->menu(), Qt::Key_Escape);
+        QTRY_VERIFY(!top->menu()->isVisible());
+        // Given the time a person takes before the next key: the menu bar holds the keyboard no more.
+        QTest::qWait(200);
+        EXPECT_FALSE(bar->hasFocus());
+        EXPECT_EQ(QApplication::focusWidget(), view);
+        const std::string before = qv::test::content_text(*doc);
+        QTest::keyClicks(QApplication::focusWidget(), "w");
+        QTest::qWait(100);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        EXPECT_NE(qv::test::content_text(*doc), before);
+    }
+    EXPECT_NE(qv::test::content_text(*doc).find("qww"), std::string::npos) << qv::test::content_text(*doc);
 }
 
 class WindowMenus : public qv::test::ui_test {};
@@ -173,7 +221,8 @@ TEST_F(WindowMenus, TheTitleTheWindowListAndTheBarsItems) {
     EXPECT_TRUE(texts.contains("Size &Info Window"));
     ASSERT_EQ(listed.size(), 2);
     const QList<QMdiSubWindow*> windows = frame->MdiArea()->subWindowList();
-    EXPECT_TRUE(listed[0].endsWith(windows[0]->windowTitle())) << listed[0].toStdString();
+    EXPECT_TRUE(listed[0].endsWith(windows[0]->windowTitle().remove("[*]"))) << listed[0].toStdString();
+    EXPECT_FALSE(listed[0].contains("[*]")) << listed[0].toStdString();
     first->trigger();
     EXPECT_EQ(frame->MdiArea()->activeSubWindow(), windows[0]);
     Q_EMIT window->aboutToShow();

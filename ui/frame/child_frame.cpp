@@ -28,7 +28,9 @@ void CChildFrame::UpdateTitle() {
     if (m_doc == nullptr) return;
     // A document opened from a file is titled with its path; the window shows the file's name.
     const QString title = QString::fromStdString(m_doc->GetTitle());
-    setWindowTitle(m_doc->GetTitle() == m_doc->GetPathName() ? QFileInfo(title).fileName() : title);
+    // "[*]" is where the desktop shows the mark of unsaved changes.
+    setWindowTitle((m_doc->GetTitle() == m_doc->GetPathName() ? QFileInfo(title).fileName() : title) + "[*]");
+    setWindowModified(m_doc->IsModified());
 }
 
 bool CChildFrame::CanCloseFrame() {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
@@ -11,6 +12,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWindow>
 #include <algorithm>
 #include <optional>
@@ -22,6 +24,7 @@
 #include "app/commands/style_bar.h"
 #include "app/commands/view_commands.h"
 #include "app/shell/help_pages.h"
+#include "app/shell/recent_files.h"
 #include "core/model/ceqn_scale.h"
 #include "ui/bars/clips_bar.h"
 #include "ui/bars/color_list_bar.h"
@@ -136,6 +139,8 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
         });
     options->setObjectName("ImportExportOptions");
     file->addSeparator();
+    m_file_menu = file;
+    m_recent_end = file->addSeparator();
     file->addAction(tr("E&xit"), QKeySequence::Quit, this, &QWidget::close);
     QMenu* window = new QMenu(tr("&Window"), this);
     BuildDocumentMenus(file, file_end);
@@ -184,6 +189,14 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
     file_open->setObjectName("OpenFile");
     file_new->setObjectName("NewFile");
     tools->addAction(file_open);
+    // The Open button's arrow lists the recent files.
+    m_recent_menu = new QMenu(tr("Recent File"), this);
+    m_recent_menu->setObjectName("RecentFiles");
+    if (auto* open_button = qobject_cast<QToolButton*>(tools->widgetForAction(file_open))) {
+        open_button->setMenu(m_recent_menu);
+        open_button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    SetRecentFiles({});
     AddCommandButtons(tools);
     tools->AddBoxes();
     m_bars[static_cast<std::size_t>(frame_bar::edit)] = new QDockWidget(tr("Main Toolbar"), this);
@@ -225,7 +238,51 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
         qv::app::set_zoom(context, *rate);
         UpdateCommandStates();
     });
+    // A menu closed with Escape leaves the menu bar holding the keyboard, where the next letter
+    // would open another menu: once no menu is open any more, the keys belong to the equation again.
+    for (QAction* top : menuBar()->actions()) {
+        if (QMenu* menu = top->menu()) {
+            connect(menu, &QMenu::aboutToHide, this, [this] {
+                QTimer::singleShot(0, this, [this] {
+                    if (QApplication::activePopupWidget() != nullptr || !menuBar()->hasFocus()) return;
+                    // Escape is how the menu bar itself lets go of the keyboard.
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QCoreApplication::sendEvent(menuBar(), &escape);
+                    FocusView();
+                });
+            });
+        }
+    }
     UpdateCommandStates();
+}
+
+void CMainFrame::SetRecentFiles(const std::vector<std::string>& paths) {
+    if (m_file_menu == nullptr || m_recent_menu == nullptr) return;
+    for (QAction* item : m_recent_items) {
+        m_file_menu->removeAction(item);
+        item->deleteLater();
+    }
+    m_recent_items.clear();
+    m_recent_menu->clear();
+    // The frame that edits one equation for another program opens no files.
+    if (m_kind != frame_kind::multiple_documents) return;
+    const auto add = [this](const QString& text, const std::string* path) {
+        QAction* item = new QAction(text, m_file_menu);
+        if (path == nullptr) {
+            item->setEnabled(false);
+        } else {
+            connect(item, &QAction::triggered, this, [this, chosen = *path] {
+                if (m_hooks.open_recent) m_hooks.open_recent(chosen);
+            });
+        }
+        m_file_menu->insertAction(m_recent_end, item);
+        m_recent_menu->addAction(item);
+        m_recent_items.push_back(item);
+    };
+    if (paths.empty()) add(tr(qv::app::k_recent_files_empty_text), nullptr);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        add(QString::fromStdString(qv::app::recent_files::menu_text(i, paths[i])), &paths[i]);
+    }
 }
 
 CMainFrame::~CMainFrame() {
@@ -414,9 +471,15 @@ void CMainFrame::ActivateFrame() {
     winId();
     QWindow* native = windowHandle();
     const QMargins borders = native != nullptr ? native->frameMargins() : QMargins();
+    qv::app::frame_rect inside = p.normal;
+    // At the first start the window is made tall enough for the bars beside the equations to show
+    // whole (the colour window's buttons among them), as far as the screen allows.
+    if (m_kind == frame_kind::multiple_documents && p == qv::app::window_placement{}) {
+        inside.bottom = std::max(inside.bottom, inside.top + sizeHint().height());
+    }
     const qv::app::frame_rect outer =
-        qv::app::fit_within({p.normal.left, p.normal.top, p.normal.right + borders.left() + borders.right(),
-                             p.normal.bottom + borders.top() + borders.bottom()},
+        qv::app::fit_within({inside.left, inside.top, inside.right + borders.left() + borders.right(),
+                             inside.bottom + borders.top() + borders.bottom()},
                             WorkArea());
     resize(outer.width() - borders.left() - borders.right(), outer.height() - borders.top() - borders.bottom());
     if (native != nullptr) {
@@ -438,6 +501,21 @@ void CMainFrame::ActivateFrame() {
         if (native != nullptr) native->installEventFilter(this);
         m_fit_when_exposed = true;
         showNormal();
+    }
+    ShowFloatingBarsAbove();
+    // The nudge and size bars keep their own height; the room left beside the equations goes to the
+    // colour window.
+    QTimer::singleShot(0, this, [this] { FitLengthBars(false); });
+}
+
+void CMainFrame::ShowFloatingBarsAbove() {
+    // Floating bars and torn-off grids brought back before the main window was on the screen were
+    // taken by the window manager for windows of their own, and it stacked the main window over them.
+    // Shown again now that it is there, they are its own windows and stay above it.
+    for (QDockWidget* dock : findChildren<QDockWidget*>()) {
+        if (!dock->isFloating() || dock->isHidden()) continue;
+        dock->hide();
+        dock->show();
     }
 }
 
@@ -483,7 +561,7 @@ CChildFrame* CMainFrame::AddChildFrame(CChildFrame* child) {
         // The one document fills the frame, and the frame's title names it.
         child->setWindowFlags(Qt::FramelessWindowHint);
         child->showMaximized();
-        setWindowTitle(child->windowTitle() + " - " + k_plugin_frame_title);
+        setWindowTitle(child->windowTitle().remove(QStringLiteral("[*]")) + " - " + k_plugin_frame_title);
         m_mdi->setActiveSubWindow(child);
         return child;
     }

@@ -60,6 +60,8 @@ inline constexpr qv::app::frame_rect k_single_window_rect = {10, 10, 800, 600};
 struct main_frame_hooks {
     std::function<void()> file_new;
     std::function<void()> file_open;
+    // A file of the recent-file list, chosen in the File menu or the Open button's list.
+    std::function<void(const std::string& path)> open_recent;
     std::function<void()> import_export_options;
     std::function<void()> about;
     std::function<void()> check_update;
@@ -117,6 +119,14 @@ public:
     // Every command item enabled, checked and named as the active document's update handlers say.
     void UpdateCommandStates();
 
+    // The recent-file list shown in the File menu (before Exit) and in the Open button's list, the
+    // latest first; without files both show "Recent File", disabled.
+    void SetRecentFiles(const std::vector<std::string>& paths);
+    // The Open button's list of recent files.
+    QMenu* RecentFilesMenu() const { return m_recent_menu; }
+    // The File menu's recent-file items, in order.
+    const std::vector<QAction*>& RecentFileItems() const { return m_recent_items; }
+
     // The frame's own commands (Window menu, palette sizes): their items, and running one.
     QAction* FrameAction(int id) const;
     void RunFrameCommand(int id);
@@ -173,9 +183,14 @@ private:
     // smaller, title bar and borders included, to lie whole within it.
     qv::app::frame_rect WorkArea() const;
     void KeepWholeOnScreen();
+    // Shows the visible floating bars again, above the main window.
+    void ShowFloatingBarsAbove();
 
     void CreateBars();
     void CreateLengthBars();
+    // The nudge and size bars brought to their height beside the equations, and floating ones (when
+    // `floating_too`, after a change of scale) to their size.
+    void FitLengthBars(bool floating_too);
     void RestoreBarState(const qv::app::frame_bars_state& state);
     void SaveBarState();
 
@@ -202,6 +217,13 @@ private:
     CMacroItemDialogBar* m_clips_bar = nullptr;
     QMenu* m_window_menu = nullptr;
     std::vector<QAction*> m_window_list;
+    QMenu* m_file_menu = nullptr;
+    // The File menu's recent files stand before this separator (the one above Exit).
+    QAction* m_recent_end = nullptr;
+    std::vector<QAction*> m_recent_items;
+    QMenu* m_recent_menu = nullptr;
+    // The window's size at each palette size it was left at.
+    std::map<int, QSize> m_size_at_scale;
 };
 
 }  // namespace qv::ui

@@ -1,10 +1,12 @@
 // The main frame's bar commands (the Window menu, the palette sizes, the detached palettes) and its
 // style and status bars, which follow the active equation and apply what the user picks in them.
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTimer>
 #include <filesystem>
 
 #include "app/commands/command_ids.h"
@@ -82,6 +84,7 @@ void CMainFrame::UpdateWindowList() {
     for (QMdiSubWindow* window : windows) {
         ++number;
         QString title = window->windowTitle();
+        title.remove(QStringLiteral("[*]"));
         title.replace('&', "&&");
         const QString text =
             number <= 9 ? QString("&%1 %2").arg(number).arg(title) : QString("%1 %2").arg(number).arg(title);
@@ -116,9 +119,20 @@ void CMainFrame::RunFrameCommand(int id) {
         if (item.window) {
             detached.ChangeScale(item.percent);
         } else {
+            const int was = m_palettes->Scale();
+            if (windowState() == Qt::WindowNoState) m_size_at_scale[was] = size();
             m_palettes->SetScale(item.percent);
             m_nudge_bar->SetScale(item.percent);
             m_size_bar->SetScale(item.percent);
+            FitLengthBars(true);
+            // Back at a size it had before, the window takes the size it had then: larger bars may
+            // have made it grow, and it does not stay grown once they are small again.
+            const auto before = m_size_at_scale.find(item.percent);
+            if (item.percent < was && before != m_size_at_scale.end() && windowState() == Qt::WindowNoState) {
+                resize(before->second.expandedTo(minimumSizeHint()));
+            }
+            // Once the frame has laid itself out at its size, the bars take theirs within it.
+            QTimer::singleShot(0, this, [this] { FitLengthBars(false); });
         }
         update();
         UpdateFrameCommandStates();
@@ -207,6 +221,31 @@ void CMainFrame::CreateLengthBars() {
         dock->setWidget(inside);
         m_bars[static_cast<std::size_t>(bar)] = dock;
     }
+}
+
+void CMainFrame::FitLengthBars(bool floating_too) {
+    // The bars take their new size, smaller as well as larger: a docked bar keeps the room the dock
+    // gave it unless asked, a floating one its window's size.
+    QList<QDockWidget*> docked;
+    QList<int> heights;
+    for (const frame_bar bar : {frame_bar::nudge, frame_bar::size}) {
+        QDockWidget* dock = Bar(bar);
+        if (dock == nullptr || dock->widget() == nullptr) continue;
+        dock->widget()->adjustSize();
+        dock->widget()->updateGeometry();
+        if (dock->layout() != nullptr) dock->layout()->activate();
+        if (dock->isFloating()) {
+            if (floating_too) dock->resize(dock->sizeHint());
+            continue;
+        }
+        docked.push_back(dock);
+        heights.push_back(dock->sizeHint().height());
+    }
+    // The frame's own layout takes the bars' new sizes (and least sizes) before it places them.
+    if (layout() != nullptr) layout()->activate();
+    if (docked.isEmpty()) return;
+    // Their height only: the bars beside the equations share one width with the colour window.
+    resizeDocks(docked, heights, Qt::Vertical);
 }
 
 void CMainFrame::UpdateLengthBars() {

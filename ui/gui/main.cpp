@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
         dialog.setWindowTitle("Open");
         dialog.SetParentWnd(QApplication::activeWindow());
         if (dialog.exec() != QDialog::Accepted || dialog.PathName().isEmpty()) return std::nullopt;
-        return qv::ui::app_options::open_file_choice{
-            dialog.PathName().toStdString(), static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
+        return qv::ui::app_options::open_file_choice{dialog.PathName().toStdString(),
+                                                     static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
     };
     options.ask_save_path = [](qv::app::CQuorvelixDoc& doc) {
         qv::ui::CKSFileDialog dialog(false, QString(), QString::fromStdString(doc.GetTitle()) + ".qvf",

@@ -218,6 +218,9 @@ void CMacroPalette::Layout() {
     const int needed = (m_set.count() + m_columns - 1) / m_columns;
     if (needed < m_first_row) m_first_row = needed;
     if (needed < m_rows + m_first_row) m_first_row = needed - m_rows + 1;
+    // A panel with room for one row, partly shown, still shows the last clips' row, not the empty one
+    // past it.
+    if (m_first_row > needed - 1) m_first_row = needed - 1;
     if (m_first_row < 0) m_first_row = 0;
     const QSignalBlocker quiet(m_scroll);
     m_scroll->setRange(0, std::max(0, needed - m_rows + 1));

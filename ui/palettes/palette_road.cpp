@@ -1,8 +1,11 @@
 #include "ui/palettes/palette_road.h"
 
 #include <QDrag>
+#include <QToolTip>
 
 #include "app/document/active_document.h"
+#include "editing/palette/palette_cell_names.h"
+#include "ui/palettes/palette_geometry.h"
 #include "ui/palettes/user_item_palette.h"
 #include "ui/view/equation_view.h"
 
@@ -73,6 +76,16 @@ bool insert_palette_cell(int kind, int button, int cell, unsigned modifiers) {
     // Typing goes on in the equation, not in the palette that was pressed.
     if (auto* bridge = dynamic_cast<view_bridge*>(view)) bridge->take_focus();
     return inserted;
+}
+
+void show_palette_cell_tip(QWidget* grid, const QPoint& global, int kind, int button, int cell, const QRect& rect) {
+    const std::string tip =
+        cell >= 0 && (kind == 0 || kind == 1) ? palette_cell_tip(family_of_kind(kind), button, cell) : std::string();
+    if (tip.empty()) {
+        QToolTip::hideText();
+        return;
+    }
+    QToolTip::showText(global, QString::fromStdString(tip), grid, rect);
 }
 
 bool add_user_item(int kind, int button, int cell) {

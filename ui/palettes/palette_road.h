@@ -59,6 +59,9 @@ void get_frame_bar(unsigned bits);
 // editor refused the cell. `modifiers`: the keymap's modifiers of the click (Shift asks the
 // integrals for a stretchy sign).
 bool insert_palette_cell(int kind, int button, int cell, unsigned modifiers = 0);
+// The tip over a cell of a grid (its name and shortcut keys) shown for a help event of `grid` over
+// `cell` (-1: none) within `rect`; no tip over a blank cell or between cells.
+void show_palette_cell_tip(QWidget* grid, const QPoint& global, int kind, int button, int cell, const QRect& rect);
 // Adds the cell to the main frame's user-item strip; false without one.
 bool add_user_item(int kind, int button, int cell);
 

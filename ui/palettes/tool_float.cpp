@@ -1,5 +1,6 @@
 #include "ui/palettes/tool_float.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -110,6 +111,14 @@ void CToolFloat::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     insert_palette_cell(m_kind, m_button, cell, key_modifiers(event->modifiers()));
+}
+
+bool CToolFloat::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int cell = CellAt(help->pos());
+    show_palette_cell_tip(this, help->globalPos(), m_kind, m_button, cell, cell >= 0 ? CellRect(cell) : QRect());
+    return true;
 }
 
 void CToolFloat::leaveEvent(QEvent* event) {

@@ -44,6 +44,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // A cell's tip: its name and shortcut.
+    bool event(QEvent* event) override;
 
 private:
     cell_grid Grid() const;

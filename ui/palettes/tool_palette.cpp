@@ -393,6 +393,14 @@ void CToolPalette::mousePressEvent(QMouseEvent* event) {
     qApp->installEventFilter(this);
 }
 
+bool CToolPopup::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int cell = CellAt(help->pos());
+    show_palette_cell_tip(this, help->globalPos(), m_kind, m_button, cell, cell >= 0 ? CellRect(cell) : QRect());
+    return true;
+}
+
 bool CToolPalette::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);

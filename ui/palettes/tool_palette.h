@@ -50,6 +50,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // A cell's tip: its name and shortcut.
+    bool event(QEvent* event) override;
 
 private:
     const CTransparentBitmap* m_grid = nullptr;

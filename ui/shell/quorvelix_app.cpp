@@ -18,8 +18,10 @@
 #include "app/commands/view_activation.h"
 #include "app/document/active_document.h"
 #include "app/document/doc_open.h"
+#include "app/document/doc_save.h"
 #include "app/document/run_mode.h"
 #include "app/shell/help_pages.h"
+#include "app/shell/recent_files.h"
 #include "app/shell/shell_registration.h"
 #include "app/shell/tips.h"
 #include "app/values/program_helpers.h"
@@ -124,6 +126,7 @@ CQuorvelixApp::CQuorvelixApp(app_options options) : m_options(std::move(options)
 
 CQuorvelixApp::~CQuorvelixApp() {
     StopUpdateCheck();
+    if (m_frame != nullptr) qv::app::set_saved_file_listener(nullptr);
     // Only a start that made documents made one of them the active one.
     if (m_template != nullptr) qv::app::set_active_document(nullptr);
     delete m_frame.data();
@@ -242,12 +245,12 @@ start_result CQuorvelixApp::InitNormalMode(const qv::app::command_line& cl) {
     m_frame->ActivateFrame();
     // Before the command line's file, so that the file's window ends up the active one.
     if (m_settings.check_auto_recover != 0) RecoverAutoSavedDocuments();
-    const std::string* file = cl.file.empty() ? nullptr : &cl.file;
-    if (OpenDocumentFile(file) == nullptr) {
-        if (file == nullptr) return start_result::failed;
-        // A file that cannot be read still leaves the editor with an empty equation.
-        OpenDocumentFile(nullptr);
-    }
+    // Each file named opens in its own window, the last one named ends up the active one.
+    bool any_opened = false;
+    for (const std::string& file : cl.files) any_opened = OpenDocumentFile(&file) != nullptr || any_opened;
+    if (cl.files.empty() && OpenDocumentFile(nullptr) == nullptr) return start_result::failed;
+    // Files none of which can be read still leave the editor with an empty equation.
+    if (!cl.files.empty() && !any_opened) OpenDocumentFile(nullptr);
     if (m_options.tips_at_startup && qv::app::tips_at_startup(Profile())) m_frame->OnTipOfTheDay();
     return start_result::run;
 }
@@ -341,6 +344,7 @@ void CQuorvelixApp::CreateMainFrame(bool host_mode) {
     main_frame_hooks hooks;
     hooks.file_new = [this] { OpenDocumentFile(nullptr); };
     hooks.file_open = [this] { OnFileOpen(); };
+    hooks.open_recent = [this](const std::string& path) { OpenRecentFile(path); };
     hooks.about = [this] { OnAppAbout(); };
     hooks.check_update = [this] { OnHelpCheckUpdate(); };
     hooks.help_page = [this](int id) { OnHelpPage(id); };
@@ -359,6 +363,9 @@ void CQuorvelixApp::CreateMainFrame(bool host_mode) {
     connect(m_autosave_timer, &QTimer::timeout, this, &CQuorvelixApp::OnAutoSaveTimer);
     m_autosave_timer->start(m_options.autosave.timer_ms);
     m_frame->setWindowIcon(QIcon(":/desktop/quorvelix-editor.svg"));
+    m_frame->SetRecentFiles(qv::app::recent_files(Profile()).paths());
+    // A file saved under a name comes to the top of the list, as one opened does.
+    qv::app::set_saved_file_listener([this](const std::string& path) { RememberRecentFile(path); });
     connect(m_frame->MdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         // The window that was active loses the user's attention: a changed native file saves itself.
         if (qv::app::CQuorvelixDoc* previous = qv::app::get_active_document())
@@ -389,6 +396,7 @@ qv::app::CQuorvelixDoc* CQuorvelixApp::OpenDocumentFile(const std::string* path)
     if (auto* bridge = dynamic_cast<view_bridge*>(doc->GetFirstView())) bridge->attach(child->View());
     qv::app::set_active_document(doc);
     if (path != nullptr) {
+        if (doc->LastOpenResult() != qv::app::open_result::failed) RememberRecentFile(*path);
         ShowAddedDocuments();
         TellImportLosses(first);
     }
@@ -418,17 +426,54 @@ void CQuorvelixApp::OnFileOpen() {
     if (!m_options.ask_open_file || m_template == nullptr || m_frame == nullptr) return;
     const std::optional<app_options::open_file_choice> chosen = m_options.ask_open_file();
     if (!chosen || chosen->path.empty()) return;
+    bool failed = false;
+    OpenChosenFile(chosen->path, chosen->filter_index, failed);
+}
+
+void CQuorvelixApp::OpenRecentFile(const std::string& path) {
+    if (m_template == nullptr || m_frame == nullptr) return;
+    bool failed = false;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        // Opening a name that is gone would make a new empty file under it.
+        tell("The file " + path + " cannot be opened: it is not there any more.", qv::platform::message_icon::warning);
+        failed = true;
+    } else {
+        OpenChosenFile(path, qv::app::k_open_filter_all_equations, failed);
+    }
+    if (!failed) return;
+    qv::app::recent_files recent(Profile());
+    recent.remove(path);
+    m_frame->SetRecentFiles(recent.paths());
+}
+
+void CQuorvelixApp::RememberRecentFile(const std::string& path) {
+    qv::app::recent_files recent(Profile());
+    recent.add(path);
+    if (m_frame != nullptr) m_frame->SetRecentFiles(recent.paths());
+}
+
+bool CQuorvelixApp::OpenChosenFile(const std::string& path, int filter_index, bool& failed) {
+    failed = false;
     const impexp_options_t options = ::impexp_options().GetOptions();
     std::vector<std::string> titles;
     for (const qv::app::CQuorvelixDoc* doc : m_template->Documents()) titles.push_back(doc->GetTitle());
-    if (qv::app::is_open_already(titles, chosen->path, chosen->filter_index, options)) {
+    if (qv::app::is_open_already(titles, path, filter_index, options)) {
         tell(qv::app::k_file_open_already_message, qv::platform::message_icon::warning);
-        return;
+        return false;
     }
-    const qv::app::open_choice choice = qv::app::open_choice_for(chosen->path, chosen->filter_index, options);
+    const qv::app::open_choice choice = qv::app::open_choice_for(path, filter_index, options);
     const std::size_t first = m_template->Documents().size();
     qv::app::CQuorvelixDoc* doc = m_template->OpenDocumentFile(choice.path, choice.branch);
-    if (doc == nullptr) return;
+    failed = doc == nullptr;
+    if (doc == nullptr) return false;
+    // A file nothing could read was told about by its reader; no empty window stands for it.
+    if (doc->LastOpenResult() == qv::app::open_result::failed) {
+        m_template->CloseDocument(doc);
+        failed = true;
+        return false;
+    }
+    RememberRecentFile(choice.path);
     // The first equation's window first, then one for each further equation of the file, in order.
     if (m_autosave != nullptr) m_autosave->Attach(doc);
     CChildFrame* child = m_frame->AddChild(doc, ViewZoom(), ChildHooks());
@@ -436,6 +481,7 @@ void CQuorvelixApp::OnFileOpen() {
     qv::app::set_active_document(doc);
     ShowAddedDocuments();
     TellImportLosses(first);
+    return true;
 }
 
 void CQuorvelixApp::OnAppAbout() {

@@ -50,7 +50,7 @@ struct app_options {
     std::function<std::time_t()> now = [] { return std::time(nullptr); };
     // Asked where to save a document without a native file; empty: cancelled.
     std::function<std::string(qv::app::CQuorvelixDoc&)> ask_save_path;
-    // Asked which file to open and with which filter of the open dialog (from 1); nullopt: cancelled.
+    // Asked which file to open and with which filter of the open dialog (its place in the list); nullopt: cancelled.
     struct open_file_choice {
         std::string path;
         int filter_index = qv::app::k_open_filter_all_files;
@@ -78,7 +78,8 @@ enum class start_result {
     failed,  // the start failed; the user was told why
 };
 
-// The open dialog's fourteen filters as the desktop's file dialog takes them, in order.
+// The open dialog's filters as the desktop's file dialog takes them, in order: an entry's place is its
+// filter index (the first takes every equation file).
 QStringList open_dialog_filters();
 
 // The per-user name of the host-mode editor's hand-over point.
@@ -121,6 +122,9 @@ public:
 
     // File Open: the open dialog, the reader its filter or the name selects, one window per equation.
     void OnFileOpen();
+    // A file of the recent-file list, opened by its kind; one that is gone or that nothing could read
+    // leaves the list.
+    void OpenRecentFile(const std::string& path);
     // Help, About: the About box, modal.
     void OnAppAbout();
     // The update check, off the GUI thread; its answer is shown when it arrives. Silent: the start's
@@ -158,6 +162,11 @@ private:
     // Tells once, in one notice, what the readers could not keep of the equations opened from a file (the
     // template's documents from `first` on); nothing when they kept everything.
     void TellImportLosses(std::size_t first);
+    // File Open's reading of a chosen file; false when it was open already or nothing could read it
+    // (`failed` tells which).
+    bool OpenChosenFile(const std::string& path, int filter_index, bool& failed);
+    // The file goes to the top of the recent-file list, which the menus then show.
+    void RememberRecentFile(const std::string& path);
     void FinishUpdateCheck(const qv::app::http_reply& reply, bool silent);
     void StopUpdateCheck();
 

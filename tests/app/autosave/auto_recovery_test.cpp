@@ -142,6 +142,28 @@ TEST_F(AutoRecoveryTest, NothingIsWrittenThatIsOffSavedOrNotActive) {
     EXPECT_TRUE(writes_.empty());
 }
 
+TEST_F(AutoRecoveryTest, SwitchedOnWhileADocumentIsOpenItIsCoveredToo) {
+    bool on = false;
+    auto s = std::make_unique<auto_recovery_service>(timing_, [&on] { return on; });
+    CQuorvelixDoc* doc = new_document(*s);
+    ASSERT_EQ(s->RecordOf(doc)->Editor(), nullptr);
+    tick_at(*s, doc, 0);
+    edit(*doc);
+    tick_at(*s, doc, 20 * k_second);
+    EXPECT_TRUE(writes_.empty());
+
+    on = true;
+    edit(*doc, "y");
+    tick_at(*s, doc, 40 * k_second);
+    ASSERT_EQ(writes_.size(), 1u);
+    EXPECT_EQ(s->RecordOf(doc)->Editor(), doc);
+    EXPECT_EQ(read_bytes(s->RecordOf(doc)->Path()), written_text(*doc));
+    // Closed, its file goes as any other's.
+    const std::string path = s->RecordOf(doc)->Path();
+    s->Detach(doc);
+    EXPECT_FALSE(fs::exists(path));
+}
+
 TEST_F(AutoRecoveryTest, AFailedWriteKeepsTheChangeMarkAndIsTriedAgainLater) {
     auto s = service();
     CQuorvelixDoc* doc = new_document(*s);

@@ -60,4 +60,12 @@ TEST(CommandLine, PicksTheRunModePortAndFile) {
     }
 }
 
+TEST(CommandLine, EveryFileNamedOpensInOrder) {
+    const command_line cl = parse_command_line({"A.qvf", "--verbose", "B.qvf", "c d.tex"});
+    EXPECT_EQ(cl.mode, run_mode::normal);
+    EXPECT_EQ(cl.file, "A.qvf");
+    EXPECT_EQ(cl.files, (std::vector<std::string>{"A.qvf", "B.qvf", "c d.tex"}));
+    EXPECT_TRUE(parse_command_line({"--verbose"}).files.empty());
+}
+
 }  // namespace

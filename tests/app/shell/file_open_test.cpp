@@ -13,20 +13,26 @@ TEST(FileOpenFilters, FourteenInOrderWithTheMathMLEntryFollowingTheOptions) {
     options.MathMLExpHTMLHeader = 1;
     options.MathMLImpUseMathBlockForMSWord = 0;
     std::vector<save_filter> filters = open_filters(options);
-    ASSERT_EQ(filters.size(), static_cast<std::size_t>(k_open_filter_count));
-    EXPECT_EQ(filters[0].description, "Quorvelix file (*.qvf)");
-    EXPECT_EQ(filters[0].patterns, "*.qvf;*.qvc");
-    EXPECT_EQ(filters[5].patterns, "*.jpg;*.jpeg");
-    EXPECT_EQ(filters[9].patterns, "*.html;*.htm;*.xml;*.mml;*.mathml");
-    EXPECT_EQ(filters[10].description, "TeX file (*.tex, *.lat, *.latex, *.txt)");
-    EXPECT_EQ(filters[11].patterns, "*.txt;*.amath");
-    EXPECT_EQ(filters[12].patterns, "*.mathtxt");
+    // The entry of every equation file first, then the fourteen at their indexes.
+    ASSERT_EQ(filters.size(), static_cast<std::size_t>(k_open_filter_count) + 1);
+    EXPECT_EQ(filters[k_open_filter_all_equations].description, "All equation files");
+    EXPECT_EQ(filters[k_open_filter_all_equations].patterns,
+              "*.qvf;*.qvc;*.wmf;*.eps;*.pdf;*.bmp;*.jpg;*.jpeg;*.gif;*.png;*.svg;*.html;*.htm;*.xml;*.mml;"
+              "*.mathml;*.tex;*.lat;*.latex;*.txt;*.amath;*.mathtxt");
+    EXPECT_EQ(filters[k_open_filter_all_files].description, "All Files (*.*)");
+    EXPECT_EQ(filters[1].description, "Quorvelix file (*.qvf)");
+    EXPECT_EQ(filters[1].patterns, "*.qvf;*.qvc");
+    EXPECT_EQ(filters[6].patterns, "*.jpg;*.jpeg");
+    EXPECT_EQ(filters[10].patterns, "*.html;*.htm;*.xml;*.mml;*.mathml");
+    EXPECT_EQ(filters[11].description, "TeX file (*.tex, *.lat, *.latex, *.txt)");
+    EXPECT_EQ(filters[12].patterns, "*.txt;*.amath");
+    EXPECT_EQ(filters[13].patterns, "*.mathtxt");
     options.MathMLImpUseMathBlockForMSWord = 1;
     filters = open_filters(options);
-    EXPECT_EQ(filters[9].patterns, "*.xml;*.mml;*.mathml;*.html;*.htm");
+    EXPECT_EQ(filters[10].patterns, "*.xml;*.mml;*.mathml;*.html;*.htm");
 }
 
-TEST(FileOpenChoice, WithAnExtensionTheFilterDecidesWithoutOneItAddsItsOwn) {
+TEST(FileOpenChoice, ATypedNameOpensAsItsKindWithoutAnExtensionTheFilterAddsItsOwn) {
     struct choice_case {
         const char* path;
         int filter;
@@ -35,7 +41,14 @@ TEST(FileOpenChoice, WithAnExtensionTheFilterDecidesWithoutOneItAddsItsOwn) {
         open_branch branch;
     };
     const choice_case cases[] = {
-        {"/d/pic.eps", 8, false, "/d/pic.eps", open_branch::png},
+        // A name of a kind the program reads opens as that kind whatever the filter; a filter that
+        // lists the extension (a .txt under AsciiMath) decides; an unknown extension leaves it to the filter.
+        {"/d/pic.eps", 8, false, "/d/pic.eps", open_branch::eps},
+        {"/d/f.tex", 1, false, "/d/f.tex", open_branch::latex},
+        {"/d/eq.mml", 1, false, "/d/eq.mml", open_branch::mathml},
+        {"/d/pic.png", 1, false, "/d/pic.png", open_branch::png},
+        {"/d/f.txt", 12, false, "/d/f.txt", open_branch::asciimath},
+        {"/d/f.data", 11, false, "/d/f.data", open_branch::latex},
         {"/d/pic", 9, false, "/d/pic.svg", open_branch::svg},
         {"/d/eqs", 10, false, "/d/eqs.xml", open_branch::mathml},
         {"/d/eqs", 10, true, "/d/eqs.html", open_branch::mathml},
