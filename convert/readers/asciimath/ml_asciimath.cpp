@@ -219,6 +219,22 @@ bool CMlAsciiMath::ReadElements(const std::string& text, const CMlAttribute& att
     if (too_deep_) return false;
     const std::size_t count = elements.size();
     const auto is_script = [](const asciimath_element& e) { return e.kind == kSubscript || e.kind == kSuperscript; };
+    const auto operand_at = [&](std::size_t j) {
+        asciimath_operand operand;
+        if (j >= count || is_script(elements[j])) return operand;
+        operand.element = &elements[j];
+        operand.span = 1;
+        if (j + 1 < count && is_script(elements[j + 1])) {
+            const asciimath_element& first = elements[j + 1];
+            (first.kind == kSubscript ? operand.sub : operand.sup) = &first;
+            operand.span = 2;
+            if (j + 2 < count && is_script(elements[j + 2]) && elements[j + 2].kind != first.kind) {
+                (operand.sub == nullptr ? operand.sub : operand.sup) = &elements[j + 2];
+                operand.span = 3;
+            }
+        }
+        return operand;
+    };
     for (std::size_t i = 0; i < count; ++i) {
         const asciimath_element& element = elements[i];
         bool consumed = false;
@@ -236,7 +252,7 @@ bool CMlAsciiMath::ReadElements(const std::string& text, const CMlAttribute& att
             asciimath_element base;
             base.kind = kArgument;
             base.attribute = attribute;
-            if (!ReadScript(base, sub, sup, attribute, parent, nullptr, consumed)) return false;
+            if (!ReadScript(base, sub, sup, attribute, parent, asciimath_operand{}, consumed)) return false;
             if (pair) ++i;
             continue;
         }
@@ -249,20 +265,20 @@ bool CMlAsciiMath::ReadElements(const std::string& text, const CMlAttribute& att
                 (sub == nullptr ? sub : sup) = &elements[i + 2];
                 last = i + 2;
             }
-            const asciimath_element* following = last + 1 < count ? &elements[last + 1] : nullptr;
+            const asciimath_operand following = operand_at(last + 1);
             if (!ReadScript(element, sub, sup, attribute, parent, following, consumed)) return false;
-            i = consumed ? last + 1 : last;
+            i = consumed ? last + following.span : last;
             continue;
         }
-        const asciimath_element* following = (element.kind == kSymbol && i + 1 < count) ? &elements[i + 1] : nullptr;
+        const asciimath_operand following = element.kind == kSymbol ? operand_at(i + 1) : asciimath_operand{};
         if (!ReadCommand(element, attribute, parent, following, consumed)) return false;
-        if (consumed) ++i;
+        if (consumed) i += following.span;
     }
     return true;
 }
 
 bool CMlAsciiMath::ReadCommand(const asciimath_element& element, const CMlAttribute& attribute, CMlTemplate* parent,
-                               const asciimath_element* following, bool& consumed) {
+                               const asciimath_operand& following, bool& consumed) {
     consumed = false;
     switch (element.kind) {
         case kArgument:
@@ -307,7 +323,7 @@ bool CMlAsciiMath::ReadCommand(const asciimath_element& element, const CMlAttrib
 }
 
 bool CMlAsciiMath::ReadScript(const asciimath_element& base, const asciimath_element* sub, const asciimath_element* sup,
-                              const CMlAttribute& attribute, CMlTemplate* parent, const asciimath_element* following,
+                              const CMlAttribute& attribute, CMlTemplate* parent, const asciimath_operand& following,
                               bool& consumed) {
     consumed = false;
     const int platform = frame_.GetSettings().platform;
@@ -336,7 +352,7 @@ bool CMlAsciiMath::ReadScript(const asciimath_element& base, const asciimath_ele
     };
     const auto read_base = [&](CMlTemplate* box) {
         bool inner = false;
-        return ReadCommand(base, attribute, box, nullptr, inner);
+        return ReadCommand(base, attribute, box, asciimath_operand{}, inner);
     };
     if (!templates) {
         auto node = std::make_unique<CMlScript>(sub != nullptr && sup != nullptr ? kScriptBoth
@@ -348,10 +364,13 @@ bool CMlAsciiMath::ReadScript(const asciimath_element& base, const asciimath_ele
                read_script(sup, added->GetUpper());
     }
     const auto read_body = [&](CMlTemplate* box) {
-        if (following == nullptr) return true;
+        if (following.element == nullptr) return true;
         consumed = true;
         bool inner = false;
-        return ReadCommand(*following, attribute, box, nullptr, inner);
+        if (following.sub != nullptr || following.sup != nullptr)
+            return ReadScript(*following.element, following.sub, following.sup, attribute, box, asciimath_operand{},
+                              inner);
+        return ReadCommand(*following.element, attribute, box, asciimath_operand{}, inner);
     };
     const int upper = sup != nullptr ? 1 : 0;
     if (sub != nullptr) {
@@ -472,15 +491,18 @@ bool CMlAsciiMath::ReadMSpace(const asciimath_element& element, CMlTemplate* par
 }
 
 bool CMlAsciiMath::ReadSymbol(const asciimath_element& element, const CMlAttribute& attribute, CMlTemplate* parent,
-                              const asciimath_element* following, bool& consumed) {
+                              const asciimath_operand& following, bool& consumed) {
     consumed = false;
     const int platform = frame_.GetSettings().platform;
     const int version = frame_.GetSettings().version;
     const auto read_body = [&](CMlTemplate* box) {
-        if (following == nullptr) return true;
+        if (following.element == nullptr) return true;
         consumed = true;
         bool inner = false;
-        return ReadCommand(*following, attribute, box, nullptr, inner);
+        if (following.sub != nullptr || following.sup != nullptr)
+            return ReadScript(*following.element, following.sub, following.sup, attribute, box, asciimath_operand{},
+                              inner);
+        return ReadCommand(*following.element, attribute, box, asciimath_operand{}, inner);
     };
     if (const auto row = cml_integral_by_asciimath(element.text, platform, version)) {
         auto node = std::make_unique<CMlIntegral>(kIntegralBare, row->primary == 1, row->kind, row->signs);

@@ -25,6 +25,15 @@ struct asciimath_element {
     CMlAttribute attribute;
 };
 
+// What a large operator or an integral takes as its body: the element after it together with the scripts
+// written on that element, so that the 2 of "int x^2 dx" stays on the x.
+struct asciimath_operand {
+    const asciimath_element* element = nullptr;
+    const asciimath_element* sub = nullptr;
+    const asciimath_element* sup = nullptr;
+    std::size_t span = 0;  // how many elements of the row it covers
+};
+
 class CMlAsciiMath {
 public:
     // Element kinds.
@@ -77,9 +86,9 @@ private:
     bool ReadTop(const std::string& text, const CMlAttribute& attribute, CMlTemplate* root);
     bool ReadElements(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, bool array_mode);
     bool ReadCommand(const asciimath_element& element, const CMlAttribute& attribute, CMlTemplate* parent,
-                     const asciimath_element* following, bool& consumed);
+                     const asciimath_operand& following, bool& consumed);
     bool ReadScript(const asciimath_element& base, const asciimath_element* sub, const asciimath_element* sup,
-                    const CMlAttribute& attribute, CMlTemplate* parent, const asciimath_element* following,
+                    const CMlAttribute& attribute, CMlTemplate* parent, const asciimath_operand& following,
                     bool& consumed);
     bool ReadFraction(const asciimath_element& element, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadRoot(const asciimath_element& element, const CMlAttribute& attribute, CMlTemplate* parent);
@@ -89,7 +98,7 @@ private:
     bool ReadLongArrow(const asciimath_element& element, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadMSpace(const asciimath_element& element, CMlTemplate* parent);
     bool ReadSymbol(const asciimath_element& element, const CMlAttribute& attribute, CMlTemplate* parent,
-                    const asciimath_element* following, bool& consumed);
+                    const asciimath_operand& following, bool& consumed);
     bool ReadGroup(const asciimath_element& element, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadFunctionWord(const std::string& word, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadFencedFunction(const asciimath_element& element, const CMlAttribute& attribute, CMlTemplate* parent);
