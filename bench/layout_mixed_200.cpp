@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/mixed_equation.h"
 #include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_auto_style.h"
@@ -18,33 +19,6 @@
 namespace {
 
 constexpr std::uint32_t k_layout_scale = 3200;
-constexpr int k_nodes = 200;
-constexpr int k_terms = 4;
-
-// One term of about 40 nodes: x squared, a fraction with scripts in it, a root with an exponent
-// inside, "lim" with a limit under it and "max" with an under script.
-const char* const k_term =
-    "\\C(x)\\T(17){\\B{\\C(2)}}\\C(+)"
-    "\\T(6){\\B{\\C(b)\\T(16){\\B{\\C(i)}}}\\B{\\C(a)\\T(15){\\B{\\C(k)}\\B{\\C(2)}}}\\V(23)}\\C(-)"
-    "\\T(11,0){\\B{\\C(y)\\T(17){\\B{\\C(n)}}}\\V(0)}\\C(=)"
-    "\\T(28){\\B{\\C(lim)}\\B{\\C(n)}}\\T(22){\\B{\\C(max)}\\B{\\C(j)}}\\C(,)";
-// A 2 x 2 matrix whose cells carry superscripts.
-const char* const k_matrix =
-    "\\T(47,2,2,0,1){\\R(1,0){\\B{\\C(a)\\T(17){\\B{\\C(2)}}}\\B{\\C(c)\\T(17){\\B{\\C(2)}}}}"
-    "\\R(1,0){\\B{\\C(b)\\T(17){\\B{\\C(2)}}}\\B{\\C(d)\\T(17){\\B{\\C(2)}}}}}";
-
-int count_nodes(const ceq* n) {
-    int c = 0;
-    for (; n != nullptr; n = n->next) c += 1 + count_nodes(n->first_child);
-    return c;
-}
-
-void collect_superscripts(ceq* n, std::vector<ceq*>& out) {
-    for (; n != nullptr; n = n->next) {
-        if (n->kind == ceq_kind_template && n->subkind == ctempl_code_superscript) out.push_back(n);
-        collect_superscripts(n->first_child, out);
-    }
-}
 
 struct mixed_equation {
     ceqn eqn;
@@ -52,17 +26,14 @@ struct mixed_equation {
     std::uint32_t failure = 0;
 
     mixed_equation() {
-        std::string content;
-        for (int i = 0; i < k_terms; ++i) content += k_term;
-        content += k_matrix;
-        const std::string text = "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{" + content + "}}";
+        const std::string text = qv::bench::mixed_equation_text();
         if (!read_equation_text(text.data(), text.size(), eqn, failure)) return;
         eqn.scale = k_layout_scale;
         // Letters at the end make up the count.
-        while (count_nodes(eqn.root) < k_nodes)
+        while (qv::bench::count_nodes(eqn.root) < qv::bench::k_mixed_nodes)
             qv::test::append_child(eqn.root, qv::test::styled_char(ceq_char_typed, 'z'));
         std::vector<ceq*> superscripts;
-        collect_superscripts(eqn.root, superscripts);
+        qv::bench::collect_superscripts(eqn.root, superscripts);
         if (!superscripts.empty()) superscript_box = superscripts[superscripts.size() / 2]->first_child;
         eqn.invalidate_node_forced(eqn.root);  // warms the font caches
     }
@@ -98,7 +69,7 @@ void BM_MixedFullLayout(benchmark::State& state) {
         e.full();
         benchmark::ClobberMemory();
     }
-    state.counters["nodes"] = count_nodes(e.eqn.root);
+    state.counters["nodes"] = qv::bench::count_nodes(e.eqn.root);
 }
 BENCHMARK(BM_MixedFullLayout)->Unit(benchmark::kMicrosecond);
 
@@ -114,7 +85,7 @@ void BM_MixedTypingIntoASuperscript(benchmark::State& state) {
         e.take_out(typed);
         state.ResumeTiming();
     }
-    state.counters["nodes"] = count_nodes(e.eqn.root);
+    state.counters["nodes"] = qv::bench::count_nodes(e.eqn.root);
 }
 BENCHMARK(BM_MixedTypingIntoASuperscript)->Unit(benchmark::kMicrosecond);
 
@@ -139,7 +110,7 @@ void BM_MixedSideBySide(benchmark::State& state) {
     }
     const double n = static_cast<double>(state.iterations());
     const auto us = [n](clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / n; };
-    state.counters["nodes"] = count_nodes(e.eqn.root);
+    state.counters["nodes"] = qv::bench::count_nodes(e.eqn.root);
     state.counters["full_us"] = us(full);
     state.counters["incremental_us"] = us(incremental);
     state.counters["incremental_share"] = us(full) > 0 ? us(incremental) / us(full) : 0;
