@@ -31,7 +31,9 @@ std::string filter_extension(int index, const impexp_options_t& options) {
 
 static bool filter_lists(const std::string& path, int index, const impexp_options_t& options) {
     const std::string lower = lower_case(path);
-    std::string_view rest = open_filters(options).at(static_cast<std::size_t>(index)).patterns;
+    // The list is kept while its patterns are read: they are views into it.
+    const std::vector<save_filter> filters = open_filters(options);
+    std::string_view rest = filters.at(static_cast<std::size_t>(index)).patterns;
     while (!rest.empty()) {
         const std::size_t end = std::min(rest.find(';'), rest.size());
         std::string_view pattern = rest.substr(0, end);
