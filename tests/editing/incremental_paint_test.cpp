@@ -364,6 +364,37 @@ const edit_case k_clip_insertions[] = {
 INSTANTIATE_TEST_SUITE_P(ClipInsertions, IncrementalPaintAfterKeys, ::testing::ValuesIn(k_clip_insertions),
                          [](const auto& info) { return "clip" + std::to_string(info.index); });
 
+// What changes a node's look without changing what it is made of: its style, size, face and font,
+// over a part of a long row, and the zoom between edits; each undone and done again. The letters
+// around the change keep their pixels or move as runs; the changed ones must not be kept as they were.
+const edit_case k_attribute_changes[] = {
+    {k_long_row, "goto /:3\nshift+right\nshift+right\nstyle 33\nundo\nredo"},
+    {k_long_row, "goto /:9\nshift+right\nshift+right\nshift+right\nsize 1\nundo\nredo\nundo"},
+    {k_long_row, "home\nshift+right\nface 3 1\nend\ntype z\nundo\nundo"},
+    {k_long_row, "goto /:2\nshift+right\nshift+right\nfont Courier New\nundo\nredo"},
+    {k_long_row, "goto /:10\nshift+right\npoint-size 17\nundo"},
+    // The zoom between edits: the next edit paints over a picture at another scale.
+    {k_long_row, "goto /:6\ntype x\nzoom 200\nbackspace\nzoom 100\ntype y\nundo\nundo"},
+    {k_long_row, "goto /:3\nshift+right\nsize 1\nzoom 150\nundo\nzoom 100\nredo"},
+};
+class IncrementalPaintAfterChanges : public IncrementalPaint, public ::testing::WithParamInterface<edit_case> {};
+
+// Every step takes effect (a change the editor refused would leave nothing to compare), and each
+// picture painted after it is a full repaint's.
+TEST_P(IncrementalPaintAfterChanges, EqualsAFullRepaintAfterEveryChange) {
+    start(GetParam().content);
+    std::istringstream keys(GetParam().keys);
+    std::string step, script, error;
+    while (std::getline(keys, step)) {
+        script += step + "\n";
+        ASSERT_TRUE(qv::test::run_key_step(*editor, step, error)) << step << ": " << error;
+        ASSERT_NE(painter.paint(), 0);
+        ASSERT_EQ(picture_difference(*painter.work_bitmap, full_repaint(*editor)), "") << "after the keys\n" << script;
+    }
+}
+INSTANTIATE_TEST_SUITE_P(AttributeChanges, IncrementalPaintAfterChanges, ::testing::ValuesIn(k_attribute_changes),
+                         [](const auto& info) { return "change" + std::to_string(info.index); });
+
 // After a clip the tree is laid out as a layout from scratch lays it out: the clip's lines, in
 // their own size, placed one under the other and each along its row (not left where the reader
 // made them).
