@@ -613,7 +613,8 @@ int Import5::Template(std::string& out, int selector, int variation) {
         case 11: {
             if (!slots(2)) return -1;
             const bool small = (variation & 1) != 0, slash = (variation & 2) != 0, base = (variation & 4) != 0;
-            const std::string body = s[1] + s[0];
+            // A vertical fraction holds its denominator first, a diagonal or slash fraction its numerator first.
+            const std::string body = slash ? s[0] + s[1] : s[1] + s[0];
             if (!small)
                 out += slash && base ? t("10", body + "\\V(21)")
                        : !slash      ? t("6", body + "\\V(23)")
