@@ -2,6 +2,8 @@
 
 #include "convert/readers/mathtype/mtef_import_reader.h"
 #include "convert/readers/mathtype/mtef_import_tables.h"
+#include "convert/tables/ml_char_table.h"
+#include "convert/tables/ml_symbol_table.h"
 #include "convert/tree/leaves/ml_character.h"
 #include "core/model/ceqn_values.h"
 #include "core/qvf/ceqn_export_mgr.h"
@@ -141,6 +143,18 @@ std::string CharacterText(int code, const std::string& list) {
     }
     const char c = static_cast<char>(code & 0xFF);
     return "\\C" + list + "(" + (mtef_is_reserved_char(c) ? "\\" : "") + std::string(1, c) + ")";
+}
+
+// The target the editor gives its converters (Windows, version 7.74): its code page decides which characters beyond
+// ASCII stay characters.
+constexpr int kTargetPlatform = 0;
+constexpr int kTargetVersion = 774;
+
+// The symbol of a character code beyond ASCII that the target's code page lacks, -1 for none (and for every ASCII
+// code and every character of the code page).
+int UnicodeSymbol(int code) {
+    if (code < 0x80 || code > 0xFFFF || cml_codepage_byte(code, kTargetPlatform, kTargetVersion) != 0) return -1;
+    return cml_symbol_id_by_unicode(code);
 }
 
 // The reading state of one version 5 import.
@@ -443,6 +457,12 @@ private:
             // Data without a font position names the symbol by its MathType code.
             int entry = mtef_char_map(map, position);
             if (entry < 0 && position < 0 && code >= 0 && code < 0x100) entry = mtef_char_map(map, code);
+            // A position the map leaves out ("<", ">", capital Greek in the symbol typeface, the vertical
+            // ellipsis) is looked up in the converter's symbol table, by font position and then by MathType code,
+            // rather than dropped without a word.
+            if (entry < 0 && position >= 0) entry = cml_symbol_id_by_mtef3(typeface, position);
+            if (entry < 0 && code >= 0) entry = cml_symbol_id_by_mtef5(typeface, static_cast<std::uint16_t>(code));
+            if (entry < 0 && code >= 0x80) entry = cml_symbol_id_by_unicode(code);
             if (entry < 0) return false;
             text = "\\S" + mtef_write_attributes(list) + "(" + Number(entry) + ")";
             return true;
@@ -455,6 +475,10 @@ private:
             case 7:
                 if (code == 0x2020) {
                     text = "\\S(154)";
+                } else if (const int id = UnicodeSymbol(code); id >= 0) {
+                    // A character beyond ASCII that the symbol table holds (a capital Phi typed as text) is that
+                    // symbol, as the MathType reader makes it; a double-byte character of it would not read back.
+                    text = "\\S" + mtef_write_attributes(list) + "(" + Number(id) + ")";
                 } else {
                     list[kStyle] = typeface == 1 ? 7 : typeface == 2 ? 1 : typeface == 3 ? 2 : 5;
                     text = CharacterText(code < 0 ? ' ' : code, mtef_write_attributes(list));
@@ -469,7 +493,10 @@ private:
                 if (position == 0xCB) text = "\\A(4,0){" + text + "}";
                 break;
             case 8:
-                text = CharacterText(code < 0 ? ' ' : code, mtef_write_attributes(list));
+                if (const int id = UnicodeSymbol(code); id >= 0)
+                    text = "\\S" + mtef_write_attributes(list) + "(" + Number(id) + ")";
+                else
+                    text = CharacterText(code < 0 ? ' ' : code, mtef_write_attributes(list));
                 break;
             case 11: {
                 static constexpr std::pair<int, char> kLetters[] = {
