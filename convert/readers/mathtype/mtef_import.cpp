@@ -418,12 +418,16 @@ private:
             int a;
             int b;
         };
+        // The harpoons are harpoons (stretchy codes 51 to 54), the arc opening downward is the over arc accent,
+        // and the slashes through (double, rising, falling) are the accents through, as the MathType reader makes
+        // them; only the dots and arcs under a character (24 to 32) have no form.
         static constexpr Form kForms[] = {
             {2, true, 2, 8},     {3, true, 2, 9},     {4, true, 2, 10},    {5, true, 1, 5},     {6, true, 1, 6},
             {7, true, 0, 16},    {8, true, 2, 4},     {9, true, 2, 12},    {10, true, 4, 0},    {11, true, 2, 3},
-            {12, false, 44, 29}, {15, false, 44, 29}, {13, false, 44, 31}, {14, false, 44, 30}, {16, true, 4, 1},
-            {17, true, 2, 2},    {18, true, 1, 7},    {20, true, 2, 13},   {33, false, 43, 30}, {36, false, 43, 30},
-            {34, false, 43, 29}, {37, false, 43, 29}, {35, false, 43, 31},
+            {12, false, 44, 29}, {15, false, 44, 51}, {13, false, 44, 31}, {14, false, 44, 53}, {16, true, 4, 1},
+            {17, true, 2, 2},    {18, true, 1, 7},    {19, true, 2, 25},   {20, true, 2, 13},   {21, true, 4, 18},
+            {22, true, 4, 0},    {23, true, 4, 17},   {33, false, 43, 30}, {36, false, 43, 54}, {34, false, 43, 29},
+            {37, false, 43, 52}, {35, false, 43, 31},
         };
         for (const Form& form : kForms) {
             if (form.code != code) continue;
