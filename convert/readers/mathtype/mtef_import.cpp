@@ -706,7 +706,13 @@ int Import5::Template(std::string& out, int selector, int variation) {
                 sign_text = s.back();
             }
             std::string sign;
-            if (!mtef_write_integral_sign(sign_text, n, (variation & 0x100) != 0, contour, sign)) return -1;
+            // The contour with an arrow (bits 0x08, with 0x04 the other way round) is a stretchy sign of its own;
+            // the plain contour is the contour form of the integral sign.
+            const int loop = (variation & 0x0C) >> 2;
+            if (loop >= 2)
+                sign = "\\V" + Bracket(sign_text) + "(" + Number(loop == 2 ? 43 : 44) + "," + Number(n) + ")";
+            else if (!mtef_write_integral_sign(sign_text, n, (variation & 0x100) != 0, contour, sign))
+                return -1;
             const bool lower = (variation & 0x10) != 0, upper = (variation & 0x20) != 0;
             const bool above = (variation & 0x40) != 0;
             if (lower && upper)
