@@ -667,7 +667,6 @@ int Import5::Template(std::string& out, int selector, int variation) {
             const bool d1 = (variation & 0x10) != 0, d2 = (variation & 0x20) != 0;
             if (!top && !bottom) return -1;
             const std::string c1 = Bracket(s[2]);
-            const std::string c2 = two ? Bracket(s[3]) : std::string();
             const std::string& s1 = s[0];
             const std::string& s2 = s[1];
             if (!two) {
@@ -678,20 +677,14 @@ int Import5::Template(std::string& out, int selector, int variation) {
                                      : t("41", s2 + Stretchy(c1, k));
                 return 1;
             }
-            const bool los = d1, sol = d2 && !d1;
-            if (top && bottom) {
-                out += !los && !sol ? t("40", s2 + s1 + Stretchy(c1, 31))
-                       : los        ? t("40", box(t("44", s2 + Stretchy(c2, 29))) + s1 + Stretchy(c1, 30))
-                                    : t("40", s2 + box(t("43", s1 + Stretchy(c1, 30))) + Stretchy(c2, 29));
-            } else if (top) {
-                out += !los && !sol ? t("43", box(t("42", s1 + Stretchy(c1, 30))) + Stretchy(c2, 29))
-                       : los        ? t("40", box(t("44", "\\B{}" + Stretchy(c2, 29))) + s1 + Stretchy(c1, 30))
-                                    : t("42", box(t("43", s1 + Stretchy(c1, 30))) + Stretchy(c2, 29));
-            } else {
-                out += !los && !sol ? t("44", box(t("41", s2 + Stretchy(c2, 29))) + Stretchy(c1, 30))
-                       : los        ? t("41", box(t("44", s2 + Stretchy(c2, 29))) + Stretchy(c1, 30))
-                                    : t("40", s2 + box(t("43", "\\B{}" + Stretchy(c1, 30))) + Stretchy(c2, 29));
-            }
+            // A pair of arrows or harpoons is one stretchy sign of its own, large over small (0x10), small over
+            // large (0x20) or of one size, as the MathType reader writes it; the second arrow character draws
+            // nothing more.
+            const bool harpoon = (variation & 0x02) != 0;
+            const int pair = harpoon ? (d1 ? 49 : d2 ? 48 : 50) : (d1 ? 46 : d2 ? 45 : 47);
+            out += top && bottom ? t("40", s2 + s1 + Stretchy(c1, pair))
+                   : top         ? t("42", s1 + Stretchy(c1, pair))
+                                 : t("41", s2 + Stretchy(c1, pair));
             return 1;
         }
         case 15: {
