@@ -580,8 +580,14 @@ private:
         if (Past() || selector >= kTemplateCount) return -1;
         // A template whose slots cannot be read, or whose variation has no form, fails the import.
         if (Template(out, selector, variation) != 1) return -1;
-        // The END that closes the template.
-        if (pos_ >= data_.size() || Byte() != 0) return -1;
+        // The template's objects end with its END record; objects after those its selector reads (the division
+        // sign of a long division, the sign of a wide accent) draw nothing more and are passed over.
+        for (;;) {
+            std::string rest;
+            const int result = ReadObject(rest);
+            if (result < 0) return -1;
+            if (result == 0) break;
+        }
         depth_ = before;
         return 1;
     }
@@ -773,7 +779,6 @@ int Import5::Template(std::string& out, int selector, int variation) {
         }
         case 26: {
             if (!slots(2)) return -1;
-            // Objects after the two slots (the division sign) are read with the template's END.
             out += (variation & 0x01) != 0 ? t("14", s[0] + s[1] + "\\V(32)") : t("13", s[0] + "\\V(32)");
             return 1;
         }
