@@ -813,15 +813,25 @@ int Import5::Template(std::string& out, int selector, int variation) {
         case 31: {
             if (!slots(2)) return -1;
             const bool l = (variation & 0x01) != 0, r = (variation & 0x02) != 0;
-            const int d = l && r ? 31 : l ? 29 : r ? 30 : -1;
+            const bool under = (variation & 0x04) != 0, harpoon = (variation & 0x08) != 0;
+            // A harpoon is a harpoon over or under (51 to 54), as the MathType reader reads it; a harpoon both
+            // ways has none and stays the double arrow.
+            const int d = harpoon && l && !r   ? (under ? 52 : 51)
+                          : harpoon && r && !l ? (under ? 54 : 53)
+                          : l && r             ? 31
+                          : l                  ? 29
+                          : r                  ? 30
+                                               : -1;
             if (d < 0) return -1;
-            out += t((variation & 0x04) != 0 ? "43" : "44", s[0] + Stretchy(Bracket(s[1]), d));
+            out += t(under ? "43" : "44", s[0] + Stretchy(Bracket(s[1]), d));
             return 1;
         }
         case 32:
         case 33:
             if (!slots(2)) return -1;
-            out += t("53", s[0] + "\\VS(" + Bracket(s[1]) + (selector == 32 ? "524" : "523") + ")");
+            // The wide tilde and hat over the slot, as the MathType reader writes them: the over template with
+            // the stretchy tilde (41) or hat (42), which every converter reads as the accent it is.
+            out += t("46", s[0] + Stretchy(Bracket(s[1]), selector == 32 ? 41 : 42));
             return 1;
         case 34:
         case 35:
