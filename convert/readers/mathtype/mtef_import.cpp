@@ -328,8 +328,12 @@ public:
             case 7:
                 Ruler();
                 return Past() ? -1 : 1;
+            // Definition records may stand before any object, not only at the start: an encoding definition
+            // before a character of a later font is read and passed over as the MathType reader passes it.
             case 16:
             case 17:
+            case 18:
+            case 19:
                 return ReadDefinition(tag) ? 1 : -1;
             default:
                 return -1;
