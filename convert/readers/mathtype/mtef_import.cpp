@@ -2,6 +2,8 @@
 
 #include "convert/readers/mathtype/mtef_import_reader.h"
 #include "convert/readers/mathtype/mtef_import_tables.h"
+#include "convert/tables/ml_char_table.h"
+#include "convert/tables/ml_symbol_table.h"
 #include "convert/tree/leaves/ml_character.h"
 #include "core/model/ceqn_values.h"
 #include "core/qvf/ceqn_export_mgr.h"
@@ -141,6 +143,18 @@ std::string CharacterText(int code, const std::string& list) {
     }
     const char c = static_cast<char>(code & 0xFF);
     return "\\C" + list + "(" + (mtef_is_reserved_char(c) ? "\\" : "") + std::string(1, c) + ")";
+}
+
+// The target the editor gives its converters (Windows, version 7.74): its code page decides which characters beyond
+// ASCII stay characters.
+constexpr int kTargetPlatform = 0;
+constexpr int kTargetVersion = 774;
+
+// The symbol of a character code beyond ASCII that the target's code page lacks, -1 for none (and for every ASCII
+// code and every character of the code page).
+int UnicodeSymbol(int code) {
+    if (code < 0x80 || code > 0xFFFF || cml_codepage_byte(code, kTargetPlatform, kTargetVersion) != 0) return -1;
+    return cml_symbol_id_by_unicode(code);
 }
 
 // The reading state of one version 5 import.
@@ -314,8 +328,12 @@ public:
             case 7:
                 Ruler();
                 return Past() ? -1 : 1;
+            // Definition records may stand before any object, not only at the start: an encoding definition
+            // before a character of a later font is read and passed over as the MathType reader passes it.
             case 16:
             case 17:
+            case 18:
+            case 19:
                 return ReadDefinition(tag) ? 1 : -1;
             default:
                 return -1;
@@ -404,12 +422,16 @@ private:
             int a;
             int b;
         };
+        // The harpoons are harpoons (stretchy codes 51 to 54), the arc opening downward is the over arc accent,
+        // and the slashes through (double, rising, falling) are the accents through, as the MathType reader makes
+        // them; only the dots and arcs under a character (24 to 32) have no form.
         static constexpr Form kForms[] = {
             {2, true, 2, 8},     {3, true, 2, 9},     {4, true, 2, 10},    {5, true, 1, 5},     {6, true, 1, 6},
             {7, true, 0, 16},    {8, true, 2, 4},     {9, true, 2, 12},    {10, true, 4, 0},    {11, true, 2, 3},
-            {12, false, 44, 29}, {15, false, 44, 29}, {13, false, 44, 31}, {14, false, 44, 30}, {16, true, 4, 1},
-            {17, true, 2, 2},    {18, true, 1, 7},    {20, true, 2, 13},   {33, false, 43, 30}, {36, false, 43, 30},
-            {34, false, 43, 29}, {37, false, 43, 29}, {35, false, 43, 31},
+            {12, false, 44, 29}, {15, false, 44, 51}, {13, false, 44, 31}, {14, false, 44, 53}, {16, true, 4, 1},
+            {17, true, 2, 2},    {18, true, 1, 7},    {19, true, 2, 25},   {20, true, 2, 13},   {21, true, 4, 18},
+            {22, true, 4, 0},    {23, true, 4, 17},   {33, false, 43, 30}, {36, false, 43, 54}, {34, false, 43, 29},
+            {37, false, 43, 52}, {35, false, 43, 31},
         };
         for (const Form& form : kForms) {
             if (form.code != code) continue;
@@ -443,6 +465,12 @@ private:
             // Data without a font position names the symbol by its MathType code.
             int entry = mtef_char_map(map, position);
             if (entry < 0 && position < 0 && code >= 0 && code < 0x100) entry = mtef_char_map(map, code);
+            // A position the map leaves out ("<", ">", capital Greek in the symbol typeface, the vertical
+            // ellipsis) is looked up in the converter's symbol table, by font position and then by MathType code,
+            // rather than dropped without a word.
+            if (entry < 0 && position >= 0) entry = cml_symbol_id_by_mtef3(typeface, position);
+            if (entry < 0 && code >= 0) entry = cml_symbol_id_by_mtef5(typeface, static_cast<std::uint16_t>(code));
+            if (entry < 0 && code >= 0x80) entry = cml_symbol_id_by_unicode(code);
             if (entry < 0) return false;
             text = "\\S" + mtef_write_attributes(list) + "(" + Number(entry) + ")";
             return true;
@@ -455,6 +483,10 @@ private:
             case 7:
                 if (code == 0x2020) {
                     text = "\\S(154)";
+                } else if (const int id = UnicodeSymbol(code); id >= 0) {
+                    // A character beyond ASCII that the symbol table holds (a capital Phi typed as text) is that
+                    // symbol, as the MathType reader makes it; a double-byte character of it would not read back.
+                    text = "\\S" + mtef_write_attributes(list) + "(" + Number(id) + ")";
                 } else {
                     list[kStyle] = typeface == 1 ? 7 : typeface == 2 ? 1 : typeface == 3 ? 2 : 5;
                     text = CharacterText(code < 0 ? ' ' : code, mtef_write_attributes(list));
@@ -469,7 +501,10 @@ private:
                 if (position == 0xCB) text = "\\A(4,0){" + text + "}";
                 break;
             case 8:
-                text = CharacterText(code < 0 ? ' ' : code, mtef_write_attributes(list));
+                if (const int id = UnicodeSymbol(code); id >= 0)
+                    text = "\\S" + mtef_write_attributes(list) + "(" + Number(id) + ")";
+                else
+                    text = CharacterText(code < 0 ? ' ' : code, mtef_write_attributes(list));
                 break;
             case 11: {
                 static constexpr std::pair<int, char> kLetters[] = {
@@ -549,8 +584,14 @@ private:
         if (Past() || selector >= kTemplateCount) return -1;
         // A template whose slots cannot be read, or whose variation has no form, fails the import.
         if (Template(out, selector, variation) != 1) return -1;
-        // The END that closes the template.
-        if (pos_ >= data_.size() || Byte() != 0) return -1;
+        // The template's objects end with its END record; objects after those its selector reads (the division
+        // sign of a long division, the sign of a wide accent) draw nothing more and are passed over.
+        for (;;) {
+            std::string rest;
+            const int result = ReadObject(rest);
+            if (result < 0) return -1;
+            if (result == 0) break;
+        }
         depth_ = before;
         return 1;
     }
@@ -613,7 +654,8 @@ int Import5::Template(std::string& out, int selector, int variation) {
         case 11: {
             if (!slots(2)) return -1;
             const bool small = (variation & 1) != 0, slash = (variation & 2) != 0, base = (variation & 4) != 0;
-            const std::string body = s[1] + s[0];
+            // A vertical fraction holds its denominator first, a diagonal or slash fraction its numerator first.
+            const std::string body = slash ? s[0] + s[1] : s[1] + s[0];
             if (!small)
                 out += slash && base ? t("10", body + "\\V(21)")
                        : !slash      ? t("6", body + "\\V(23)")
@@ -635,7 +677,6 @@ int Import5::Template(std::string& out, int selector, int variation) {
             const bool d1 = (variation & 0x10) != 0, d2 = (variation & 0x20) != 0;
             if (!top && !bottom) return -1;
             const std::string c1 = Bracket(s[2]);
-            const std::string c2 = two ? Bracket(s[3]) : std::string();
             const std::string& s1 = s[0];
             const std::string& s2 = s[1];
             if (!two) {
@@ -646,20 +687,14 @@ int Import5::Template(std::string& out, int selector, int variation) {
                                      : t("41", s2 + Stretchy(c1, k));
                 return 1;
             }
-            const bool los = d1, sol = d2 && !d1;
-            if (top && bottom) {
-                out += !los && !sol ? t("40", s2 + s1 + Stretchy(c1, 31))
-                       : los        ? t("40", box(t("44", s2 + Stretchy(c2, 29))) + s1 + Stretchy(c1, 30))
-                                    : t("40", s2 + box(t("43", s1 + Stretchy(c1, 30))) + Stretchy(c2, 29));
-            } else if (top) {
-                out += !los && !sol ? t("43", box(t("42", s1 + Stretchy(c1, 30))) + Stretchy(c2, 29))
-                       : los        ? t("40", box(t("44", "\\B{}" + Stretchy(c2, 29))) + s1 + Stretchy(c1, 30))
-                                    : t("42", box(t("43", s1 + Stretchy(c1, 30))) + Stretchy(c2, 29));
-            } else {
-                out += !los && !sol ? t("44", box(t("41", s2 + Stretchy(c2, 29))) + Stretchy(c1, 30))
-                       : los        ? t("41", box(t("44", s2 + Stretchy(c2, 29))) + Stretchy(c1, 30))
-                                    : t("40", s2 + box(t("43", "\\B{}" + Stretchy(c1, 30))) + Stretchy(c2, 29));
-            }
+            // A pair of arrows or harpoons is one stretchy sign of its own, large over small (0x10), small over
+            // large (0x20) or of one size, as the MathType reader writes it; the second arrow character draws
+            // nothing more.
+            const bool harpoon = (variation & 0x02) != 0;
+            const int pair = harpoon ? (d1 ? 49 : d2 ? 48 : 50) : (d1 ? 46 : d2 ? 45 : 47);
+            out += top && bottom ? t("40", s2 + s1 + Stretchy(c1, pair))
+                   : top         ? t("42", s1 + Stretchy(c1, pair))
+                                 : t("41", s2 + Stretchy(c1, pair));
             return 1;
         }
         case 15: {
@@ -674,7 +709,13 @@ int Import5::Template(std::string& out, int selector, int variation) {
                 sign_text = s.back();
             }
             std::string sign;
-            if (!mtef_write_integral_sign(sign_text, n, (variation & 0x100) != 0, contour, sign)) return -1;
+            // The contour with an arrow (bits 0x08, with 0x04 the other way round) is a stretchy sign of its own;
+            // the plain contour is the contour form of the integral sign.
+            const int loop = (variation & 0x0C) >> 2;
+            if (loop >= 2)
+                sign = "\\V" + Bracket(sign_text) + "(" + Number(loop == 2 ? 43 : 44) + "," + Number(n) + ")";
+            else if (!mtef_write_integral_sign(sign_text, n, (variation & 0x100) != 0, contour, sign))
+                return -1;
             const bool lower = (variation & 0x10) != 0, upper = (variation & 0x20) != 0;
             const bool above = (variation & 0x40) != 0;
             if (lower && upper)
@@ -742,7 +783,6 @@ int Import5::Template(std::string& out, int selector, int variation) {
         }
         case 26: {
             if (!slots(2)) return -1;
-            // Objects after the two slots (the division sign) are read with the template's END.
             out += (variation & 0x01) != 0 ? t("14", s[0] + s[1] + "\\V(32)") : t("13", s[0] + "\\V(32)");
             return 1;
         }
@@ -777,15 +817,25 @@ int Import5::Template(std::string& out, int selector, int variation) {
         case 31: {
             if (!slots(2)) return -1;
             const bool l = (variation & 0x01) != 0, r = (variation & 0x02) != 0;
-            const int d = l && r ? 31 : l ? 29 : r ? 30 : -1;
+            const bool under = (variation & 0x04) != 0, harpoon = (variation & 0x08) != 0;
+            // A harpoon is a harpoon over or under (51 to 54), as the MathType reader reads it; a harpoon both
+            // ways has none and stays the double arrow.
+            const int d = harpoon && l && !r   ? (under ? 52 : 51)
+                          : harpoon && r && !l ? (under ? 54 : 53)
+                          : l && r             ? 31
+                          : l                  ? 29
+                          : r                  ? 30
+                                               : -1;
             if (d < 0) return -1;
-            out += t((variation & 0x04) != 0 ? "43" : "44", s[0] + Stretchy(Bracket(s[1]), d));
+            out += t(under ? "43" : "44", s[0] + Stretchy(Bracket(s[1]), d));
             return 1;
         }
         case 32:
         case 33:
             if (!slots(2)) return -1;
-            out += t("53", s[0] + "\\VS(" + Bracket(s[1]) + (selector == 32 ? "524" : "523") + ")");
+            // The wide tilde and hat over the slot, as the MathType reader writes them: the over template with
+            // the stretchy tilde (41) or hat (42), which every converter reads as the accent it is.
+            out += t("46", s[0] + Stretchy(Bracket(s[1]), selector == 32 ? 41 : 42));
             return 1;
         case 34:
         case 35:

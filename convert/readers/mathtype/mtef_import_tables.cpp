@@ -40,11 +40,11 @@ constexpr MtefCharMapEntry kGreek[] = {
     {0x63, 133},  // chi
     {0x64, 163},  // delta
     {0x65, 183},  // epsilon
-    {0x66, 375},  // phi
+    {0x66, 503},  // varphi: the font's phi at this position is the curly one (U+03C6)
     {0x67, 197},  // gamma
     {0x68, 189},  // eta
     {0x69, 233},  // iota
-    {0x6A, 503},  // varphi
+    {0x6A, 375},  // phi: the straight phi symbol (U+03D5)
     {0x6B, 239},  // kappa
     {0x6C, 240},  // lambda
     {0x6D, 294},  // mu
@@ -85,7 +85,7 @@ constexpr MtefCharMapEntry kSymbol[] = {
     {0xAD, 493},  // uparrow
     {0xAE, 401},  // rightarrow
     {0xAF, 177},  // downarrow
-    {0xB0, 134},  // circ
+    {0xB0, 544},  // degree
     {0xB1, 379},  // pm
     {0xB3, 198},  // geq
     {0xB4, 464},  // times

@@ -493,6 +493,13 @@ TEST(MtefDirectImport, TheCorpusReadsAndMeansWhatTheMathTypeReaderReads) {
         if (dump)
             std::printf("%s\n  direct: %s\n  tree:   %s\n  %s %s\n", name.c_str(), a.c_str(), b.c_str(),
                         from_direct.error.c_str(), direct.empty() ? "refused" : Content(direct).c_str());
+        // What the document opens: each reader's text as the editor takes it in. These agree for every
+        // equation, listed or not (the list names differences of the readers' own texts).
+        const std::string tree_taken = TakenIn(tree);
+        const MlWriterResult from_tree_taken = ml_write_mathml(ToWriterQvf(tree_taken), 0, false);
+        EXPECT_FALSE(taken.empty()) << name << ": the direct import's text is not taken in";
+        EXPECT_EQ(a, CorpusMeaning(from_tree_taken.converted ? from_tree_taken.text : ""))
+            << name << ": the document opens another equation through the direct import";
         if (!taken.empty() && a == b) {
             ++same;
             EXPECT_EQ(listed.count(name), 0u) << name << " now agrees; drop it from direct_differences.txt";
