@@ -5,9 +5,11 @@
 // again and packed), and the EPS of an equation already read.
 // BM_EpsBesideSvg times the EPS export next to the SVG export (its peer among the vector pictures,
 // each from the QVF text as the plug-in and the clipboard make them) in one run, input by input with
-// one clock (the thread's CPU time) after one warm-up pass of both: the counters give each side's rate and inputs
-// converted, the bytes of each, and "ratio_eps_to_svg", EPS's rate over SVG's on the inputs both
-// converted. Target: a ratio of at least 1 (the EPS carries only the glyphs it shows).
+// one clock (the thread's CPU time) after one warm-up pass of both, the two taking turns at going first
+// with each input: the counters give each side's rate and inputs converted, the bytes of each, and
+// "ratio_eps_to_svg", EPS's rate over SVG's on the inputs both converted ("ratio_eps_first" and
+// "ratio_svg_first" the same over each turn alone). Target: a ratio of at least 1 (the EPS carries
+// only the glyphs it shows).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -187,26 +189,39 @@ void BM_EpsBesideSvg(benchmark::State& state) {
         state.SkipWithError("the SVG writer refused most inputs");
         return;
     }
-    clock::duration eps_time{}, svg_time{};
+    // Whichever side converts an input second finds it, the faces' tables and the packer's memory warm
+    // from the first, and runs about a fifth faster for it: the sides take turns going first, input
+    // by input, and each side's time is kept by its turn as well.
+    enum turn { went_first, went_second };
+    clock::duration eps_time[2]{}, svg_time[2]{};
     std::size_t both = 0;
+    bool eps_first = true;
     for (auto _ : state) {
         for (std::size_t i = 0; i < texts.size(); ++i) {
             if (!eps_ok[i] || !svg_ok[i]) continue;
             const auto t0 = clock::now();
-            eps_of(texts[i]);
+            eps_first ? eps_of(texts[i]) : svg_of(texts[i]);
             const auto t1 = clock::now();
-            svg_of(texts[i]);
-            svg_time += clock::now() - t1;
-            eps_time += t1 - t0;
+            eps_first ? svg_of(texts[i]) : eps_of(texts[i]);
+            const auto t2 = clock::now();
+            eps_time[eps_first ? went_first : went_second] += eps_first ? t1 - t0 : t2 - t1;
+            svg_time[eps_first ? went_second : went_first] += eps_first ? t2 - t1 : t1 - t0;
+            eps_first = !eps_first;
             ++both;
         }
     }
     const auto seconds = [](clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const double eps_seconds = seconds(eps_time[went_first] + eps_time[went_second]);
+    const double svg_seconds = seconds(svg_time[went_first] + svg_time[went_second]);
     state.counters["eps_inputs"] = static_cast<double>(converted(eps_ok));
     state.counters["svg_inputs"] = static_cast<double>(converted(svg_ok));
-    state.counters["eps_per_s"] = both / seconds(eps_time);
-    state.counters["svg_per_s"] = both / seconds(svg_time);
-    state.counters["ratio_eps_to_svg"] = seconds(svg_time) / seconds(eps_time);
+    state.counters["eps_per_s"] = both / eps_seconds;
+    state.counters["svg_per_s"] = both / svg_seconds;
+    state.counters["ratio_eps_to_svg"] = svg_seconds / eps_seconds;
+    // The same ratio over the pairs where EPS went first, and over those where SVG did: how much the
+    // turn alone is worth.
+    state.counters["ratio_eps_first"] = seconds(svg_time[went_second]) / seconds(eps_time[went_first]);
+    state.counters["ratio_svg_first"] = seconds(svg_time[went_first]) / seconds(eps_time[went_second]);
     state.counters["eps_bytes"] = static_cast<double>(eps_bytes) / static_cast<double>(texts.size());
     state.counters["svg_bytes"] = static_cast<double>(svg_bytes) / static_cast<double>(texts.size());
 }

@@ -192,7 +192,10 @@ batch_result document_batch_formats::write(int kind, const std::string& qvf, std
             return batch_result::convert_error;
         // The picture is whatever the export made of it: a picture it could not make is a failure, the
         // metafile's included.
-        const export_result result = export_equation(eqn, export_request_for(*format, qv::platform::profile()), bytes);
+        // The text the equation was just read from goes into the picture as it stands, when it is a text the editor
+        // saves: written again it would be the same, at the cost of a second writing.
+        const export_result result = export_equation(eqn, export_request_for(*format, qv::platform::profile()), bytes,
+                                                     names_its_creator(qvf) ? &qvf : nullptr);
         if (!result.ok()) m_failure = result.detail;
         return result.ok() && !bytes.empty() ? batch_result::none : batch_result::convert_error;
     }

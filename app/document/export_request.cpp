@@ -49,10 +49,11 @@ constexpr picture_row k_picture_formats[] = {
     {export_format::emf, picture_format::emf},   {export_format::wmf, picture_format::wmf},
 };
 
-bool make_eps(ceqn& eqn, const export_request& request, std::string& eps, std::string& body) {
+bool make_eps(ceqn& eqn, const export_request& request, const std::string* qvf, std::string& eps, std::string& body) {
     eps_set_color_mode(k_eps_color_mode);
     eps_write_context context;
     context.mathml_allowed = request.eps_mathml;
+    context.qvf = qvf;
     return eps_write(&eqn, eps, body, context) && !eps.empty();
 }
 
@@ -148,7 +149,7 @@ export_request export_request_for(export_format format, qv::platform::profile_st
     return request;
 }
 
-export_result export_equation(ceqn& eqn, const export_request& request, std::string& bytes) {
+export_result export_equation(ceqn& eqn, const export_request& request, std::string& bytes, const std::string* qvf) {
     bytes.clear();
     if (const std::optional<picture_format> picture = export_picture_format(request.format)) {
         std::string error;
@@ -157,11 +158,13 @@ export_result export_equation(ceqn& eqn, const export_request& request, std::str
         return {};
     }
     if (request.format == export_format::svg) {
-        if (!svg_write(&eqn, bytes)) return failed(export_failure::svg_not_written);
+        svg_write_context context;
+        context.qvf = qvf;
+        if (!svg_write(&eqn, bytes, context)) return failed(export_failure::svg_not_written);
         return checked(export_format::svg, bytes);
     }
     std::string eps, body;
-    if (!make_eps(eqn, request, eps, body)) return failed(export_failure::eps_not_written);
+    if (!make_eps(eqn, request, qvf, eps, body)) return failed(export_failure::eps_not_written);
     if (request.format == export_format::eps) {
         if (!request.eps_preview) {
             bytes = std::move(eps);

@@ -59,7 +59,10 @@ struct export_result {
 
 // The equation as the request asks, in `bytes`. The equation's scale comes back afterwards. What the program
 // writes it opens: an EPS, PDF or SVG whose equation the program's readers would not find (too large for the
-// part of the file they read) is not made, and the detail says which bound it passes.
-export_result export_equation(ceqn& eqn, const export_request& request, std::string& bytes);
+// part of the file they read) is not made, and the detail says which bound it passes. `qvf`: the QVF text the
+// equation was just read from, when the caller holds it (as the editor saves it, with its creator line): an EPS,
+// PDF or SVG carries it as it stands instead of writing the equation again (null: written now).
+export_result export_equation(ceqn& eqn, const export_request& request, std::string& bytes,
+                              const std::string* qvf = nullptr);
 
 }  // namespace qv::app

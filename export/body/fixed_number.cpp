@@ -2,14 +2,16 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 bool append_fixed3(std::string& out, double value, bool signed_zero) {
-    char text[k_fixed3_room];
-    const char* end = format_fixed3(text, value, signed_zero);
-    if (end == nullptr) return false;
-    out.append(text, static_cast<std::size_t>(end - text));
-    return true;
+    // Written in place at the end of the text, the room cut back to the characters written: a
+    // picture puts down thousands of numbers, and a copy through a buffer of its own cost as much
+    // as the digits.
+    const std::size_t start = out.size();
+    out.resize(start + k_fixed3_room);
+    const char* end = format_fixed3(out.data() + start, value, signed_zero);
+    out.resize(end == nullptr ? start : static_cast<std::size_t>(end - out.data()));
+    return end != nullptr;
 }
 
 char* format_fixed3(char* at, double value, bool signed_zero) {
@@ -25,24 +27,24 @@ char* format_fixed3(char* at, double value, bool signed_zero) {
     auto q = static_cast<std::uint64_t>(p);
     const double beyond_half = ((p - static_cast<double>(q)) - 0.5) + e;
     if (beyond_half > 0 || (beyond_half == 0 && (q & 1) != 0)) ++q;
-    // Written from the last digit back: the three decimals, the point, then the whole part.
-    char text[k_fixed3_room];
-    char* const end = text + sizeof text;
-    char* t = end;
+    // The sign, the whole part written from its last digit back (its length counted first), the
+    // point and the three decimals, all in place.
     std::uint64_t whole = q / 1000;
     const auto thousandths = static_cast<unsigned>(q - whole * 1000);
     const unsigned tens = thousandths % 100;
-    t -= 4;
-    t[0] = '.';
-    t[1] = static_cast<char>('0' + thousandths / 100);
-    t[2] = k_digit_pairs[2 * tens];
-    t[3] = k_digit_pairs[2 * tens + 1];
+    std::size_t digits = 1;
+    for (std::uint64_t w = whole; w >= 10; w /= 10) ++digits;
+    char* t = at;
+    if (std::signbit(value) && (signed_zero || q != 0)) *t++ = '-';
+    char* const point = t + digits;
+    t = point;
     do {
         *--t = static_cast<char>('0' + whole % 10);
         whole /= 10;
     } while (whole != 0);
-    if (std::signbit(value) && (signed_zero || q != 0)) *--t = '-';
-    const auto length = static_cast<std::size_t>(end - t);
-    std::memcpy(at, t, length);
-    return at + length;
+    point[0] = '.';
+    point[1] = static_cast<char>('0' + thousandths / 100);
+    point[2] = k_digit_pairs[2 * tens];
+    point[3] = k_digit_pairs[2 * tens + 1];
+    return point + 4;
 }

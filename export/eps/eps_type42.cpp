@@ -305,8 +305,16 @@ const product_face* product_face_of(const std::string& path, std::uint32_t offse
 constexpr std::size_t k_definitions_kept = 64;
 
 struct made_definition {
-    std::string key;
+    // What the definition was made for: the face's PostScript name and the glyphs shown in it,
+    // compared as they are (a picture looks up each face it carries).
+    std::string font;
+    std::bitset<k_byte_codes> codes;
+    std::vector<std::string> names;
     std::string text;
+
+    bool made_for(std::string_view name, const eps_shown_glyphs& shown) const {
+        return !text.empty() && codes == shown.codes && font == name && names == shown.names;
+    }
 };
 
 struct made_definitions {
@@ -314,20 +322,11 @@ struct made_definitions {
     std::size_t next = 0;
 };
 
-std::string definition_key(std::string_view name, const eps_shown_glyphs& shown) {
-    std::string key(name);
-    key.push_back('\n');
-    for (unsigned c = 0; c < k_byte_codes; ++c) key.push_back(shown.codes.test(c) ? '1' : '0');
-    for (const std::string& n : shown.names) key.append("/").append(n);
-    return key;
-}
-
 void append_product_definition(std::string& out, const product_face& face, std::string_view name,
                                const eps_shown_glyphs& shown) {
     thread_local made_definitions kept;
-    const std::string key = definition_key(name, shown);
     for (const made_definition& d : kept.made) {
-        if (!d.key.empty() && d.key == key) {
+        if (d.made_for(name, shown)) {
             out.append(d.text);
             return;
         }
@@ -336,7 +335,9 @@ void append_product_definition(std::string& out, const product_face& face, std::
     if (!append_subset(out, face.file, face.offset, face.reach, name, shown)) return;
     made_definition& d = kept.made[kept.next];
     kept.next = (kept.next + 1) % kept.made.size();
-    d.key = key;
+    d.font.assign(name);
+    d.codes = shown.codes;
+    d.names = shown.names;
     d.text.assign(out, from, std::string::npos);
 }
 

@@ -38,16 +38,10 @@ std::string_view text_of(const mystring& s) {
     return s.data() != nullptr ? std::string_view(s.data(), s.length()) : std::string_view();
 }
 
-// "%%<begin>", lines of "%% " and 100 characters, "%%<end>".
-void append_comment_block(std::string& out, std::string_view begin, std::string_view end, std::string_view chars) {
-    constexpr std::string_view k_line_start = "\r%% ";
-    const std::size_t lines = (chars.size() + k_native_line_characters - 1) / k_native_line_characters;
-    out.reserve(out.size() + begin.size() + chars.size() + lines * k_line_start.size() + end.size() + 2);
+// "%%<begin>", lines of "%% " and 100 characters of the packed bytes, "%%<end>".
+void append_comment_block(std::string& out, std::string_view begin, std::string_view end, const std::string& packed) {
     out.append(begin);
-    for (std::size_t i = 0; i < chars.size(); i += k_native_line_characters) {
-        out.append(k_line_start);
-        out.append(chars.substr(i, k_native_line_characters));
-    }
+    append_6bit_lines(out, packed.data(), packed.size(), "\r%% ");
     out.push_back('\r');
     out.append(end);
     out.push_back('\r');
@@ -97,14 +91,13 @@ void append_native_blocks(eps_writer_state& w, std::string& out, const eps_write
     const std::string& qvf = context.qvf != nullptr ? *context.qvf : written;
     const auto packed = pack_native_text(qvf);
     if (!packed) return;
-    append_comment_block(out, k_native_block_begin, k_native_block_end, pack_6bit(packed->data(), packed->size()));
+    append_comment_block(out, k_native_block_begin, k_native_block_end, *packed);
     if (!mathml_allowed || w.options.EPSIncludeMathML == 0) return;
     std::string mathml;
     if (!cml_qvf_to_mathml(qvf, mathml, mathml_settings(w.options), mathml_creator(), "", "")) return;
     const auto packed_mathml = pack_native_text(mathml);
     if (!packed_mathml) return;
-    append_comment_block(out, "%%MathMLdataBegin", "%%MathMLdataEnd",
-                         pack_6bit(packed_mathml->data(), packed_mathml->size()));
+    append_comment_block(out, "%%MathMLdataBegin", "%%MathMLdataEnd", *packed_mathml);
 }
 
 struct header_geometry {

@@ -1,5 +1,6 @@
 #include "export/native/native_block.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -98,6 +99,24 @@ std::string pack_6bit(const void* data, std::size_t count) {
     std::string out(pack_6bit_length(count), '\0');
     pack_6bit_into(data, count, k_character_pairs, out.data());
     return out;
+}
+
+void append_6bit_lines(std::string& out, const void* data, std::size_t count, std::string_view line_start) {
+    // A line's characters are those of whole groups of three bytes: each line packs bytes of its own,
+    // written in place.
+    static_assert(k_native_line_characters % 4 == 0, "a line holds whole groups of three bytes");
+    constexpr std::size_t k_line_bytes = k_native_line_characters / 4 * 3;
+    const std::size_t lines = (count + k_line_bytes - 1) / k_line_bytes;
+    std::size_t at = out.size();
+    out.resize(at + lines * line_start.size() + pack_6bit_length(count));
+    const auto* in = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < count; i += k_line_bytes) {
+        const std::size_t n = std::min(k_line_bytes, count - i);
+        std::memcpy(out.data() + at, line_start.data(), line_start.size());
+        at += line_start.size();
+        pack_6bit_into(in + i, n, k_character_pairs, out.data() + at);
+        at += pack_6bit_length(n);
+    }
 }
 
 std::string encode_native_block(const void* data, std::size_t count) {

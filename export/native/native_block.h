@@ -41,6 +41,9 @@ inline constexpr std::size_t k_native_text_max_bytes = 8u << 20;
 std::size_t pack_6bit_length(std::size_t count);
 // The bare form of `count` bytes.
 std::string pack_6bit(const void* data, std::size_t count);
+// The bare form of `count` bytes appended to `out` as the payload lines of the comment-line form:
+// each line `line_start` then k_native_line_characters characters (fewer on the last line).
+void append_6bit_lines(std::string& out, const void* data, std::size_t count, std::string_view line_start);
 // The wrapped form of `count` bytes: its length is pack_6bit_length(count) + 8.
 std::string encode_native_block(const void* data, std::size_t count);
 // The bytes a wrapped or bare text stands for. The wrapped form may be broken into lines: tabs,

@@ -14,8 +14,11 @@
 #include "app/document/doc_open.h"
 #include "app/document/doc_test_support.h"
 #include "export/batch/batch_converter.h"
+#include "export/eps/eps_native.h"
+#include "export/native/byte_source.h"
 #include "export/native/native_block.h"
 #include "export/options/impexp_options.h"
+#include "export/pdf/pdf_native.h"
 #include "support/picture_fixtures.h"
 
 namespace {
@@ -180,6 +183,37 @@ TEST_F(BatchFormats, SameFormatWritesEachSourceInItsOwnKind) {
     }
     // Native text goes through unparsed.
     EXPECT_EQ(read_bytes(dir_ / "same" / "quadratic.qvf"), example_);
+}
+
+// The native text a picture carries, as it stands (not read into an equation and written again).
+std::string carried_native_text(const std::string& path) {
+    const std::string bytes = read_bytes(path);
+    memory_byte_source source(bytes);
+    std::string text, characters;
+    const std::string extension = fs::path(path).extension().string();
+    if (extension == ".svg") {
+        const std::size_t begin = bytes.find(k_native_wrap_prefix);
+        const std::size_t end = bytes.find(k_native_wrap_suffix, begin);
+        if (begin == std::string::npos || end == std::string::npos) return {};
+        characters = bytes.substr(begin, end + k_native_wrap_suffix.size() - begin);
+    } else {
+        const bool found = extension == ".pdf" ? pdf_native_text(source, text) : eps_postscript_text(source, text);
+        if (!found || !extract_native_block(text, characters)) return {};
+    }
+    return native_text_from_characters(characters).value_or(std::string());
+}
+
+// A QVF file as the editor saves it becomes an EPS, PDF or SVG carrying its text as it stands, creator
+// line and all: the batch read the equation from that text and does not write it a second time.
+TEST_F(BatchFormats, PicturesOfASavedEquationCarryItsTextAsItStands) {
+    const std::string source = (dir_ / "quadratic.qvf").string();
+    write_bytes(source, example_);
+    for (const batch_kind kind : {batch_kind::eps, batch_kind::pdf, batch_kind::svg}) {
+        const std::string target =
+            convert(source, kind, (dir_ / ("carried" + std::to_string(static_cast<int>(kind)))).string());
+        ASSERT_FALSE(target.empty());
+        EXPECT_EQ(carried_native_text(target), example_) << target;
+    }
 }
 
 TEST_F(BatchFormats, PicturesWithoutEquationDataAndBrokenPicturesAreRefused) {

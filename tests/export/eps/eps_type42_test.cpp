@@ -16,6 +16,7 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "eps_test_support.h"
@@ -205,6 +206,43 @@ TEST_F(EpsType42Writer, EachFaceCarriesTheGlyphsThePictureShows) {
         EXPECT_GT(glyph_count(whole), 30u);
     }
     EXPECT_EQ(shown, 3u);
+}
+
+// Pictures one after another in the same face, the glyphs shown differing only by a code or only
+// by a glyph shown by name: each carries the definition of its own glyphs, and the first one's
+// definition comes back as it was when its glyphs are shown again.
+TEST_F(EpsType42Writer, EachPictureOfABatchCarriesItsOwnGlyphs) {
+    auto eqn = read_qvf(qvf_of_content("\\C(x)\\C(=)\\C(2)"));
+    const auto fonts = carried_fonts(write_eps(*eqn));
+    ASSERT_FALSE(fonts.empty());
+    const std::string face = fonts.front().first;
+    auto shown = [&](std::string_view codes, std::vector<std::string> names) {
+        eps_shown_glyphs s;
+        s.font = face;
+        for (const char c : codes) s.note_code(static_cast<unsigned char>(c));
+        for (const std::string& n : names) s.note_name(n);
+        return s;
+    };
+    auto definition = [&](const eps_shown_glyphs& s) {
+        std::string out;
+        eps_append_product_fonts(out, {face}, {s});
+        return out;
+    };
+    const std::string a = definition(shown("a", {}));
+    const std::string a_and_b_by_name = definition(shown("a", {"b"}));
+    const std::string b = definition(shown("b", {}));
+    const std::string a_again = definition(shown("a", {}));
+    for (const auto& [text, glyphs, encoded, named] : std::vector<std::tuple<std::string, int, std::string, bool>>{
+             {a, 1, "dup 97 ", false}, {a_and_b_by_name, 2, "dup 97 ", true}, {b, 1, "dup 98 ", false}}) {
+        SCOPED_TRACE(encoded + (named ? "and /b" : ""));
+        const auto carried = carried_fonts(text);
+        ASSERT_EQ(carried.size(), 1u);
+        EXPECT_EQ(glyph_count(carried.front().second), glyphs + 1);
+        EXPECT_NE(text.find(encoded), std::string::npos);
+        EXPECT_EQ(text.find("\r/b ") != std::string::npos, named);
+    }
+    EXPECT_EQ(b.find("dup 97 "), std::string::npos);
+    EXPECT_EQ(a_again, a);
 }
 
 // The picture within twice the size of the PDF made from it (which carries subsets of the same

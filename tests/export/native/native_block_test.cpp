@@ -77,6 +77,23 @@ TEST(PackSixBit, TheWrappedFormIsTheBareOneWithItsSubstitutions) {
     }
 }
 
+// The payload lines are the bare form cut every hundred characters, each after the line start, for
+// texts ending anywhere in a line, at its end and in a last group of one or two bytes; what was in the
+// text before stays.
+TEST(PackSixBit, PayloadLinesAreTheBareFormCutIntoLinesOfAHundred) {
+    std::string data;
+    for (int i = 0; i < 400; ++i) data.push_back(static_cast<char>((31 * i + 7) & 0xFF));
+    for (std::size_t length = 0; length <= data.size(); ++length) {
+        const std::string bare = pack_6bit(data.data(), length);
+        std::string expected = "kept";
+        for (std::size_t i = 0; i < bare.size(); i += k_native_line_characters)
+            expected.append("\r%% ").append(bare, i, k_native_line_characters);
+        std::string lines = "kept";
+        append_6bit_lines(lines, data.data(), length, "\r%% ");
+        ASSERT_EQ(lines, expected) << length;
+    }
+}
+
 TEST(PackSixBit, AWrappedBlockMayBeBrokenIntoLinesButABareOneMayNot) {
     const std::string data = "an equation's packed bytes, long enough to need several lines";
     const std::string wrapped = encode_native_block(data.data(), data.size());
