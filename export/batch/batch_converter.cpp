@@ -753,6 +753,7 @@ struct worker_process {
     pid_t pid = -1;
     int results = -1;  // the parent's end: records come in
     std::string received;
+    bool answered = false;  // it sent a record
     bool unstartable = false;
 };
 
@@ -844,6 +845,7 @@ bool CBatchConverter::run_parallel(const std::vector<job>& jobs, std::size_t wor
         pool[slot].pid = pid;
         pool[slot].results = from_child[0];
         pool[slot].received.clear();
+        pool[slot].answered = false;
         return true;
     };
     auto retire = [&](worker_process& w) {
@@ -859,8 +861,10 @@ bool CBatchConverter::run_parallel(const std::vector<job>& jobs, std::size_t wor
         worker_process& w = pool[slot];
         const auto owner = static_cast<std::uint32_t>(slot + 1);
         const std::size_t end = std::min<std::size_t>(board->limit.load(), count);
+        bool had_taken = false;
         for (std::size_t i = board->logged.load(); i < end; ++i) {
             if (board->states()[i].load() != owner) continue;
+            had_taken = true;
             if (!results[i]) {
                 const job& j = jobs[i];
                 outcome o;
@@ -872,6 +876,9 @@ bool CBatchConverter::run_parallel(const std::vector<job>& jobs, std::size_t wor
             }
             board->settle(i);
         }
+        // One that ended while files were left without answering or taking any (the system ended it) is not
+        // started again, lest the run start workers for ever; the others, or the run itself, take the files.
+        if (!w.answered && !had_taken && board->stopped.load() == 0 && board->open.load() > 0) w.unstartable = true;
         retire(w);
     };
 
@@ -950,6 +957,7 @@ bool CBatchConverter::run_parallel(const std::vector<job>& jobs, std::size_t wor
                     o.ok = header.ok != 0;
                     o.log = w.received.substr(sizeof header, header.length);
                     results[header.index] = std::move(o);
+                    w.answered = true;
                 }
                 w.received.erase(0, sizeof header + header.length);
             }
