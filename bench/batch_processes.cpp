@@ -32,6 +32,14 @@ std::size_t files_in(const fs::path& folder) {
     return count;
 }
 
+// convert-batch ends with 3 when it converted every file and a target lacks something its source held (the MathML
+// writer leaves some of the examples' commands out): the files are written, and their count is the check.
+constexpr int k_converted_with_losses = 3;
+
+bool converted(const qv::bench::process_run& run) {
+    return run.ran && (run.exit_status == 0 || run.exit_status == k_converted_with_losses);
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -87,7 +95,7 @@ void BM_BatchJobsAgainstProcesses(benchmark::State& state) {
     };
     // One warm-up run of each side, not counted.
     clear();
-    bool ran = qv::bench::run_process(batch).succeeded() && qv::bench::run_processes(processes).succeeded();
+    bool ran = converted(qv::bench::run_process(batch)) && converted(qv::bench::run_processes(processes));
     std::vector<double> batch_wall, processes_wall;
     std::size_t batch_written = 0;
     std::size_t processes_written = 0;
@@ -98,7 +106,7 @@ void BM_BatchJobsAgainstProcesses(benchmark::State& state) {
         state.ResumeTiming();
         const qv::bench::process_run a = qv::bench::run_process(batch);
         const qv::bench::process_run b = qv::bench::run_processes(processes);
-        ran = a.succeeded() && b.succeeded();
+        ran = converted(a) && converted(b);
         batch_wall.push_back(a.wall);
         processes_wall.push_back(b.wall);
         state.PauseTiming();

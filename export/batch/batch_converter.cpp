@@ -1,24 +1,28 @@
 #include "export/batch/batch_converter.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
-#include <deque>
+#include <ctime>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <optional>
-#include <set>
+#include <utility>
 
 #include "core/base/name_template.h"
 #include "platform/ui_services/ui_services.h"
@@ -674,27 +678,102 @@ struct record_header {
     std::uint32_t length;
 };
 
-// How many files a worker is given at once: a few, so that it need not wait for the next between
-// small files, and few, so that the others share the rest.
-constexpr std::size_t k_worker_queue = 4;
 // How many files per worker may be done or under way beyond the last one logged.
 constexpr std::size_t k_lookahead = 8;
 
-struct worker_process {
-    pid_t pid = -1;
-    int commands = -1;               // the parent's end: job indexes go out
-    int results = -1;                // the parent's end: records come in
-    std::deque<std::size_t> queued;  // sent and not yet answered, in order
-    std::string received;
+// A file's state on the board: open, taken by worker w (w + 1), or settled (converted, failed or dropped).
+constexpr std::uint32_t k_open = 0;
+constexpr std::uint32_t k_settled = 0xFFFFFFFFu;
+constexpr std::size_t k_no_file = static_cast<std::size_t>(-1);
+
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free, "the board is shared between processes");
+
+// What the run and its workers share, in memory mapped before the workers are forked: each worker takes the next
+// file itself, so no file waits for the run to hand it out; the run only reads the records back and logs them.
+// `changes` moves whenever something a waiting worker looks at does (a file settled, the limit, the stop, the
+// last file taken), and the workers wait on it as a futex.
+struct shared_board {
+    std::atomic<std::uint32_t> changes{0};
+    std::atomic<std::uint32_t> waiting{0};  // workers asleep on `changes`
+    std::atomic<std::uint32_t> logged{0};   // every file before it is logged
+    std::atomic<std::uint32_t> limit{0};    // a file starts only below it
+    std::atomic<std::uint32_t> open{0};     // files neither taken nor dropped
+    std::atomic<std::uint32_t> stopped{0};
+
+    std::atomic<std::uint32_t>* states() { return reinterpret_cast<std::atomic<std::uint32_t>*>(this + 1); }
+
+    static std::size_t bytes(std::size_t files) {
+        return sizeof(shared_board) + files * sizeof(std::atomic<std::uint32_t>);
+    }
+    // A board for `files` files, all open, or null when no shared memory can be had.
+    static shared_board* make(std::size_t files) {
+        void* memory = ::mmap(nullptr, bytes(files), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) return nullptr;
+        auto* board = new (memory) shared_board;
+        for (std::size_t i = 0; i < files; ++i) new (board->states() + i) std::atomic<std::uint32_t>(k_open);
+        return board;
+    }
+    static void unmap(shared_board* board, std::size_t files) { ::munmap(board, bytes(files)); }
+
+    // Tells the waiting workers that something changed.
+    void announce() {
+        changes.fetch_add(1);
+        if (waiting.load() > 0)
+            ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&changes), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+    }
+    // Sleeps until `changes` moves from `seen`, or a while has passed.
+    void wait(std::uint32_t seen) {
+        waiting.fetch_add(1);
+        timespec a_while{0, 100'000'000};
+        ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&changes), FUTEX_WAIT, seen, &a_while, nullptr, 0);
+        waiting.fetch_sub(1);
+    }
+    void settle(std::size_t file) {
+        states()[file].store(k_settled);
+        announce();
+    }
+    // Takes the first open file below the limit whose earlier file of the same target is settled, for `owner`;
+    // k_no_file when there is none now.
+    std::size_t take(std::uint32_t owner, const std::vector<std::size_t>& before) {
+        const std::size_t end = std::min<std::size_t>(limit.load(), before.size());
+        for (std::size_t i = logged.load(); i < end; ++i) {
+            std::uint32_t state = states()[i].load();
+            if (state != k_open) continue;
+            if (before[i] != k_no_file && states()[before[i]].load() != k_settled) continue;
+            if (!states()[i].compare_exchange_strong(state, owner)) continue;
+            // The last file taken lets the idle workers go.
+            if (open.fetch_sub(1) == 1) announce();
+            return i;
+        }
+        return k_no_file;
+    }
 };
 
-// Jobs that write the same target run in one worker, in order; a Word document's targets are only
-// known once it is read, so those all share one key too.
+struct worker_process {
+    pid_t pid = -1;
+    int results = -1;  // the parent's end: records come in
+    std::string received;
+    bool answered = false;  // it sent a record
+    bool unstartable = false;
+};
+
+// Jobs that write the same target run one after the other, in order; a Word document's targets are only known
+// once it is read, so those all share one key too.
 std::string job_key(const std::string& target, bool word) { return word ? std::string(1, '\0') : target; }
 
 }  // namespace
 
 bool CBatchConverter::run_parallel(const std::vector<job>& jobs, std::size_t workers, const batch_progress& progress) {
+    const std::size_t count = jobs.size();
+    shared_board* const board = shared_board::make(count);
+    if (board == nullptr) {
+        // No memory to share: the files run here, one after the other.
+        for (std::size_t i = 0; i < count; ++i) {
+            account(run(jobs[i]), jobs[i].source);
+            if (progress && !progress(i + 1, count, jobs[i].source)) return false;
+        }
+        return true;
+    }
     if (m_log != nullptr) std::fflush(m_log);
     std::fflush(stdout);
     std::fflush(stderr);
@@ -704,185 +783,195 @@ bool CBatchConverter::run_parallel(const std::vector<job>& jobs, std::size_t wor
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, &previous);
 
-    std::vector<worker_process> pool(workers);
-    std::set<std::size_t> pending;
-    std::vector<std::optional<outcome>> results(jobs.size());
-    // The worker each target key is queued with, and how many of its jobs are queued there.
-    std::map<std::string, std::pair<std::size_t, std::size_t>> in_flight;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        // A file refused by its name needs no worker.
-        if (jobs[i].refused != batch_result::none) {
-            results[i] = run(jobs[i]);
-        } else {
-            pending.insert(i);
+    std::vector<std::optional<outcome>> results(count);
+    // The file before each that writes the same target (k_no_file when none): it must be settled first.
+    std::vector<std::size_t> before(count, k_no_file);
+    {
+        std::map<std::string, std::size_t> last;
+        std::uint32_t open = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            // A file refused by its name needs no worker.
+            if (jobs[i].refused != batch_result::none) {
+                results[i] = run(jobs[i]);
+                board->states()[i].store(k_settled);
+                continue;
+            }
+            const auto [at, first] = last.try_emplace(job_key(jobs[i].target, jobs[i].word), i);
+            if (!first) before[i] = std::exchange(at->second, i);
+            ++open;
         }
+        board->open.store(open);
     }
+    const std::size_t window = k_lookahead * workers;
+    board->limit.store(static_cast<std::uint32_t>(std::min(count, window)));
 
-    auto spawn = [&](worker_process& w) {
-        int to_child[2];
+    std::vector<worker_process> pool(workers);
+    const pid_t run_pid = ::getpid();
+    auto spawn = [&](std::size_t slot) {
         int from_child[2];
-        if (::pipe2(to_child, O_CLOEXEC) != 0) return false;
-        if (::pipe2(from_child, O_CLOEXEC) != 0) {
-            ::close(to_child[0]);
-            ::close(to_child[1]);
-            return false;
-        }
+        if (::pipe2(from_child, O_CLOEXEC) != 0) return false;
         const pid_t pid = ::fork();
         if (pid < 0) {
-            for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) ::close(fd);
+            ::close(from_child[0]);
+            ::close(from_child[1]);
             return false;
         }
         if (pid == 0) {
             for (const worker_process& other : pool) {
-                if (other.commands >= 0) ::close(other.commands);
                 if (other.results >= 0) ::close(other.results);
             }
-            ::close(to_child[1]);
             ::close(from_child[0]);
+            const auto owner = static_cast<std::uint32_t>(slot + 1);
             for (;;) {
-                std::uint32_t index = 0;
-                char* at = reinterpret_cast<char*>(&index);
-                std::size_t got = 0;
-                while (got < sizeof index) {
-                    const ssize_t n = ::read(to_child[0], at + got, sizeof index - got);
-                    if (n < 0 && errno == EINTR) continue;
-                    if (n <= 0) ::_exit(0);
-                    got += static_cast<std::size_t>(n);
+                const std::uint32_t seen = board->changes.load();
+                if (board->stopped.load() != 0 || board->open.load() == 0) ::_exit(0);
+                const std::size_t i = board->take(owner, before);
+                if (i == k_no_file) {
+                    board->wait(seen);
+                    // A run that ended without saying so leaves nobody to read what the worker would write.
+                    if (::getppid() != run_pid) ::_exit(0);
+                    continue;
                 }
-                if (index >= jobs.size()) ::_exit(0);
-                const outcome o = run(jobs[index]);
-                const record_header header{index, o.ok ? 1u : 0u, static_cast<std::uint32_t>(o.log.size())};
+                const outcome o = run(jobs[i]);
+                const record_header header{static_cast<std::uint32_t>(i), o.ok ? 1u : 0u,
+                                           static_cast<std::uint32_t>(o.log.size())};
                 std::string message(reinterpret_cast<const char*>(&header), sizeof header);
                 message += o.log;
                 if (!write_all(nullptr, from_child[1], message)) ::_exit(1);
+                board->settle(i);
             }
         }
-        ::close(to_child[0]);
         ::close(from_child[1]);
-        w = worker_process{};
-        w.pid = pid;
-        w.commands = to_child[1];
-        w.results = from_child[0];
+        pool[slot].pid = pid;
+        pool[slot].results = from_child[0];
+        pool[slot].received.clear();
+        pool[slot].answered = false;
         return true;
     };
-    auto finish = [&](std::size_t worker, worker_process& w, outcome o) {
-        const std::size_t i = w.queued.front();
-        w.queued.pop_front();
-        results[i] = std::move(o);
-        auto key = in_flight.find(job_key(jobs[i].target, jobs[i].word));
-        if (key != in_flight.end() && key->second.first == worker && --key->second.second == 0) in_flight.erase(key);
-    };
     auto retire = [&](worker_process& w) {
-        if (w.commands >= 0) ::close(w.commands);
         if (w.results >= 0) ::close(w.results);
         int status = 0;
         if (w.pid > 0) ::waitpid(w.pid, &status, 0);
-        w = worker_process{};
+        w.pid = -1;
+        w.results = -1;
+        w.received.clear();
+    };
+    // A worker that ended: the file it had taken and not answered failed, and its private target name goes.
+    auto bury = [&](std::size_t slot) {
+        worker_process& w = pool[slot];
+        const auto owner = static_cast<std::uint32_t>(slot + 1);
+        const std::size_t end = std::min<std::size_t>(board->limit.load(), count);
+        bool had_taken = false;
+        for (std::size_t i = board->logged.load(); i < end; ++i) {
+            if (board->states()[i].load() != owner) continue;
+            had_taken = true;
+            if (!results[i]) {
+                const job& j = jobs[i];
+                outcome o;
+                o.log = j.word ? std::string() : "\n Convert: " + j.source + "\n      To: " + j.target + "\n";
+                m_result = batch_result::convert_error;
+                LogError(o.log);
+                if (!j.target.empty()) ::unlink(part_name(j.target, w.pid).c_str());
+                results[i] = std::move(o);
+            }
+            board->settle(i);
+        }
+        // One that ended while files were left without answering or taking any (the system ended it) is not
+        // started again, lest the run start workers for ever; the others, or the run itself, take the files.
+        if (!w.answered && !had_taken && board->stopped.load() == 0 && board->open.load() > 0) w.unstartable = true;
+        retire(w);
     };
 
     bool stopped = false;
-    std::vector<bool> dropped(jobs.size(), false);
+    std::vector<bool> dropped(count, false);
     std::size_t next = 0;
-    while (next < jobs.size()) {
-        // Keep each worker's queue filled with the first pending files whose target no other worker
-        // has queued; files run at most a few ahead of the log.
-        for (std::size_t worker = 0; worker < pool.size(); ++worker) {
-            worker_process& w = pool[worker];
-            while (!pending.empty() && w.queued.size() < k_worker_queue) {
-                // The pending files are in order: the search ends at the first one beyond the window.
-                const std::size_t window = next + k_lookahead * workers;
-                auto it = pending.begin();
-                for (; it != pending.end() && *it < window; ++it) {
-                    const auto key = in_flight.find(job_key(jobs[*it].target, jobs[*it].word));
-                    if (key == in_flight.end() || key->second.first == worker) break;
-                }
-                if (it == pending.end() || *it >= window) break;
-                const std::size_t i = *it;
-                if (w.pid <= 0 && !spawn(w)) {
-                    // No process to run it in: the file runs here.
-                    pending.erase(it);
-                    results[i] = run(jobs[i]);
-                    continue;
-                }
-                const auto index = static_cast<std::uint32_t>(i);
-                if (!write_all(nullptr, w.commands,
-                               std::string_view(reinterpret_cast<const char*>(&index), sizeof index)))
-                    break;
-                pending.erase(it);
-                w.queued.push_back(i);
-                auto& key = in_flight[job_key(jobs[i].target, jobs[i].word)];
-                key.first = worker;
-                ++key.second;
+    while (next < count) {
+        // A worker for each slot while files are open; one that ended (it died) gets a new one.
+        std::size_t live = 0;
+        for (std::size_t slot = 0; slot < pool.size(); ++slot) {
+            if (pool[slot].pid <= 0 && !pool[slot].unstartable && !stopped && board->open.load() > 0)
+                pool[slot].unstartable = !spawn(slot);
+            if (pool[slot].pid > 0) ++live;
+        }
+        if (live == 0) {
+            // No process to run them in: the next open file runs here.
+            const std::size_t i = board->take(k_settled - 1, before);
+            if (i != k_no_file) {
+                results[i] = run(jobs[i]);
+                board->settle(i);
             }
         }
         // Write what is done, in order.
-        while (next < jobs.size() && (results[next] || dropped[next])) {
+        while (next < count && (results[next] || dropped[next])) {
             if (!dropped[next]) {
                 account(*results[next], jobs[next].source);
-                if (!stopped && progress && !progress(next + 1, jobs.size(), jobs[next].source)) stopped = true;
+                if (!stopped && progress && !progress(next + 1, count, jobs[next].source)) stopped = true;
             }
             ++next;
-            if (stopped) {
-                // The files not handed out are dropped; those handed out finish and are counted.
-                for (std::size_t i : pending) dropped[i] = true;
-                pending.clear();
+            if (stopped && board->stopped.load() == 0) {
+                // The files not taken are dropped; those taken finish and are counted.
+                board->stopped.store(1);
+                for (std::size_t i = next; i < count; ++i) {
+                    std::uint32_t state = k_open;
+                    if (board->states()[i].compare_exchange_strong(state, k_settled)) {
+                        dropped[i] = true;
+                        board->open.fetch_sub(1);
+                    }
+                }
+                board->announce();
             }
         }
-        if (next >= jobs.size()) break;
+        board->logged.store(static_cast<std::uint32_t>(next));
+        const auto limit = static_cast<std::uint32_t>(std::min(count, next + window));
+        if (limit != board->limit.load()) {
+            board->limit.store(limit);
+            board->announce();
+        }
+        if (next >= count || live == 0) continue;
         std::vector<pollfd> fds;
         std::vector<std::size_t> owners;
-        for (std::size_t worker = 0; worker < pool.size(); ++worker) {
-            if (pool[worker].pid > 0 && !pool[worker].queued.empty()) {
-                fds.push_back({pool[worker].results, POLLIN, 0});
-                owners.push_back(worker);
-            }
+        for (std::size_t slot = 0; slot < pool.size(); ++slot) {
+            if (pool[slot].pid <= 0) continue;
+            fds.push_back({pool[slot].results, POLLIN, 0});
+            owners.push_back(slot);
         }
-        if (fds.empty()) continue;
         if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
         for (std::size_t f = 0; f < fds.size(); ++f) {
             if (fds[f].revents == 0) continue;
-            const std::size_t worker = owners[f];
-            worker_process& w = pool[worker];
+            const std::size_t slot = owners[f];
+            worker_process& w = pool[slot];
             char buffer[65536];
             const ssize_t n = ::read(w.results, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
-            if (n > 0) {
-                w.received.append(buffer, static_cast<std::size_t>(n));
-                record_header header{};
-                while (!w.queued.empty() && w.received.size() >= sizeof header) {
-                    std::memcpy(&header, w.received.data(), sizeof header);
-                    if (w.received.size() < sizeof header + header.length) break;
-                    if (header.index != w.queued.front()) break;
+            if (n <= 0) {
+                bury(slot);
+                continue;
+            }
+            w.received.append(buffer, static_cast<std::size_t>(n));
+            record_header header{};
+            while (w.received.size() >= sizeof header) {
+                std::memcpy(&header, w.received.data(), sizeof header);
+                if (w.received.size() < sizeof header + header.length) break;
+                if (header.index < count && !results[header.index]) {
                     outcome o;
                     o.ok = header.ok != 0;
                     o.log = w.received.substr(sizeof header, header.length);
-                    w.received.erase(0, sizeof header + header.length);
-                    finish(worker, w, std::move(o));
+                    results[header.index] = std::move(o);
+                    w.answered = true;
                 }
-                continue;
+                w.received.erase(0, sizeof header + header.length);
             }
-            // The worker ended in the middle of a file: that file failed, and its private target
-            // name goes; the files queued behind it go to the others.
-            const std::size_t failed = w.queued.front();
-            const job& j = jobs[failed];
-            outcome o;
-            o.log = j.word ? std::string() : "\n Convert: " + j.source + "\n      To: " + j.target + "\n";
-            m_result = batch_result::convert_error;
-            LogError(o.log);
-            if (!j.target.empty()) ::unlink(part_name(j.target, w.pid).c_str());
-            finish(worker, w, std::move(o));
-            for (std::size_t i : w.queued) {
-                in_flight.erase(job_key(jobs[i].target, jobs[i].word));
-                if (!stopped)
-                    pending.insert(i);
-                else
-                    dropped[i] = true;
-            }
-            w.queued.clear();
-            retire(w);
         }
     }
+    // Every worker is told at once that the run is over, so that they end together.
+    board->stopped.store(1);
+    board->announce();
+    for (worker_process& w : pool) {
+        if (w.results >= 0) ::close(w.results);
+        w.results = -1;
+    }
     for (worker_process& w : pool) retire(w);
+    shared_board::unmap(board, count);
     ::sigaction(SIGPIPE, &previous, nullptr);
     return !stopped;
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +38,17 @@ public:
         if (!qvf.starts_with("eq:")) return batch_result::convert_error;
         // A reader that takes its process down with it (only ever run in a worker).
         if (qvf == "eq:die") ::kill(::getpid(), SIGKILL);
+        // A long file: it stays under way until the awaited targets are written (or a generous while has
+        // passed), and its target says how many it saw written meanwhile.
+        if (qvf == "eq:wait") {
+            std::size_t seen = 0;
+            for (int tries = 0; tries < 2000 && seen < awaited.size(); ++tries) {
+                ::usleep(10000);
+                seen = static_cast<std::size_t>(
+                    std::count_if(awaited.begin(), awaited.end(), [](const std::string& t) { return fs::exists(t); }));
+            }
+            qvf += " saw " + std::to_string(seen);
+        }
         return batch_result::none;
     }
     bool looks_like_latex(const std::string& path) override { return slurp(path).find('\\') != std::string::npos; }
@@ -74,6 +86,7 @@ public:
         return true;
     }
     std::vector<batch_reader> reads;
+    std::vector<std::string> awaited;
     std::vector<batch_word_request> word_requests;
     int word_equations = 3;
     std::string word_text = "eq:word";
@@ -508,6 +521,40 @@ TEST_F(BatchConverter, AWorkerThatDiesFailsItsFileAndTheRunGoesOn) {
     EXPECT_NE(log_without_times().find("\n Convert: " + sources[14] + "\n      To: " + out("d14.svg") +
                                        "\n  Error:Convert error\n\n Convert: " + sources[15]),
               std::string::npos);
+}
+
+TEST_F(BatchConverter, ALongFileDoesNotHoldTheFilesAfterItWhileOtherWorkersAreFree) {
+    settings_.target_kind = static_cast<int>(batch_kind::svg);
+    std::vector<std::string> sources = {source("w0.qvf", "eq:wait")};
+    for (int i = 1; i < 8; ++i) {
+        sources.push_back(source("w" + std::to_string(i) + ".qvf", "eq:" + std::to_string(i)));
+        formats_.awaited.push_back(out("w" + std::to_string(i) + ".svg"));
+    }
+    CBatchConverter converter(settings_, formats_);
+    EXPECT_TRUE(converter.ConvertAll(sources, false, 2, {}));
+    EXPECT_EQ(converter.files_converted(), 8);
+    // The second worker converted all seven while the first was still on the long file.
+    EXPECT_EQ(slurp(out("w0.svg")), "9:eq:wait saw 7");
+}
+
+TEST_F(BatchConverter, SourcesOfOneTargetRunInTheirOrderAcrossWorkers) {
+    settings_.logging = true;
+    settings_.target_kind = static_cast<int>(batch_kind::svg);
+    std::vector<std::string> sources;
+    // Between them, files of other names, so that the workers are busy with more than one target.
+    const char* extensions[] = {".qvf", ".eps", ".png", ".mml", ".tex", ".amath"};
+    for (int i = 0; i < 6; ++i) {
+        sources.push_back(source("same" + std::string(extensions[i]), "eq:same" + std::to_string(i)));
+        for (int k = 0; k < 5; ++k) sources.push_back(source("o" + std::to_string(i * 5 + k) + ".qvf", "eq:o"));
+    }
+    CBatchConverter converter(settings_, formats_);
+    EXPECT_TRUE(converter.ConvertAll(sources, false, 4, {}));
+    EXPECT_EQ(converter.files_converted(), 36);
+    // Each later source found the one before it written and kept it as the next "_Old" copy.
+    EXPECT_EQ(slurp(out("same.svg")), "9:eq:same5");
+    EXPECT_EQ(slurp(out("same_Old.svg")), "9:eq:same0");
+    for (int n = 1; n < 5; ++n)
+        EXPECT_EQ(slurp(out("same_Old" + std::to_string(n) + ".svg")), "9:eq:same" + std::to_string(n)) << n;
 }
 
 TEST_F(BatchConverter, ARunStoppedBetweenFilesTriesNoMore) {
