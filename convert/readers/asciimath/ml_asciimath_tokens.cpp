@@ -94,6 +94,11 @@ constexpr const char* kBar = "|";
 // {x in RR | x > 0}); the left angle its character.
 constexpr std::pair<const char*, const char*> kLoneOpeners[] = {
     {"|", "\xE2\x88\xA3"}, {"langle", "\xE2\x8C\xA9"}, {"<<", "\xE2\x8C\xA9"}};
+// A right angle's word where no group is open (the group's scan takes every closing word that ends one) is the
+// right angle bracket, the symbol the table names rangle (U+27E9): no symbol holds the older U+232A, which the
+// editor's faces do not draw. Without this, rangle read as r and the angle sign, :) and >> as their characters.
+constexpr std::pair<const char*, const char*> kLoneClosers[] = {
+    {"rangle", "\xE2\x9F\xA9"}, {":)", "\xE2\x9F\xA9"}, {">>", "\xE2\x9F\xA9"}};
 
 struct FontPrefix {
     const char* prefix;
@@ -327,6 +332,13 @@ bool CMlAsciiMath::GetNextElement(std::string& text, std::size_t& pos, asciimath
             pos = inner;
             return finish(kText);
         }
+    }
+
+    for (const auto& [word, character] : kLoneClosers) {
+        if (!At(text, pos, word)) continue;
+        element.text = character;
+        pos += std::strlen(word);
+        return finish(kText);
     }
 
     for (const Command& command : kDecorations) {
