@@ -99,6 +99,9 @@ constexpr std::pair<const char*, const char*> kLoneOpeners[] = {
 // editor's faces do not draw. Without this, rangle read as r and the angle sign, :) and >> as their characters.
 constexpr std::pair<const char*, const char*> kLoneClosers[] = {
     {"rangle", "\xE2\x9F\xA9"}, {":)", "\xE2\x9F\xA9"}, {">>", "\xE2\x9F\xA9"}};
+// The corner brackets' words: the editor has neither a fence nor a sign for them. Alone they are one lost element
+// each, listed, rather than "ul" under "corner" or the letters of "urcorner".
+constexpr const char* kCornerWords[] = {"ulcorner", "urcorner", "llcorner", "lrcorner"};
 
 struct FontPrefix {
     const char* prefix;
@@ -339,6 +342,12 @@ bool CMlAsciiMath::GetNextElement(std::string& text, std::size_t& pos, asciimath
         element.text = character;
         pos += std::strlen(word);
         return finish(kText);
+    }
+    for (const char* word : kCornerWords) {
+        if (!At(text, pos, word)) continue;
+        element.text = word;
+        pos += std::strlen(word);
+        return finish(kLostBracket);
     }
 
     for (const Command& command : kDecorations) {
