@@ -133,6 +133,7 @@ bool At(std::string_view text, std::size_t pos, std::string_view word) {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsPrintable(char c) { return c >= 33 && c <= 126; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' ' || c == 127; }
 
 // The symbol table's AsciiMath names by their first byte, longest first and, among names of one length, in table
@@ -404,6 +405,21 @@ bool CMlAsciiMath::GetNextElement(std::string& text, std::size_t& pos, asciimath
 
     if (ReadQuotedText(text, pos, element)) return finish(kText);
     if (ReadFontPrefix(text, pos, element)) return finish(element.kind == kStyled ? kStyled : kText);
+
+    // A command's argument that is a number is the whole number, digits with a decimal point between them: "ceil
+    // 5.2" is the ceiling of 5.2 and "x^23" x to the 23rd, as AsciiMath reads numbers. The argument is read again
+    // as elements into its box, a character each, so the equation holds the same characters as before.
+    if (argument_mode && IsDigit(text[pos])) {
+        std::size_t end = pos;
+        while (end < text.size() && IsDigit(text[end])) ++end;
+        if (end + 1 < text.size() && text[end] == '.' && IsDigit(text[end + 1])) {
+            ++end;
+            while (end < text.size() && IsDigit(text[end])) ++end;
+        }
+        element.text = text.substr(pos, end - pos);
+        pos = end;
+        return finish(kText);
+    }
 
     if (IsPrintable(text[pos])) {
         element.text = text.substr(pos, 1);

@@ -310,6 +310,9 @@ TEST(AsciiMathTokenizer, CutsTextIntoElements) {
         {"<<a>>", false, false, 0, "[10 a a:a]"},
         {"langle", false, false, 0, "[12 \xE2\x8C\xA9]"},
         {"rangle", false, false, 0, "[12 \xE2\x9F\xA9]"},
+        // A command's argument that is a number is the whole number; elsewhere a digit is an element.
+        {"sqrt 25.75.1", false, false, 0, "[4 sqrt a: 25.75][12 .][12 1]"},
+        {"x^23 4/56.", false, false, 0, "[12 x][8 ^ a:23][17 4][2 / a:56 a: 4][12 .]"},
         {":)x>>", false, false, 0, "[12 \xE2\x9F\xA9][12 x][12 \xE2\x9F\xA9]"},
         // A column of bars alone is a rule right of the column before it; ';' separates rows and cells too.
         {"(1,|,2),(3,|,4)", false, true, 0, "[13  a:1 a:2 a:3 a:4]"},
@@ -560,7 +563,7 @@ TEST(AsciiMathCorpus, ReadsAndMeansWhatTheReferenceMeans) {
         read, pairs.size(), same_leaves, same);
     EXPECT_GE(read * 100, static_cast<int>(pairs.size()) * 95);
     // The goal is 95 % of the pairs; this is the count reached, which a change must not lower.
-    constexpr int kLeavesReached = 309;
+    constexpr int kLeavesReached = 310;
     EXPECT_GE(same_leaves, kLeavesReached);
     Reset();
 }
