@@ -1798,9 +1798,17 @@ bool CMlQvfParser::ReadWord(std::string_view option, std::string_view parameters
     ForEachParameter(parameters, [&](std::string_view parameter) {
         // Each pair of bytes is one double-byte character, whose code is its Unicode value (as the
         // editor draws it); a lone last byte is no character and is passed over, as the editor refuses it.
-        for (std::size_t at = 0; made && at + 1 < parameter.size(); at += 2) {
-            const auto code = static_cast<std::uint16_t>((static_cast<unsigned char>(parameter[at]) << 8) |
-                                                         static_cast<unsigned char>(parameter[at + 1]));
+        // A backslash stands for the byte after it: writers escape a byte that is a reserved character
+        // (U+025B is 02 "\[", U+2916 ")" 16), and the pair is made of the bytes, not of their escapes.
+        std::string bytes;
+        bytes.reserve(parameter.size());
+        for (std::size_t at = 0; at < parameter.size(); ++at) {
+            if (parameter[at] == kBackslash && at + 1 < parameter.size()) ++at;
+            bytes += parameter[at];
+        }
+        for (std::size_t at = 0; made && at + 1 < bytes.size(); at += 2) {
+            const auto code = static_cast<std::uint16_t>((static_cast<unsigned char>(bytes[at]) << 8) |
+                                                         static_cast<unsigned char>(bytes[at + 1]));
             auto node = NewNode<CMlUnicode>(code, strut);
             if (!node) {
                 made = Fail(kNoMemory, "ReadCharacter");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tool_runner.h"
 
@@ -94,6 +95,31 @@ TEST_F(QuorvelixConvert, ReadsAsciiMathAndSpokenText) {
 
     const tool_outcome unknown = run({"convert", (dir_ / "frac.txt").string(), "--from", "klingon", "--to", "latex"});
     EXPECT_EQ(unknown.status, 2) << unknown.err;
+}
+
+// AsciiMath's corner brackets have no fence in the editor: the formula is read without them and each is listed,
+// with status 3, by every command that reads it (it was refused as "malformed QVF text").
+TEST_F(QuorvelixConvert, AsciiMathCornerBracketsAreListedLossesNotRefusals) {
+    write_file(dir_ / "corner.amath", "ulcorner x+1 urcorner = llcorner y lrcorner");
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* kept;  // what the output holds of the content
+    };
+    const std::string file = (dir_ / "corner.amath").string();
+    const Case cases[] = {
+        {{"convert", file, "--to", "latex"}, "{x}+1={y}"},
+        {{"convert", file, "--to", "mathml"}, "<mi mathvariant=\"italic\">y</mi>"},
+        {{"open", file}, "\\CONTENT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments.back());
+        const tool_outcome o = run(c.arguments);
+        EXPECT_EQ(o.status, 3) << o.err;
+        for (const char* word : {"ulcorner", "urcorner", "llcorner", "lrcorner"})
+            EXPECT_NE(o.err.find(std::string("The Command was ignored: ") + word), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find("malformed"), std::string::npos) << o.err;
+        EXPECT_NE(o.out.find(c.kept), std::string::npos) << o.out;
+    }
 }
 
 // A function's name in what a reader reads is a function only as a whole word: "sinewave" and "cost" stay words

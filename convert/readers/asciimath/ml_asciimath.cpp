@@ -316,6 +316,9 @@ bool CMlAsciiMath::ReadCommand(const asciimath_element& element, const CMlAttrib
             return ReadElements(element.text, element.attribute, parent, false);
         case kEmpty:
             return true;
+        case kLostBracket:
+            cml_add_warning(kIgnored, element.text);
+            return true;
         default:
             cml_add_warning(kIgnored, element.text);
             return true;
@@ -540,15 +543,27 @@ bool CMlAsciiMath::ReadGroup(const asciimath_element& element, const CMlAttribut
         cml_add_warning(kIgnored, element.text);
         return true;
     }
-    return fence != nullptr && ReadElements(element.text, attribute, fence->box, true);
+    // Neither side is a fence the editor draws (corner brackets): the content stands in the group's place.
+    if (fence == nullptr) return element.text.empty() || ReadElements(element.text, attribute, parent, true);
+    return ReadElements(element.text, attribute, fence->box, true);
 }
 
 CMlFence* CMlAsciiMath::CreateFence(const std::string& opening, const std::string& closing,
                                     const CMlAttribute& attribute, CMlTemplate* parent, bool& known) {
-    const int left = opening == kInvisibleOpen ? kNoFence : CodeOf(kFenceCodes, opening);
-    const int right = closing == kInvisibleClose ? kNoFence : CodeOf(kFenceCodes, closing);
+    int left = opening == kInvisibleOpen ? kNoFence : CodeOf(kFenceCodes, opening);
+    int right = closing == kInvisibleClose ? kNoFence : CodeOf(kFenceCodes, closing);
     known = (opening == kInvisibleOpen || left != -1) && (closing == kInvisibleClose || right != -1);
     if (!known) return nullptr;
+    // A bracket that the equation has no stretchy symbol for (the corners) is left out and listed, as a sign the
+    // editor has no character for is: written into the equation, it would make text no reader takes.
+    const auto drawable = [](int& code, const std::string& word) {
+        if (code == kNoFence || code < cvariable_code_count) return;
+        cml_add_warning(kIgnored, word);
+        code = kNoFence;
+    };
+    drawable(left, opening);
+    drawable(right, closing);
+    if (left == kNoFence && right == kNoFence) return nullptr;
     const int kind = left != kNoFence && right != kNoFence ? kFenceBoth : left != kNoFence ? kFenceLeft : kFenceRight;
     auto node = std::make_unique<CMlFence>(kind, left, right);
     node->attribute = attribute;

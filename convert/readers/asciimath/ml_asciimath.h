@@ -57,13 +57,15 @@ public:
     static constexpr int kFencedFunction = 18;  // abs, norm, floor, ceil: their argument between their fences
     static constexpr int kOverUnderSet = 19;    // overset, underset: the first argument over or under the second
     static constexpr int kStyled = 20;          // a font command's bracketed operand, read as elements in its style
+    static constexpr int kLostBracket = 21;     // a corner bracket's word alone: no sign the editor has, listed
 
     explicit CMlAsciiMath(const cml_import_settings_t& settings);
     virtual ~CMlAsciiMath();
     CMlAsciiMath(const CMlAsciiMath&) = delete;
     CMlAsciiMath& operator=(const CMlAsciiMath&) = delete;
 
-    // Reads the text into a fresh tree. False with the reason in CMlError.
+    // Reads the text into a fresh tree. False with the reason in CMlError. Corner brackets, which the editor has no
+    // fence or sign for, are left out with the warning "The Command was ignored" (their content is kept).
     bool ReadAsciiMath(const std::string& text);
     // The tree as QVF text; false with error 17 when the tree is empty.
     bool OutputQvf(std::string& out);

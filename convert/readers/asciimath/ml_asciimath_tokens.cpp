@@ -94,6 +94,14 @@ constexpr const char* kBar = "|";
 // {x in RR | x > 0}); the left angle its character.
 constexpr std::pair<const char*, const char*> kLoneOpeners[] = {
     {"|", "\xE2\x88\xA3"}, {"langle", "\xE2\x8C\xA9"}, {"<<", "\xE2\x8C\xA9"}};
+// A right angle's word where no group is open (the group's scan takes every closing word that ends one) is the
+// right angle bracket, the symbol the table names rangle (U+27E9): no symbol holds the older U+232A, which the
+// editor's faces do not draw. Without this, rangle read as r and the angle sign, :) and >> as their characters.
+constexpr std::pair<const char*, const char*> kLoneClosers[] = {
+    {"rangle", "\xE2\x9F\xA9"}, {":)", "\xE2\x9F\xA9"}, {">>", "\xE2\x9F\xA9"}};
+// The corner brackets' words: the editor has neither a fence nor a sign for them. Alone they are one lost element
+// each, listed, rather than "ul" under "corner" or the letters of "urcorner".
+constexpr const char* kCornerWords[] = {"ulcorner", "urcorner", "llcorner", "lrcorner"};
 
 struct FontPrefix {
     const char* prefix;
@@ -125,6 +133,7 @@ bool At(std::string_view text, std::size_t pos, std::string_view word) {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsPrintable(char c) { return c >= 33 && c <= 126; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' ' || c == 127; }
 
 // The symbol table's AsciiMath names by their first byte, longest first and, among names of one length, in table
@@ -329,6 +338,19 @@ bool CMlAsciiMath::GetNextElement(std::string& text, std::size_t& pos, asciimath
         }
     }
 
+    for (const auto& [word, character] : kLoneClosers) {
+        if (!At(text, pos, word)) continue;
+        element.text = character;
+        pos += std::strlen(word);
+        return finish(kText);
+    }
+    for (const char* word : kCornerWords) {
+        if (!At(text, pos, word)) continue;
+        element.text = word;
+        pos += std::strlen(word);
+        return finish(kLostBracket);
+    }
+
     for (const Command& command : kDecorations) {
         const std::size_t length = std::strlen(command.word);
         if (!At(text, pos, command.word) || (pos + length < text.size() && IsLetter(text[pos + length]))) continue;
@@ -383,6 +405,21 @@ bool CMlAsciiMath::GetNextElement(std::string& text, std::size_t& pos, asciimath
 
     if (ReadQuotedText(text, pos, element)) return finish(kText);
     if (ReadFontPrefix(text, pos, element)) return finish(element.kind == kStyled ? kStyled : kText);
+
+    // A command's argument that is a number is the whole number, digits with a decimal point between them: "ceil
+    // 5.2" is the ceiling of 5.2 and "x^23" x to the 23rd, as AsciiMath reads numbers. The argument is read again
+    // as elements into its box, a character each, so the equation holds the same characters as before.
+    if (argument_mode && IsDigit(text[pos])) {
+        std::size_t end = pos;
+        while (end < text.size() && IsDigit(text[end])) ++end;
+        if (end + 1 < text.size() && text[end] == '.' && IsDigit(text[end + 1])) {
+            ++end;
+            while (end < text.size() && IsDigit(text[end])) ++end;
+        }
+        element.text = text.substr(pos, end - pos);
+        pos = end;
+        return finish(kText);
+    }
 
     if (IsPrintable(text[pos])) {
         element.text = text.substr(pos, 1);

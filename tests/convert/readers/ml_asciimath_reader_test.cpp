@@ -161,6 +161,9 @@ const NotExpressed kReaderCasesNotExpressed[] = {
      "the writer has no AsciiMath text for an accented letter of the character table (e acute) and leaves it out "
      "with a warning"},
     {"fonts.test", "a text with blanks is written letter by letter (\"and so\" as a n d s o)"},
+    {"lone_angles.test",
+     "the writer has no AsciiMath text for the symbol rangle (U+27E9) and leaves it out with a warning; the left "
+     "angle alone is written (:, which opens a group with the angle fence after it"},
     {"roots_accents.test", "quad and qquad are written as one space (\\ ), the only space the writer has"},
     {"segments.test", "lines at the top of an equation are written one after the other on one line"},
 };
@@ -306,6 +309,11 @@ TEST(AsciiMathTokenizer, CutsTextIntoElements) {
         {"|><|", false, false, 0, "[11 |><|]"},
         {"<<a>>", false, false, 0, "[10 a a:a]"},
         {"langle", false, false, 0, "[12 \xE2\x8C\xA9]"},
+        {"rangle", false, false, 0, "[12 \xE2\x9F\xA9]"},
+        // A command's argument that is a number is the whole number; elsewhere a digit is an element.
+        {"sqrt 25.75.1", false, false, 0, "[4 sqrt a: 25.75][12 .][12 1]"},
+        {"x^23 4/56.", false, false, 0, "[12 x][8 ^ a:23][17 4][2 / a:56 a: 4][12 .]"},
+        {":)x>>", false, false, 0, "[12 \xE2\x9F\xA9][12 x][12 \xE2\x9F\xA9]"},
         // A column of bars alone is a rule right of the column before it; ';' separates rows and cells too.
         {"(1,|,2),(3,|,4)", false, true, 0, "[13  a:1 a:2 a:3 a:4]"},
         {"(1;3);(3;5)", false, true, 0, "[13  a:1 a:3 a:3 a:5]"},
@@ -489,6 +497,20 @@ std::string Key(const std::string& input) {
     return key;
 }
 
+// The angle brackets are one sign written from two blocks: the MathML 2 entity set gives &lang; and &rang; the
+// characters U+2329 and U+232A, which the reference writes, and MathML 3's gives U+27E8 and U+27E9, which our
+// writer writes. Compared as the newer ones.
+std::string SameAngles(std::string text) {
+    static const std::pair<std::string, std::string> kSame[] = {{"\u2329", "\u27E8"}, {"\u232A", "\u27E9"}};
+    for (const auto& [from, to] : kSame)
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string CorpusLeaves(const std::string& mathml) { return SameAngles(ml_mathml_leaf_characters(mathml)); }
+std::string CorpusMeaning(const std::string& mathml) { return SameAngles(ml_mathml_meaning(mathml)); }
+
 TEST(AsciiMathCorpus, ReadsAndMeansWhatTheReferenceMeans) {
     const std::vector<Pair> pairs = CorpusPairs();
     ASSERT_EQ(pairs.size(), 324u);
@@ -514,14 +536,14 @@ TEST(AsciiMathCorpus, ReadsAndMeansWhatTheReferenceMeans) {
         ++read;
         const std::string written = WriteMathML(qvf);
         // What was read, whatever the structure around it: the leaf characters of both.
-        if (ml_mathml_leaf_characters(written) == ml_mathml_leaf_characters(p.mathml)) {
+        if (CorpusLeaves(written) == CorpusLeaves(p.mathml)) {
             ++same_leaves;
         } else if (dump) {
-            std::printf("%s\tleaves ours %s | reference %s\n", key.c_str(), ml_mathml_leaf_characters(written).c_str(),
-                        ml_mathml_leaf_characters(p.mathml).c_str());
+            std::printf("%s\tleaves ours %s | reference %s\n", key.c_str(), CorpusLeaves(written).c_str(),
+                        CorpusLeaves(p.mathml).c_str());
         }
-        const std::string ours = ml_mathml_meaning(written);
-        const std::string reference = ml_mathml_meaning(p.mathml);
+        const std::string ours = CorpusMeaning(written);
+        const std::string reference = CorpusMeaning(p.mathml);
         if (ours == reference) {
             ++same;
             if (listed.count(key) != 0) failures.push_back("now means the same; drop it from misses.txt: " + key);
@@ -541,7 +563,7 @@ TEST(AsciiMathCorpus, ReadsAndMeansWhatTheReferenceMeans) {
         read, pairs.size(), same_leaves, same);
     EXPECT_GE(read * 100, static_cast<int>(pairs.size()) * 95);
     // The goal is 95 % of the pairs; this is the count reached, which a change must not lower.
-    constexpr int kLeavesReached = 303;
+    constexpr int kLeavesReached = 310;
     EXPECT_GE(same_leaves, kLeavesReached);
     Reset();
 }

@@ -782,6 +782,9 @@ TEST_F(QvfParserTest, WordsSymbolsUnicodeSpacesAccents) {
         // refuses it).
         {"word in two-byte pieces, no formatting", "\\W[,,,,,,,2](abcde)",
          "  CMlUnicode U+6162\n  CMlUnicode U+6364\n"},
+        // A byte that is a reserved character comes escaped; the pair is made of the byte itself.
+        {"escaped bytes in a word", std::string("\\W(\x02\\[\\)\x16N\\,)"),
+         "  CMlUnicode U+025B\n  CMlUnicode U+2916\n  CMlUnicode U+4E2C\n"},
         {"small Greek takes slot 3", "\\S(" + a + ")", "  CMlSymbol " + a + " {face=4}\n"},
         // The editor shows a capital as its slot sets it: upright here, not made italic.
         {"capital Greek keeps its slot's upright face", "\\S(" + o + ")", "  CMlSymbol " + o + " {face=0}\n"},
