@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+class CMlCharacter;
 class CMlTemplate;
 
 // Node kind codes; kinds not listed keep CML_KIND_OTHER.
@@ -49,6 +50,8 @@ public:
     virtual std::string LatexSizeCommand(double size) const = 0;
     // "\scriptscriptstyle", "\scriptstyle" or empty.
     virtual std::string LatexScriptStyle(double size) const = 0;
+    // Sources are alike by their own data, which their classes compare: the interface holds none.
+    bool operator==(const CMlLatexSizeSource&) const = default;
 };
 
 // Installs a source (null: sizes are not written) for its lifetime and puts back the one before it.
@@ -93,6 +96,10 @@ public:
     // Answered by the character node, which also reports its word class; the composite's spoken text asks
     // it only of character nodes.
     virtual std::string GenerateMathSpeechChar(const speech_options_t& settings, int& speech_class);
+    // The node as a composite or as a character node, null when it is none: the passes that walk every node of a
+    // tree ask it of each, where a cast per node cost as much as the rest of the pass.
+    virtual CMlTemplate* AsTemplate() { return nullptr; }
+    virtual const CMlCharacter* AsCharacter() const { return nullptr; }
 
     // Shared by the node kinds.
     CMlAttribute GetInheritedAttribute() const;
@@ -179,6 +186,8 @@ class CMlTemplate : public CMlBase {
 public:
     explicit CMlTemplate(int kind = CML_KIND_OTHER) : CMlBase(kind) {}
     ~CMlTemplate() override;
+
+    CMlTemplate* AsTemplate() override { return this; }
 
     // Appends the child, makes this template its parent and owner, and returns it.
     template <class T>

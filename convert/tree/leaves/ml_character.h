@@ -14,6 +14,8 @@ public:
 
     CMlCharacter(std::string text, std::uint8_t char_class, int variant);
 
+    const CMlCharacter* AsCharacter() const override { return this; }
+
     bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
