@@ -85,6 +85,9 @@ public:
     virtual bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                                 const mathml_export_options_t& settings);
     virtual std::string GenerateQvf(const cml_import_settings_t& settings);
+    // GenerateQvf's text added to the end of out: a row writes the nodes it holds most (characters, symbols, rows)
+    // straight into its own text, where each made a text of its own that the row then copied.
+    virtual void AppendQvf(std::string& out, const cml_import_settings_t& settings) { out += GenerateQvf(settings); }
     virtual void ApplyFontSize(int& mode, double& size, std::string& unit, double& script_size,
                                std::string& script_unit);
     virtual std::string GenerateLatex(const latex_export_options_t& options);
@@ -218,6 +221,10 @@ public:
     void NormalizeStyle() override;
 
     bool has_alignment_mark = false;  // set on the box into which a QVF parser read an alignment mark
+
+protected:
+    // The row's QVF text ("\\B{" and its children, or its one box alone) added to the end of out.
+    void AppendRowQvf(std::string& out, const cml_import_settings_t& settings);
 
 private:
     void AdoptChild(std::unique_ptr<CMlBase> child);
