@@ -64,7 +64,8 @@ std::vector<std::string> readable() {
 qv_js_peer_run peer_rate(const std::vector<std::string>& formulas) {
     std::string json = "[";
     for (const std::string& tex : formulas)
-        json += (json.size() > 1 ? "," : "") + std::string("{\"tex\":") + qv_json_string(tex) + ",\"display\":1}";
+        json +=
+            (json.size() > 1 ? "," : "") + std::string("{\"tex\":") + qv::test::json_string(tex) + ",\"display\":1}";
     json += "]";
     return qv_run_js_peer("katex_parse_rate.js", "katex", json, 2);
 }

@@ -73,7 +73,7 @@ cml_import_settings_t settings() {
 qv_js_peer_run peer_rate(const std::vector<std::string>& texts) {
     std::string json = "[";
     for (const std::string& text : texts)
-        json += (json.size() > 1 ? "," : "") + ("{\"mathml\":" + qv_json_string(text) + "}");
+        json += (json.size() > 1 ? "," : "") + ("{\"mathml\":" + qv::test::json_string(text) + "}");
     return qv_run_js_peer("mathml_to_latex_rate.js", "mathml-to-latex", json + "]", 2);
 }
 

@@ -73,7 +73,8 @@ qv_js_peer_run peer_rate(const std::string& formulas_json) {
 std::string same_formulas_json(const std::vector<formula>& formulas) {
     std::string json = "[";
     for (const formula& f : formulas)
-        json += (json.size() > 1 ? "," : "") + std::string("{\"tex\":") + qv_json_string(f.latex) + ",\"display\":1}";
+        json += (json.size() > 1 ? "," : "") + std::string("{\"tex\":") + qv::test::json_string(f.latex) +
+                ",\"display\":1}";
     return json + "]";
 }
 
