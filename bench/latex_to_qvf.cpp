@@ -3,7 +3,7 @@
 // KaTeX's own screenshot formulas (tests/data/convert/katex, copied from the shared corpus). Only the formulas both
 // read are timed, on both sides alike (bench/js_peer.h: the same wall clock, one warm-up round, whole rounds for 2
 // seconds), so that a refusal that stops early does not flatter the figure. The counter "ratio_katex_parser" is our
-// rate over the peer's, beside both sides' counts; the target is at least 3. Node.js's start is not counted: the
+// rate over the peer's, beside both sides' counts; the target is at least 5. Node.js's start is not counted: the
 // peer times its own loop.
 #include <benchmark/benchmark.h>
 
