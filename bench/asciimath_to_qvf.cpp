@@ -66,7 +66,7 @@ cml_import_settings_t settings() { return qv_bench_import_settings(); }
 qv_js_peer_run peer_rate(const std::vector<std::string>& texts) {
     std::string json = "[";
     for (const std::string& text : texts)
-        json += (json.size() > 1 ? "," : "") + ("{\"input\":" + qv_json_string(text) + "}");
+        json += (json.size() > 1 ? "," : "") + ("{\"input\":" + qv::test::json_string(text) + "}");
     return qv_run_js_peer("ascii2mathml_rate.js", "ascii2mathml", json + "]", 2);
 }
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/json_text.h"
+
 struct qv_js_peer_run {
     bool ran = false;
     int inputs = 0;
@@ -75,24 +77,6 @@ inline std::vector<std::size_t> qv_all_inputs(std::size_t count) {
     std::vector<std::size_t> all(count);
     for (std::size_t i = 0; i < count; ++i) all[i] = i;
     return all;
-}
-
-// A text as a JSON string.
-inline std::string qv_json_string(const std::string& text) {
-    std::string json = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            json += escaped;
-        } else {
-            json += c;
-        }
-    }
-    return json + "\"";
 }
 
 // Our formulas per second on `inputs`, measured as the peer scripts measure theirs; -1 when `convert` fails.

@@ -3,7 +3,7 @@
 // KaTeX's own screenshot formulas (tests/data/convert/katex, copied from the shared corpus). Only the formulas both
 // read are timed, on both sides alike (bench/js_peer.h: the same wall clock, one warm-up round, whole rounds for 2
 // seconds), so that a refusal that stops early does not flatter the figure. The counter "ratio_katex_parser" is our
-// rate over the peer's, beside both sides' counts; the target is at least 3. Node.js's start is not counted: the
+// rate over the peer's, beside both sides' counts; the target is at least 5. Node.js's start is not counted: the
 // peer times its own loop.
 #include <benchmark/benchmark.h>
 
@@ -64,7 +64,8 @@ std::vector<std::string> readable() {
 qv_js_peer_run peer_rate(const std::vector<std::string>& formulas) {
     std::string json = "[";
     for (const std::string& tex : formulas)
-        json += (json.size() > 1 ? "," : "") + std::string("{\"tex\":") + qv_json_string(tex) + ",\"display\":1}";
+        json +=
+            (json.size() > 1 ? "," : "") + std::string("{\"tex\":") + qv::test::json_string(tex) + ",\"display\":1}";
     json += "]";
     return qv_run_js_peer("katex_parse_rate.js", "katex", json, 2);
 }

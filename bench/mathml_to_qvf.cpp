@@ -2,7 +2,7 @@
 // katex, copied from the shared corpus), next to a JavaScript peer measured in the same run on the same MathML:
 // mathml-to-latex's MathML-to-LaTeX (tests/js, installed by the benchmarks' build), run by Node.js. Both sides are
 // timed alike (bench/js_peer.h) on the formulas both read; the counter "ratio_peer" gives our rate over the peer's,
-// beside both sides' counts; the target is a ratio of at least 5. Node.js's start is not
+// beside both sides' counts; the target is a ratio of at least 10. Node.js's start is not
 // counted: the peer times its own loop.
 // Content markup against presentation markup, per element: the systems biology team's content MathML files
 // (tests/data/convert/content-mathml) and KaTeX's presentation MathML, each file's elements counted alike (every
@@ -73,7 +73,7 @@ cml_import_settings_t settings() {
 qv_js_peer_run peer_rate(const std::vector<std::string>& texts) {
     std::string json = "[";
     for (const std::string& text : texts)
-        json += (json.size() > 1 ? "," : "") + ("{\"mathml\":" + qv_json_string(text) + "}");
+        json += (json.size() > 1 ? "," : "") + ("{\"mathml\":" + qv::test::json_string(text) + "}");
     return qv_run_js_peer("mathml_to_latex_rate.js", "mathml-to-latex", json + "]", 2);
 }
 

@@ -3,7 +3,7 @@
 // convert/katex, copied from the shared corpus) and on the same formulas as ours, written as LaTeX by our LaTeX writer.
 // Both sides are timed alike (bench/js_peer.h: the same wall clock, one warm-up round, whole rounds for 2 seconds) on
 // the formulas both converted; the counters give each side's counts and rates and the ratios ("ratio_same_formulas";
-// "ratio_katex_corpus": our rate there over KaTeX's on its own corpus); the target is a ratio of at least 3. A peer
+// "ratio_katex_corpus": our rate there over KaTeX's on its own corpus); the target is at least 10 on both. A peer
 // that refuses most inputs fails the benchmark: a rate over refusals measures the refusing. Node.js's start is not
 // counted: the peer times its own loop.
 #include <benchmark/benchmark.h>
@@ -73,7 +73,8 @@ qv_js_peer_run peer_rate(const std::string& formulas_json) {
 std::string same_formulas_json(const std::vector<formula>& formulas) {
     std::string json = "[";
     for (const formula& f : formulas)
-        json += (json.size() > 1 ? "," : "") + std::string("{\"tex\":") + qv_json_string(f.latex) + ",\"display\":1}";
+        json += (json.size() > 1 ? "," : "") + std::string("{\"tex\":") + qv::test::json_string(f.latex) +
+                ",\"display\":1}";
     return json + "]";
 }
 

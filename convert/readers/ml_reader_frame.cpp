@@ -56,6 +56,30 @@ BuiltinSettings& LastBuiltinSettings() {
     return last;
 }
 
+// The settings block a reader on this thread last wrote, with what it was written from: readers of one formula
+// after another mostly write the same block, which is compared rather than written again.
+struct WrittenSetting {
+    bool valid = false;
+    bool sixteen_bit = false;
+    bool styles_and_sizes = false;
+    CMlPreference preference;
+    std::string text;
+};
+
+const std::string& SettingText(const CMlPreference& preference, bool sixteen_bit, bool styles_and_sizes) {
+    thread_local WrittenSetting last;
+    if (last.valid && last.sixteen_bit == sixteen_bit && last.styles_and_sizes == styles_and_sizes &&
+        last.preference == preference)
+        return last.text;
+    last.valid = false;
+    last.text = preference.WriteSetting(sixteen_bit, styles_and_sizes);
+    last.preference = preference;
+    last.sixteen_bit = sixteen_bit;
+    last.styles_and_sizes = styles_and_sizes;
+    last.valid = true;
+    return last.text;
+}
+
 // The line and column (from 1, the column in characters) of a byte of the text, as a person finds the place.
 std::string LineAndColumn(std::string_view text, std::size_t at) {
     std::size_t line = 1;
@@ -107,36 +131,48 @@ bool IsLetterText(const std::string& text) {
 }
 
 // A row of characters that the equation styles as it styles typed letters: letters without a formatting of their
-// own, which the editor would set as a function wherever a function's name begins.
-bool IsPlainLetters(const CMlBase* node) {
-    const auto* character = dynamic_cast<const CMlCharacter*>(node);
+// own, which the editor would set as a function wherever a function's name begins. Null for any other node.
+const CMlCharacter* PlainLetters(const CMlBase* node) {
+    const CMlCharacter* character = node->AsCharacter();
     return character != nullptr && !character->attribute.present && character->char_class != 1 &&
-           !character->text_run && IsLetterText(character->text);
+                   !character->text_run && IsLetterText(character->text)
+               ? character
+               : nullptr;
 }
+
+// The room a walk over one tree reuses from one run of letters to the next.
+struct LetterRun {
+    std::string text;
+    std::vector<std::size_t> starts;  // where each character of the run begins in text, and its end
+};
 
 // A function's name among letters read is a function only as a whole word: where the letters end after it, or
 // where it is a character of its own (a reader read "sin" as the word it is). Inside a longer word ("sinewave",
 // "cost") its letters are set as variables, explicitly, so that the editor's styling of typed letters, which
 // makes "sinx" typed sin x, does not split the word once the equation is taken in.
-void KeepWordsWhole(CMlBase* node) {
-    auto* parent = dynamic_cast<CMlTemplate*>(node);
+void KeepWordsWhole(CMlBase* node, LetterRun& run) {
+    CMlTemplate* parent = node->AsTemplate();
     if (parent == nullptr) return;
     const std::size_t count = parent->GetChildCount();
     for (std::size_t i = 0; i < count;) {
-        if (!IsPlainLetters(parent->GetChild(i))) {
-            KeepWordsWhole(parent->GetChild(i));
+        const CMlCharacter* first_letters = PlainLetters(parent->GetChild(i));
+        if (first_letters == nullptr) {
+            KeepWordsWhole(parent->GetChild(i), run);
             ++i;
             continue;
         }
-        // The run of plain letters from i, and where each of its characters begins in the run's text.
-        std::string text;
-        std::vector<std::size_t> starts;
+        // The run of plain letters from i.
+        run.text.clear();
+        run.starts.clear();
         std::size_t end = i;
-        for (; end < count && IsPlainLetters(parent->GetChild(end)); ++end) {
-            starts.push_back(text.size());
-            text += static_cast<const CMlCharacter*>(parent->GetChild(end))->text;
+        for (const CMlCharacter* letters = first_letters; letters != nullptr;
+             letters = ++end < count ? PlainLetters(parent->GetChild(end)) : nullptr) {
+            run.starts.push_back(run.text.size());
+            run.text += letters->text;
         }
-        starts.push_back(text.size());
+        run.starts.push_back(run.text.size());
+        const std::string& text = run.text;
+        const std::vector<std::size_t>& starts = run.starts;
         const auto character_at = [&](std::size_t at) {
             return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1);
         };
@@ -148,13 +184,14 @@ void KeepWordsWhole(CMlBase* node) {
         };
         // From a name inside a longer word to the next name that stands whole, every letter is the word's: set
         // as one run of variables, it stays one item of text.
+        const auto longest_name = static_cast<std::size_t>(ceqn_function_max_length());
         bool in_word = false;
         for (std::size_t at = 0; at < text.size();) {
             int index = 0;
             int length = 0;
             // Only as many letters as the longest name are asked: a word of a million letters is read in one pass.
-            const std::string window = text.substr(at, static_cast<std::size_t>(ceqn_function_max_length()));
-            if (!ceqn_match_function_name(mystring(window.c_str()), 0, index, length) || length <= 0) {
+            const std::string_view window = std::string_view(text).substr(at, longest_name);
+            if (!ceqn_match_function_name(window, index, length) || length <= 0) {
                 if (in_word) set_as_variable(character_at(at));
                 ++at;
                 continue;
@@ -356,7 +393,8 @@ bool CMlReaderFrame::OutputQvf(std::string& out) {
     // A tree without nodes is no equation: its content block would be empty.
     std::string content;
     if (root_ && root_->GetChildCount() != 0) {
-        KeepWordsWhole(root_.get());
+        LetterRun run;
+        KeepWordsWhole(root_.get(), run);
         content = root_->GenerateQvf(settings_);
     }
     if (content.empty()) {
@@ -364,7 +402,7 @@ bool CMlReaderFrame::OutputQvf(std::string& out) {
         return false;
     }
     const std::string information = information_->WriteInformation();
-    const std::string setting = preference_->WriteSetting(settings_.platform != kPlatformWindows, styles_and_sizes_);
+    const std::string& setting = SettingText(*preference_, settings_.platform != kPlatformWindows, styles_and_sizes_);
     out.clear();
     out.reserve(information.size() + setting.size() + content.size());
     out += information;

@@ -567,12 +567,17 @@ bool CMlTemplate::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement p
 }
 
 std::string CMlTemplate::GenerateQvf(const cml_import_settings_t& settings) {
+    std::string text;
+    AppendRowQvf(text, settings);
+    return text;
+}
+
+void CMlTemplate::AppendRowQvf(std::string& out, const cml_import_settings_t& settings) {
     // The children are written straight into the box around them, not into a text that is then copied into it.
     const bool single_box = children_.size() == 1 && children_[0]->kind == CML_KIND_BOX;
-    std::string text = single_box ? std::string() : std::string("\\B{");
-    for (CMlBase* child : children_) text += child->GenerateQvf(settings);
-    if (!single_box) text += '}';
-    return text;
+    if (!single_box) out += "\\B{";
+    for (CMlBase* child : children_) child->AppendQvf(out, settings);
+    if (!single_box) out += '}';
 }
 
 void CMlTemplate::ApplyFontSize(int& mode, double& size, std::string& unit, double& script_size,

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+class CMlCharacter;
 class CMlTemplate;
 
 // Node kind codes; kinds not listed keep CML_KIND_OTHER.
@@ -49,6 +50,8 @@ public:
     virtual std::string LatexSizeCommand(double size) const = 0;
     // "\scriptscriptstyle", "\scriptstyle" or empty.
     virtual std::string LatexScriptStyle(double size) const = 0;
+    // Sources are alike by their own data, which their classes compare: the interface holds none.
+    bool operator==(const CMlLatexSizeSource&) const = default;
 };
 
 // Installs a source (null: sizes are not written) for its lifetime and puts back the one before it.
@@ -82,6 +85,9 @@ public:
     virtual bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                                 const mathml_export_options_t& settings);
     virtual std::string GenerateQvf(const cml_import_settings_t& settings);
+    // GenerateQvf's text added to the end of out: a row writes the nodes it holds most (characters, symbols, rows)
+    // straight into its own text, where each made a text of its own that the row then copied.
+    virtual void AppendQvf(std::string& out, const cml_import_settings_t& settings) { out += GenerateQvf(settings); }
     virtual void ApplyFontSize(int& mode, double& size, std::string& unit, double& script_size,
                                std::string& script_unit);
     virtual std::string GenerateLatex(const latex_export_options_t& options);
@@ -93,6 +99,10 @@ public:
     // Answered by the character node, which also reports its word class; the composite's spoken text asks
     // it only of character nodes.
     virtual std::string GenerateMathSpeechChar(const speech_options_t& settings, int& speech_class);
+    // The node as a composite or as a character node, null when it is none: the passes that walk every node of a
+    // tree ask it of each, where a cast per node cost as much as the rest of the pass.
+    virtual CMlTemplate* AsTemplate() { return nullptr; }
+    virtual const CMlCharacter* AsCharacter() const { return nullptr; }
 
     // Shared by the node kinds.
     CMlAttribute GetInheritedAttribute() const;
@@ -180,6 +190,8 @@ public:
     explicit CMlTemplate(int kind = CML_KIND_OTHER) : CMlBase(kind) {}
     ~CMlTemplate() override;
 
+    CMlTemplate* AsTemplate() override { return this; }
+
     // Appends the child, makes this template its parent and owner, and returns it.
     template <class T>
     T* AddChild(std::unique_ptr<T> child) {
@@ -209,6 +221,10 @@ public:
     void NormalizeStyle() override;
 
     bool has_alignment_mark = false;  // set on the box into which a QVF parser read an alignment mark
+
+protected:
+    // The row's QVF text ("\\B{" and its children, or its one box alone) added to the end of out.
+    void AppendRowQvf(std::string& out, const cml_import_settings_t& settings);
 
 private:
     void AdoptChild(std::unique_ptr<CMlBase> child);

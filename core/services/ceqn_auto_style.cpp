@@ -210,6 +210,11 @@ bool ceqn_match_function_name(const mystring& text, int prefix, int& index, int&
     return match_function_name(text.data(), static_cast<int>(text.length()), prefix, index, length);
 }
 
+bool ceqn_match_function_name(std::string_view text, int& index, int& length) {
+    const int n = static_cast<int>(std::min<std::size_t>(text.size(), std::numeric_limits<int>::max()));
+    return match_function_name(text.data(), n, 0, index, length);
+}
+
 bool ceqn_is_function_name(mystring text, int& index, int& length) {
     return ceqn_match_function_name(text, 0, index, length);
 }

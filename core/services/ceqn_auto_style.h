@@ -4,6 +4,7 @@
 // attributes were set explicitly are never touched.
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/base/mystring.h"
 #include "core/model/ceq.h"
@@ -46,6 +47,8 @@ std::int32_t ceqn_symbol_style(std::int32_t index);
 // The longest built-in function name at the start of text; `prefix` characters are taken as
 // already matched (0 for a fresh match).
 bool ceqn_match_function_name(const mystring& text, int prefix, int& index, int& length);
+// The same at the start of a text held elsewhere, read where it stands.
+bool ceqn_match_function_name(std::string_view text, int& index, int& length);
 bool ceqn_is_function_name(mystring text, int& index, int& length);
 bool ceqn_match_function_at(const ceq* first, int& index, int& length);
 

@@ -244,9 +244,14 @@ bool FindSegment(SegmentSearch& search, std::size_t& begin, std::size_t& end, in
     for (std::size_t at = search.pos; at < text.size() && row == kDelimiterCount; ++at) {
         const char c = text[at];
         if (!starts_opening[static_cast<unsigned char>(c)]) continue;
+        // Most backslashes begin a command, not an opening: the second character tells them apart before the
+        // whole opening is compared.
+        const char second = at + 1 < text.size() ? text[at + 1] : '\0';
         for (std::size_t r = 0; r < kDelimiterCount; ++r) {
             const std::string_view candidate = kOpenings[r];
-            if (candidate[0] != c || text.compare(at, candidate.size(), candidate) != 0) continue;
+            if (candidate[0] != c || (candidate.size() > 1 && candidate[1] != second) ||
+                text.compare(at, candidate.size(), candidate) != 0)
+                continue;
             opening = at;
             row = r;
             break;

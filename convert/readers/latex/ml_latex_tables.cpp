@@ -4,9 +4,9 @@
 #include "convert/tables/ml_symbol_table.h"
 
 #include <cstdlib>
-#include <map>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -21,8 +21,9 @@ struct Tables {
     std::vector<CMlLatexCodeRow> accents;
     std::vector<CMlLatexCodeRow> decorations;
     std::vector<CMlLatexCodeRow> arrows;
-    std::map<std::string, std::string> characters;
-    std::map<std::string, std::string> aliases;
+    // Looked up for every command a formula holds: by hash rather than by comparing names down a tree.
+    std::unordered_map<std::string, std::string> characters;
+    std::unordered_map<std::string, std::string> aliases;
 };
 
 std::vector<std::string> SplitFields(std::string_view line) {

@@ -535,14 +535,16 @@ std::vector<std::string> CMlLatex::SplitAt(const std::string& text, std::size_t 
         std::size_t i = at;
         while (i < text.size()) {
             const char c = text[i];
-            if (c == kBackslash && i + 1 < text.size() && text.compare(i, separator.size(), separator) != 0 &&
+            // The separator is compared only where its first character stands.
+            const bool at_separator = c == separator[0] && text.compare(i, separator.size(), separator) == 0;
+            if (c == kBackslash && i + 1 < text.size() && !at_separator &&
                 (text[i + 1] == '{' || text[i + 1] == '}' || text[i + 1] == '&')) {
                 i += 2;
                 continue;
             }
             if (c == '{') ++depth;
             if (c == '}' && depth > 0) --depth;
-            if (depth == 0 && text.compare(i, separator.size(), separator) == 0) {
+            if (depth == 0 && at_separator) {
                 found = i;
                 break;
             }

@@ -25,6 +25,10 @@ class CMlBox : public CMlTemplate {
 public:
     CMlBox() : CMlTemplate(CML_KIND_BOX) {}
 
+    // A row's text, written into the text around it. Both final: what one writes, the other writes too.
+    std::string GenerateQvf(const cml_import_settings_t& settings) final { return CMlTemplate::GenerateQvf(settings); }
+    void AppendQvf(std::string& out, const cml_import_settings_t& settings) final { AppendRowQvf(out, settings); }
+
     std::string GenerateLatex(const latex_export_options_t& options) override;
     // A limit in the row takes what follows it as its operand, a logarithm with a base parenthesises its
     // argument, and a derivative fraction ("D") takes the rest of the row in brackets.

@@ -140,16 +140,18 @@ bool CMlCharacter::IsOperatorChar(char character) {
 }
 
 std::string CMlCharacter::GenerateQvf(const cml_import_settings_t& settings) {
-    constexpr int kElementForm = 0;
-    const std::string attributes = GetQvfAttributes(settings, kElementForm, true);
     std::string out;
-    out.reserve(attributes.size() + 2 * text.size() + 4);
+    AppendQvf(out, settings);
+    return out;
+}
+
+void CMlCharacter::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
+    constexpr int kElementForm = 0;
     out += char_class == kClassWord ? "\\W" : "\\C";
-    out += attributes;
+    out += GetQvfAttributes(settings, kElementForm, true);
     out += '(';
     AppendEscaped(out, text);
     out += ')';
-    return out;
 }
 
 bool CMlCharacter::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,

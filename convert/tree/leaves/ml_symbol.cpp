@@ -10,6 +10,7 @@
 #include "convert/tree/top/ml_preference.h"
 #include "core/base/utf8.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace {
@@ -102,6 +103,12 @@ bool CMlSymbol::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement par
 }
 
 std::string CMlSymbol::GenerateQvf(const cml_import_settings_t& settings) {
+    std::string out;
+    AppendQvf(out, settings);
+    return out;
+}
+
+void CMlSymbol::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
     constexpr int kElementForm = 0;
     const CMlConversionContext* context = cml_conversion_context();
     if (context && context->highest_symbol_id >= 0 && symbol_id > context->highest_symbol_id) {
@@ -110,9 +117,17 @@ std::string CMlSymbol::GenerateQvf(const cml_import_settings_t& settings) {
         if (context->preference)
             attribute.color_index =
                 context->preference->GetColorIndex(context->marking_color, true, settings.platform != 0);
-        return "\\C" + GetQvfAttributes(settings, kElementForm, true) + "(?)";
+        out += "\\C";
+        out += GetQvfAttributes(settings, kElementForm, true);
+        out += "(?)";
+        return;
     }
-    return "\\S" + GetQvfAttributes(settings, kElementForm, true) + "(" + std::to_string(symbol_id) + ")";
+    out += "\\S";
+    out += GetQvfAttributes(settings, kElementForm, true);
+    out += '(';
+    char digits[16];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, symbol_id).ptr);
+    out += ')';
 }
 
 std::string CMlSymbol::GenerateLatex(const latex_export_options_t& options) {

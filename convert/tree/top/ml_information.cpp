@@ -67,10 +67,25 @@ bool CMlInformation::LookupVersion() {
 }
 
 std::string CMlInformation::WriteInformation() const {
+    // The block changes with the second on the clock: formulas converted one after another within it share the
+    // block this thread wrote last.
+    struct Written {
+        std::time_t when = 0;
+        std::int16_t platform = -1;
+        std::string version_text;
+        std::string text;
+    };
+    thread_local Written last;
     const std::time_t now = std::time(nullptr);
+    if (last.platform == platform_ && last.when == now && last.version_text == version_text_) return last.text;
     std::tm local{};
     localtime_r(&now, &local);
-    return WriteInformation(local);
+    last.platform = -1;
+    last.text = WriteInformation(local);
+    last.when = now;
+    last.version_text = version_text_;
+    last.platform = platform_;
+    return last.text;
 }
 
 std::string CMlInformation::WriteInformation(const std::tm& when) const {

@@ -30,24 +30,29 @@ public:
         int id;
         std::string font_name;
         int face;  // as a "\STYLE" row writes it: bit value 1 bold, 2 italic
+        bool operator==(const Style&) const = default;
     };
     struct Size {
         int id;
         int unit;
         double value;
+        bool operator==(const Size&) const = default;
     };
     struct Gap {
         int row_class;
         std::array<int, kGapColumns> values;
+        bool operator==(const Gap&) const = default;
     };
     using RadicalParameters = std::array<double, kRadicalParameterCount>;
     struct FontSlot {
         int slot;
         std::string font_name;
+        bool operator==(const FontSlot&) const = default;
     };
     struct Font {
         int id;
         std::string name;
+        bool operator==(const Font&) const = default;
     };
     using Arrowhead = std::array<int, kArrowheadValues>;
     // Components are fractions 0 to 1 in Windows settings and 16-bit values 0 to 65535 in Mac settings.
@@ -58,6 +63,7 @@ public:
         double green;
         double blue;
         double fourth;
+        bool operator==(const Color&) const = default;
     };
 
     CMlPreference() = default;
@@ -68,6 +74,8 @@ public:
     CMlPreference& operator=(const CMlPreference&) = default;
     CMlPreference(CMlPreference&&) noexcept = default;
     CMlPreference& operator=(CMlPreference&&) noexcept = default;
+    // Every row alike: the same settings block is written for both.
+    bool operator==(const CMlPreference&) const = default;
 
     // The face (CMlAttribute's bit values 2 bold, 4 italic) of a style row's value (bit values 1 bold, 2 italic).
     static int FaceOfStyleRow(int value);

@@ -17,7 +17,7 @@ std::string CMlTopEquation::GenerateQvf(const cml_import_settings_t& settings) {
     const bool single_box = GetChildCount() == 1 && first->kind == CML_KIND_BOX;
     const bool boxed = first && first->kind != CML_KIND_PILE && !single_box;
     std::string text = boxed ? "\\CONTENT\n{\n\\B{" : "\\CONTENT\n{\n";
-    for (std::size_t i = 0; i < GetChildCount(); ++i) text += GetChild(i)->GenerateQvf(settings);
+    for (std::size_t i = 0; i < GetChildCount(); ++i) GetChild(i)->AppendQvf(text, settings);
     if (boxed) text += '}';
     text += "\n}\n";
     return text;

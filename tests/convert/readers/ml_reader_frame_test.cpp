@@ -226,6 +226,57 @@ TEST_F(ReaderFrameTest, TheEditorReadsWhatTheFrameWrites) {
     }
 }
 
+// Equations written one after another each carry the settings and the creator of their own reading: a colour
+// one reading added, or another target, is never left in (or missing from) the next one's header.
+TEST_F(ReaderFrameTest, EachEquationWritesItsOwnHeader) {
+    struct Reading {
+        int platform;
+        int version;
+        bool adds_colour;
+    };
+    // The header of the QVF text, without the line of the date, which moves with the clock.
+    const auto header = [](const Reading& reading) {
+        CMlReaderFrame frame(Settings(reading.platform, reading.version), "CMlLatex", 8);
+        EXPECT_TRUE(frame.SetUp("ReadLatex"));
+        if (reading.adds_colour) frame.GetPreference()->GetColorIndex(0x336699, true, reading.platform != 0);
+        frame.GetRoot()->AddChild(std::make_unique<CMlBox>())->AddChild(std::make_unique<CMlCharacter>("x", 0, 0));
+        std::string text;
+        EXPECT_TRUE(frame.OutputQvf(text));
+        std::string kept;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end + 1;
+            if (text.compare(at, 5, "\\DATE") != 0) kept.append(text, at, end - at);
+            at = end;
+        }
+        return kept.substr(0, kept.find("\\CONTENT"));
+    };
+    const Reading plain{0, 774, false};
+    const Reading coloured{0, 774, true};
+    const Reading mac{1, 585, false};
+    const Reading older{0, 600, false};
+    const std::string first = header(plain);
+    const std::string with_colour = header(coloured);
+    const auto colours = [](const std::string& text) {
+        std::size_t count = 0;
+        for (std::size_t at = text.find("\\CLR("); at != std::string::npos; at = text.find("\\CLR(", at + 1)) ++count;
+        return count;
+    };
+    EXPECT_EQ(colours(with_colour), colours(first) + 1) << first << with_colour;
+    const std::string on_mac = header(mac);
+    EXPECT_NE(on_mac.find("Mac v5.85"), std::string::npos) << on_mac;
+    const std::string of_older = header(older);
+    EXPECT_NE(of_older.find("Win v6.00"), std::string::npos) << of_older;
+    // In any order, each reading writes the header it wrote first.
+    for (const Reading* reading : {&coloured, &plain, &plain, &mac, &coloured, &older, &mac, &plain}) {
+        const std::string expected = reading == &plain      ? first
+                                     : reading == &coloured ? with_colour
+                                     : reading == &mac      ? on_mac
+                                                            : of_older;
+        EXPECT_EQ(header(*reading), expected) << reading->platform << " " << reading->version;
+    }
+}
+
 TEST(SkipBlankChars, BlanksAndControlCharacters) {
     struct Case {
         std::string text;

@@ -7,6 +7,7 @@
 #include "convert/support/ml_external.h"
 #include "convert/support/ml_writer_cases.h"
 #include "convert/tree/ml_error.h"
+#include "support/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -82,12 +83,10 @@ TEST_F(WriterConsumers, PdflatexCompilesEveryLatexBody) {
 // math commands and refuses plain TeX's box and glue primitives, which a formula pasted into a web page cannot hold.
 fs::path KatexFolder() { return fs::path(QV_TEST_DATA_DIR) / ".." / "js"; }
 
-std::string JsonString(const std::string& text);
-
 // KaTeX's verdict on each body, one line per body: "ok", or "error" and its reason.
 std::vector<std::string> KatexVerdicts(const std::string& node, const std::vector<std::string>& bodies) {
     std::string input = "[";
-    for (const std::string& b : bodies) input += (input.size() > 1 ? "," : "") + JsonString(b);
+    for (const std::string& b : bodies) input += (input.size() > 1 ? "," : "") + qv::test::json_string(b);
     input += "]";
     const qv::test::program_result run = ml_run_program(node, {(KatexFolder() / "katex_check.js").string()}, input);
     std::vector<std::string> verdicts;
@@ -183,28 +182,10 @@ TEST_F(WriterConsumers, MathJaxParsesEveryAsciiMathText) {
 // ---------------------------------------------------------------------------------------------------------------
 // MathML
 
-// A JSON string holding the text.
-std::string JsonString(const std::string& text) {
-    std::string json = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            json += escaped;
-        } else {
-            json += c;
-        }
-    }
-    return json + "\"";
-}
-
 // MathJax's verdict on each MathML text, one line per text.
 std::vector<std::string> MathMLVerdicts(const std::string& node, const std::vector<std::string>& texts) {
     std::string input = "[";
-    for (const std::string& t : texts) input += (input.size() > 1 ? "," : "") + JsonString(t);
+    for (const std::string& t : texts) input += (input.size() > 1 ? "," : "") + qv::test::json_string(t);
     input += "]";
     const qv::test::program_result run = ml_run_program(node, {(ConsumerFolder() / "mathml_check.js").string()}, input);
     std::vector<std::string> verdicts;
@@ -322,7 +303,7 @@ TEST_F(WriterConsumers, EveryMathMLTextIsWellFormedAndRendered) {
 // MathJax's drawing of each MathML text: whether every operator has ink and every enclosure its mark.
 std::vector<std::string> MarkVerdicts(const std::string& node, const std::vector<std::string>& texts) {
     std::string input = "[";
-    for (const std::string& t : texts) input += (input.size() > 1 ? "," : "") + JsonString(t);
+    for (const std::string& t : texts) input += (input.size() > 1 ? "," : "") + qv::test::json_string(t);
     input += "]";
     const qv::test::program_result run =
         ml_run_program(node, {(ConsumerFolder() / "mathml_marks_check.js").string()}, input);
