@@ -12,19 +12,6 @@ namespace {
 constexpr char kNotConverted[] = "The Unicode was not converted";
 constexpr char kNotSupported[] = "The Unicode is not supported. Converted to '?'";
 constexpr int kDialectAms = 1;
-constexpr int kEntityNumeric = 0;  // the entity form that writes a numeric reference
-
-// Whether a document can hold the character as a reference: no control character, surrogate or non-character.
-bool IsWritableCharacter(std::uint16_t code) {
-    constexpr std::uint16_t kFirstPrintable = 0x20;
-    constexpr std::uint16_t kDelete = 0x7F;
-    constexpr std::uint16_t kLastControl = 0x9F;
-    constexpr std::uint16_t kFirstSurrogate = 0xD800;
-    constexpr std::uint16_t kLastSurrogate = 0xDFFF;
-    constexpr std::uint16_t kFirstNonCharacter = 0xFFFE;
-    return code >= kFirstPrintable && (code < kDelete || code > kLastControl) &&
-           (code < kFirstSurrogate || code > kLastSurrogate) && code < kFirstNonCharacter;
-}
 
 }  // namespace
 
@@ -32,12 +19,8 @@ CMlUnicode::CMlUnicode(std::uint16_t code, int variant) : code(code), variant(va
 
 bool CMlUnicode::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,
                                 const mathml_export_options_t& settings) {
-    std::string entity = cml_char_entity(code, settings.entity_form);
-    // MathML holds any character: one that the character table has no row for (a letter such as U+025B, an
-    // arrow such as U+2916, read from a file or typed) is its numeric reference, not a question mark.
-    if (entity == "?" && IsWritableCharacter(code)) entity = cml_entity_text(code, 0, nullptr, kEntityNumeric);
-    cml_write_character_token(*this, variant, static_cast<char32_t>(code), entity, kNotSupported,
-                              cml_unicode_description(code), document, parent, content, settings);
+    cml_write_character_token(*this, variant, static_cast<char32_t>(code), cml_char_entity(code, settings.entity_form),
+                              kNotSupported, cml_unicode_description(code), document, parent, content, settings);
     return true;
 }
 

@@ -509,25 +509,16 @@ TEST_F(LeafTest, UnicodeCharactersInSixNotations) {
          Unicode(0x2026),
          {"\\u(8230)", "%The Unicode was not converted:… U+2026\r", "<mo>&hellip;</mo>", "ldots", "ldots", "ldots"},
          "The Unicode was not converted : … U+2026\n"},
-        // Written as the double-byte character of its code (a "\\u" item would read back as "?"); MathML holds it
-        // as its reference.
+        // Written as the double-byte character of its code (a "\\u" item would read back as "?").
         {"character not in the table",
          Unicode(0x4E00),
-         {std::string("\\W(N\0)", 6), "%The Unicode was not converted:一 U+4E00\r", "<mo>&amp;#x4e00;</mo>", "", "",
+         {std::string("\\W(N\0)", 6), "%The Unicode was not converted:一 U+4E00\r", "<mo>&amp;#x003F;</mo>", "", "",
           ""},
          "The Unicode was not converted : 一 U+4E00\n"
+         "The Unicode is not supported. Converted to '?' : 一 U+4E00\n"
          "The Unicode was not converted : 一 U+4E00\n"
          "The Unicode was not converted : 一 U+4E00\n"
          "The Unicode was not converted : 一 U+4E00\n"},
-        // No document holds a non-character: it stays the question mark, reported.
-        {"non-character",
-         Unicode(0xFFFF),
-         {"\\W(\xFF\xFF)", "%The Unicode was not converted:\xEF\xBF\xBF U+FFFF\r", "<mo>&amp;#x003F;</mo>", "", "", ""},
-         "The Unicode was not converted : \xEF\xBF\xBF U+FFFF\n"
-         "The Unicode is not supported. Converted to '?' : \xEF\xBF\xBF U+FFFF\n"
-         "The Unicode was not converted : \xEF\xBF\xBF U+FFFF\n"
-         "The Unicode was not converted : \xEF\xBF\xBF U+FFFF\n"
-         "The Unicode was not converted : \xEF\xBF\xBF U+FFFF\n"},
     };
     Check(mediawiki, wiki);
 }

@@ -345,8 +345,6 @@ TEST_F(QvfMathMLTest, FailuresLeaveTheOutputAlone) {
     ExpectError(3, "CMlSpace::GenerateMathML");
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------------------------
 // What browsers whose MathML is MathML Core draw: a display, letters as identifiers in the look the screen gives
 // them (Core reads no mathvariant but "normal"), enclosures with the lines they draw, the gap after a function's
@@ -374,6 +372,10 @@ TEST_F(QvfMathMLTest, WhatMathMLCoreBrowsersDraw) {
     for (const auto& c : cases) {
         const std::string mathml = Write(c.content, Form(0));
         EXPECT_NE(mathml.find(c.expected), std::string::npos) << c.what << "\n" << mathml;
-        if (!c.absent.empty()) EXPECT_EQ(mathml.find(c.absent), std::string::npos) << c.what << "\n" << mathml;
+        if (!c.absent.empty()) {
+            EXPECT_EQ(mathml.find(c.absent), std::string::npos) << c.what << "\n" << mathml;
+        }
     }
 }
+
+}  // namespace
