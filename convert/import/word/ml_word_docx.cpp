@@ -517,7 +517,7 @@ cml_import_settings_t CWordDocxImporter::Settings() const {
 }
 
 bool CWordDocxImporter::Run() {
-    if (!make_folder_path(request_.output_folder) ||
+    if ((!request_.equations_in_memory && !make_folder_path(request_.output_folder)) ||
         (request_.save_pictures && !make_folder_path(request_.picture_folder))) {
         status_->set_code(CWordImportStatus::kFolderFailed);
         return false;
@@ -577,6 +577,10 @@ bool CWordDocxImporter::FindRelationshipTarget(const std::string& id, std::strin
 }
 
 bool CWordDocxImporter::WriteEquation(const std::string& text) {
+    if (request_.equations_in_memory) {
+        output_->push_back(text);
+        return true;
+    }
     const std::string path = request_.output_folder + request_.name + "_" + std::to_string(n_) + ".tmp";
     const int code = word_write_file(path, text.data(), text.size());
     if (code != CWordImportStatus::kNone) {
