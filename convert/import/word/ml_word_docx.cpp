@@ -38,7 +38,7 @@ constexpr char kZonesStart[] =
 constexpr char kZonesEnd[] = "</zones>";
 // The zone text of one pass of the stylesheet: enough zones that a pass's set-up is paid rarely, few enough that a
 // pass holds little memory and a pass made again zone by zone costs little.
-constexpr std::size_t kZonePassBytes = 1024 * 1024;
+constexpr std::size_t kZonePassBytes = 64 * 1024;
 
 // Names of MathML elements in either form the repairs meet: bare or with the "mml:" prefix.
 bool is_mathml(const std::string& name, const char* local) {
@@ -263,7 +263,6 @@ namespace {
 
 struct docx_scanner {
     std::vector<docx_object>& objects;
-    cml_dom_writer writer;
     int depth = 0;
 
     void ReadVmlObject(const CMlXMLElement& object) {
@@ -310,7 +309,7 @@ struct docx_scanner {
     void ReadMath(const CMlXMLElement& math) {
         docx_object record;
         record.kind = docx_object::kOfficeMath;
-        if (Depth(math, kMaxZoneDepth) <= kMaxZoneDepth) record.math_xml = writer.write_to_string(math);
+        if (Depth(math, kMaxZoneDepth) <= kMaxZoneDepth) record.math_xml = math.GetTreeXML();
         objects.push_back(std::move(record));
     }
 
@@ -332,18 +331,15 @@ struct docx_scanner {
 
 }  // namespace
 
+// The part is read into the light tree: the scan only walks it, and a zone's text is written from it.
 bool docx_scan_objects(const std::string& document_xml, std::vector<docx_object>& objects, CWordImportStatus* status) {
-    CMlXMLDocument document;
+    CMlXMLTree document;
     if (!document.CreateByXML(document_xml)) {
         status->set_code(CWordImportStatus::kXmlParse,
                          std::string("the part ") + kDocumentPart + ": " + word_xml_failure());
         return false;
     }
-    docx_scanner scanner{objects, {}, 0};
-    if (!scanner.writer.create()) {
-        status->set_code(CWordImportStatus::kMemory);
-        return false;
-    }
+    docx_scanner scanner{objects, 0};
     scanner.Scan(document.GetRootElement());
     return true;
 }
