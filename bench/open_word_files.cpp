@@ -1,7 +1,8 @@
 // `quorvelix open math.docx` of a .docx of 1,000 Office Math zones against pandoc reading the same file into LaTeX,
 // both as whole processes with their output thrown away, alternately, after one warm-up run each, by the same clock;
 // each side's count of equations comes from one run more, outside the timing, whose output is kept. Target: 3 times
-// faster than pandoc (the ratio of the medians, pandoc's over ours). Without pandoc the benchmark fails, saying so.
+// faster than pandoc (the ratio of the medians, pandoc's over ours; of the wall time, and of the processor time
+// beside it). Without pandoc the benchmark fails, saying so.
 //
 // `quorvelix open objects.doc -o out/eq.qvf`: a Word document of 1,000 MathType objects (the MTEF LibreOffice
 // wrote, in a document the tests' support makes) opened into 1,000 equation files, against the same job writing
@@ -148,7 +149,7 @@ void BM_DocxOfficeMathAgainstPandoc(benchmark::State& state) {
     const std::size_t peer_converted = count_of(latex, "\\(") + count_of(latex, "\\[");
     // One warm-up run of each side, not counted.
     bool ran = qv::bench::run_process(ours).succeeded() && qv::bench::run_process(peer).succeeded();
-    std::vector<double> ours_wall, peer_wall;
+    std::vector<double> ours_wall, peer_wall, ours_cpu, peer_cpu;
     for (auto _ : state) {
         if (!ran) break;
         const qv::bench::process_run a = qv::bench::run_process(ours);
@@ -156,6 +157,8 @@ void BM_DocxOfficeMathAgainstPandoc(benchmark::State& state) {
         ran = a.succeeded() && b.succeeded();
         ours_wall.push_back(a.wall);
         peer_wall.push_back(b.wall);
+        ours_cpu.push_back(a.cpu);
+        peer_cpu.push_back(b.cpu);
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
@@ -169,6 +172,11 @@ void BM_DocxOfficeMathAgainstPandoc(benchmark::State& state) {
     state.counters["pandoc_ms"] = 1000 * median(peer_wall);
     // Both sides read the one document: the ratio is of the document's time, its counts printed beside it.
     state.counters["ratio_median"] = median(peer_wall) / median(ours_wall);
+    // The processor time of each side (user and system, from the kernel's count), which a loaded machine stretches
+    // less than the wall time.
+    state.counters["ours_cpu_ms"] = 1000 * median(ours_cpu);
+    state.counters["pandoc_cpu_ms"] = 1000 * median(peer_cpu);
+    state.counters["cpu_ratio_median"] = median(peer_cpu) / median(ours_cpu);
     if (peer_converted * 2 < kEquations) state.SkipWithError("pandoc converted fewer than half of the equations");
     if (ours_converted != kEquations) state.SkipWithError("the program did not convert every equation");
 #else

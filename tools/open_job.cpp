@@ -132,31 +132,16 @@ bool is_word_document(const std::string& path) {
     return lower == ".doc" || lower == ".docx";
 }
 
-// A Word document: every equation it holds, imported into a private folder and written as the other inputs are
-// (one after the other to standard output, or OUT.qvf, OUT-2.qvf ...), complete as the editor writes it. An
-// equation the import had to skip is said on standard error and the job ends with status 3.
+// A Word document: every equation it holds, imported in memory (no file or folder of its own is made) and written
+// as the other inputs are (one after the other to standard output, or OUT.qvf, OUT-2.qvf ...), complete as the
+// editor writes it. An equation the import had to skip is said on standard error and the job ends with status 3.
 int run_open_word(const std::string& path, const std::string& label, const std::string& out) {
-    std::error_code ec;
-    std::string folder = (fs::temp_directory_path(ec) / "quorvelix-word-XXXXXX").string();
-    if (ec || ::mkdtemp(folder.data()) == nullptr) {
-        tool_error("cannot make a folder for the equations: %s", std::strerror(ec ? ec.value() : errno));
-        return k_status_failed;
-    }
-    struct remove_folder {
-        std::string folder;
-        ~remove_folder() {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        }
-    } cleanup{folder};
     word_import_request request;
     request.source = path;
-    request.output_folder = folder;
-    request.picture_folder = folder + "/pictures";
     request.name = "equation";
     CWordImportStatus status(1);
-    std::vector<std::string> files;
-    const bool imported = qv::app::import_word_equations(request, &status, &files);
+    std::vector<std::string> texts;
+    const bool imported = qv::app::import_word_equation_texts(request, &status, &texts);
     bool lossy = false;
     for (const std::string& line : status.lines()) {
         if (line.rfind("      ", 0) == 0 && line.find("not supported") != std::string::npos) {
@@ -171,16 +156,6 @@ int run_open_word(const std::string& path, const std::string& label, const std::
                    reason.empty() ? "not a Word document this program reads" : reason.c_str());
         return k_status_failed;
     }
-    std::vector<std::string> texts;
-    texts.reserve(files.size());
-    for (const std::string& file : files) {
-        std::ifstream in(file, std::ios::binary);
-        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    // The import's own files go before the equations are made durable: flushed with them, they would be written
-    // to the disk only to be removed.
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
     if (!write_equations(out, texts)) return k_status_failed;
     return lossy ? k_status_lossy : k_status_done;
 }

@@ -53,4 +53,20 @@ bool import_word_equations(const word_import_request& request, CWordImportStatus
     return imported;
 }
 
+bool import_word_equation_texts(word_import_request request, CWordImportStatus* status,
+                                std::vector<std::string>* texts) {
+    request.equations_in_memory = true;
+    std::vector<std::string> imported_texts;
+    const bool imported = word_import(request, status, &imported_texts);
+    for (const std::string& text : imported_texts) {
+        std::string complete;
+        if (complete_qvf(text, complete)) {
+            texts->push_back(std::move(complete));
+            continue;
+        }
+        status->LogDetail(kWordLogEquationNotRead);
+    }
+    return imported;
+}
+
 }  // namespace qv::app

@@ -33,4 +33,9 @@ bool complete_qvf(const std::string& text, std::string& complete, qvf_take_in_pr
 bool import_word_equations(const word_import_request& request, CWordImportStatus* status,
                            std::vector<std::string>* files);
 
+// The same import with the equations kept in memory: `texts` receives each equation's complete QVF text in
+// document order, and no equation file or folder is made (pictures are still written when the request asks).
+bool import_word_equation_texts(word_import_request request, CWordImportStatus* status,
+                                std::vector<std::string>* texts);
+
 }  // namespace qv::app

@@ -918,6 +918,122 @@ unsigned int CMlXMLElement::GetAttributeChar(const std::string& name) const {
     return value ? value[0] : 0;
 }
 
+namespace {
+
+// Text as XML writes it within an element (`in_attribute` false) or within an attribute's quotes.
+void AppendEscaped(std::string& out, const XMLCh* text, bool in_attribute) {
+    if (!text) return;
+    const XMLSize_t length = XMLString::stringLen(text);
+    for (XMLSize_t i = 0; i < length;) {
+        const unsigned int code = NextCodePoint(text, length, i);
+        switch (code) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += in_attribute ? "&quot;" : "\"";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            case '\n':
+                out += in_attribute ? "&#10;" : "\n";
+                break;
+            case '\t':
+                out += in_attribute ? "&#9;" : "\t";
+                break;
+            default:
+                utf8_append(out, static_cast<char32_t>(code));
+        }
+    }
+}
+
+bool IsNamespaceDeclaration(const XMLCh* name) {
+    return name && XMLString::startsWith(name, u"xmlns") && (name[5] == 0 || name[5] == chColon);
+}
+
+}  // namespace
+
+std::string CMlXMLElement::GetTreeXML() const {
+    if (!tree_) return {};
+    const CMlXMLTree& tree = *tree_;
+    std::string out;
+    // The declarations in force: the element's own, then those of its ancestors that it does not override.
+    std::vector<const CMlXMLTree::Attribute*> declared;
+    const auto declares = [&](const XMLCh* name) {
+        return std::any_of(declared.begin(), declared.end(), [&](const CMlXMLTree::Attribute* attribute) {
+            return XMLString::equals(tree.Text(attribute->name), name);
+        });
+    };
+    for (std::uint32_t at = tree.nodes_[index_].parent; at != CMlXMLTree::kNone; at = tree.nodes_[at].parent) {
+        const CMlXMLTree::Node& node = tree.nodes_[at];
+        if (node.type != CMlXMLNode::kElement) continue;
+        for (std::uint32_t i = 0; i < node.attribute_count; ++i) {
+            const CMlXMLTree::Attribute& attribute = tree.attributes_[node.first_attribute + i];
+            if (IsNamespaceDeclaration(tree.Text(attribute.name)) && !declares(tree.Text(attribute.name)))
+                declared.push_back(&attribute);
+        }
+    }
+    const auto write_attribute = [&](const CMlXMLTree::Attribute& attribute) {
+        out += ' ';
+        AppendEscaped(out, tree.Text(attribute.name), true);
+        out += "=\"";
+        AppendEscaped(out, tree.Text(attribute.value), true);
+        out += '"';
+    };
+    // A walk without recursion: the tree's depth is bounded by the parse, but the text is written in one loop.
+    std::uint32_t at = index_;
+    bool first = true;
+    for (;;) {
+        const CMlXMLTree::Node& node = tree.nodes_[at];
+        bool entered = false;
+        if (node.type == CMlXMLNode::kElement) {
+            out += '<';
+            AppendEscaped(out, tree.Text(node.name), false);
+            for (std::uint32_t i = 0; i < node.attribute_count; ++i)
+                write_attribute(tree.attributes_[node.first_attribute + i]);
+            if (first) {
+                for (const CMlXMLTree::Attribute* attribute : declared) {
+                    bool own = false;
+                    for (std::uint32_t i = 0; i < node.attribute_count && !own; ++i)
+                        own = XMLString::equals(tree.Text(tree.attributes_[node.first_attribute + i].name),
+                                                tree.Text(attribute->name));
+                    if (!own) write_attribute(*attribute);
+                }
+            }
+            if (node.first_child == CMlXMLTree::kNone) {
+                out += "/>";
+            } else {
+                out += '>';
+                entered = true;
+            }
+        } else if (node.type == CMlXMLNode::kText || node.type == CMlXMLNode::kCData) {
+            AppendEscaped(out, tree.Text(node.value), false);
+        }
+        first = false;
+        if (entered) {
+            at = node.first_child;
+            continue;
+        }
+        // Up to the next sibling, closing each element left, and no further than the element itself.
+        while (at != index_ && tree.nodes_[at].next == CMlXMLTree::kNone) {
+            at = tree.nodes_[at].parent;
+            out += "</";
+            AppendEscaped(out, tree.Text(tree.nodes_[at].name), false);
+            out += '>';
+        }
+        if (at == index_) break;
+        at = tree.nodes_[at].next;
+    }
+    return out;
+}
+
 std::size_t CMlXMLNodeList::GetLength() const {
     if (list_) return list_->getLength();
     std::size_t length = 0;

@@ -142,6 +142,10 @@ public:
     std::string GetAttribute(const std::string& name) const;
     // The first 16-bit character of the value, 0 when the attribute is absent or empty.
     unsigned int GetAttributeChar(const std::string& name) const;
+    // An element of a CMlXMLTree written as XML text that stands alone: its markup and text (comments and
+    // processing instructions left out), with every namespace declared around it written on it. Empty for a DOM
+    // element, which cml_dom_writer writes.
+    std::string GetTreeXML() const;
 
 private:
     const XMLCh* AttributeValue(const std::string& name) const;

@@ -1,7 +1,8 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!-- Office Math (the math markup of Word documents) to presentation MathML, written for the Word import: it takes a
-     document element that holds one math zone and gives one MathML math element. Every argument of a structure
-     becomes one mrow, so that each script, fraction part and radicand is a single child. -->
+     document element that holds one math zone and gives one MathML math element, or a "zones" element that holds
+     many and gives one math element for each, in their order. Every argument of a structure becomes one mrow, so
+     that each script, fraction part and radicand is a single child. -->
 <xsl:stylesheet version="1.0"
     xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
     xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math"
@@ -21,9 +22,20 @@
   <xsl:variable name="spacing" select="'&#x2035;&#x00B4;^&#x02DC;&#x00AF;&#x00AF;&#x02D8;&#x02D9;&#x00A8;&#x2713;&#x2192;&#x2190;&#x2194;&#x02DC;&#x2035;&#x2713;^&#x00A8;'"/>
 
   <xsl:template match="/">
-    <math>
-      <xsl:apply-templates select="//m:oMath[1]"/>
-    </math>
+    <xsl:choose>
+      <xsl:when test="zones">
+        <xsl:for-each select="zones/m:oMath">
+          <math>
+            <xsl:apply-templates select="."/>
+          </math>
+        </xsl:for-each>
+      </xsl:when>
+      <xsl:otherwise>
+        <math>
+          <xsl:apply-templates select="//m:oMath[1]"/>
+        </math>
+      </xsl:otherwise>
+    </xsl:choose>
   </xsl:template>
 
   <xsl:template match="m:oMath">

@@ -442,6 +442,30 @@ TEST_F(QuorvelixOpen, WordDocumentsGiveEveryEquationInOrder) {
     EXPECT_NE(damaged.err.find("Not compound binary file"), std::string::npos) << damaged.err;
 }
 
+// A Word document's equations are imported in memory: with no temporary folder to write in (TMPDIR names a folder
+// that is not there) both kinds of document give the same equations as with one. The import wrote each equation to
+// a file of a private temporary folder and read it back, so it failed there ("cannot make a folder for the
+// equations").
+TEST_F(QuorvelixOpen, WordDocumentsOpenWithoutATemporaryFolder) {
+    for (const char* name : {"latex4.docx", "latex3.lo.docx", "latex3.lo.doc", "styled_letters.docx"}) {
+        const std::string source = (fs::path(QV_TEST_DATA_DIR) / "word" / name).string();
+        const outcome usual = run({"open", source});
+        ASSERT_EQ(usual.status, 0) << name << ": " << usual.err;
+        const char* before = std::getenv("TMPDIR");
+        const std::string kept = before != nullptr ? before : "";
+        ::setenv("TMPDIR", (dir_ / "no-such-folder").c_str(), 1);
+        const outcome without = run({"open", source});
+        if (before != nullptr) {
+            ::setenv("TMPDIR", kept.c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+        EXPECT_EQ(without.status, 0) << name << ": " << without.err;
+        EXPECT_EQ(without_title_and_date(without.out), without_title_and_date(usual.out)) << name;
+        EXPECT_FALSE(fs::exists(dir_ / "no-such-folder")) << name;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -123,7 +123,7 @@ CWordDocImporter::CWordDocImporter(const word_import_request& request, CWordImpo
 }
 
 bool CWordDocImporter::Run() {
-    if (!make_folder_path(request_.output_folder) ||
+    if ((!request_.equations_in_memory && !make_folder_path(request_.output_folder)) ||
         (request_.save_pictures && !make_folder_path(request_.picture_folder))) {
         status_->set_code(CWordImportStatus::kFolderFailed);
         return false;
@@ -484,6 +484,10 @@ bool CWordDocImporter::ExtractMathType(std::uint32_t object) {
 }
 
 bool CWordDocImporter::WriteEquation(const std::string& text) {
+    if (request_.equations_in_memory) {
+        output_->push_back(text);
+        return true;
+    }
     const std::string path = request_.output_folder + request_.name + "_" + std::to_string(n_) + ".tmp";
     const int code = word_write_file(path, text.data(), text.size());
     if (code != CWordImportStatus::kNone) {

@@ -31,6 +31,14 @@ constexpr char kDocumentStart[] =
     "<w:document xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\" "
     "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
 constexpr char kDocumentEnd[] = "</w:document>";
+// Many zones in one input of the stylesheet, which then gives one math element for each.
+constexpr char kZonesStart[] =
+    "<zones xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\" "
+    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
+constexpr char kZonesEnd[] = "</zones>";
+// The zone text of one pass of the stylesheet: enough zones that a pass's set-up is paid rarely, few enough that a
+// pass holds little memory and a pass made again zone by zone costs little.
+constexpr std::size_t kZonePassBytes = 64 * 1024;
 
 // Names of MathML elements in either form the repairs meet: bare or with the "mml:" prefix.
 bool is_mathml(const std::string& name, const char* local) {
@@ -255,7 +263,6 @@ namespace {
 
 struct docx_scanner {
     std::vector<docx_object>& objects;
-    cml_dom_writer writer;
     int depth = 0;
 
     void ReadVmlObject(const CMlXMLElement& object) {
@@ -302,7 +309,7 @@ struct docx_scanner {
     void ReadMath(const CMlXMLElement& math) {
         docx_object record;
         record.kind = docx_object::kOfficeMath;
-        if (Depth(math, kMaxZoneDepth) <= kMaxZoneDepth) record.math_xml = writer.write_to_string(math);
+        if (Depth(math, kMaxZoneDepth) <= kMaxZoneDepth) record.math_xml = math.GetTreeXML();
         objects.push_back(std::move(record));
     }
 
@@ -324,18 +331,15 @@ struct docx_scanner {
 
 }  // namespace
 
+// The part is read into the light tree: the scan only walks it, and a zone's text is written from it.
 bool docx_scan_objects(const std::string& document_xml, std::vector<docx_object>& objects, CWordImportStatus* status) {
-    CMlXMLDocument document;
+    CMlXMLTree document;
     if (!document.CreateByXML(document_xml)) {
         status->set_code(CWordImportStatus::kXmlParse,
                          std::string("the part ") + kDocumentPart + ": " + word_xml_failure());
         return false;
     }
-    docx_scanner scanner{objects, {}, 0};
-    if (!scanner.writer.create()) {
-        status->set_code(CWordImportStatus::kMemory);
-        return false;
-    }
+    docx_scanner scanner{objects, 0};
     scanner.Scan(document.GetRootElement());
     return true;
 }
@@ -356,16 +360,34 @@ CMlXMLElement mathml_fixup_context::NewRow(const CMlXMLElement& like) {
     return document_->CreateElement(name.compare(0, 4, "mml:") == 0 ? "mml:mrow" : "mrow");
 }
 
-bool mathml_fixup_context::Fixup(std::string& mathml) {
+void mathml_fixup_context::Repair() {
     FixupRows(root_);
     FixupSqrt(root_);
     FixupUnderOver(root_);
     FixupScripts(root_);
     FixupIdentifiers(root_);
+}
+
+bool mathml_fixup_context::Fixup(std::string& mathml) {
+    Repair();
     cml_dom_writer writer;
     if (!writer.create()) return false;
     mathml = writer.write_to_string(root_);
     return !mathml.empty();
+}
+
+// The repairs look at an element's children and below, never at its parents: the element around the math elements
+// is no part of any.
+bool mathml_fixup_context::FixupEach(std::vector<std::string>& each) {
+    Repair();
+    cml_dom_writer writer;
+    if (!writer.create()) return false;
+    for (const CMlXMLElement& math : element_children(root_)) {
+        std::string text = writer.write_to_string(math);
+        if (text.empty()) return false;
+        each.push_back(std::move(text));
+    }
+    return true;
 }
 
 // A function name written with a placeholder row and operator before it ("?" left by a lost argument) loses both.
@@ -517,7 +539,7 @@ cml_import_settings_t CWordDocxImporter::Settings() const {
 }
 
 bool CWordDocxImporter::Run() {
-    if (!make_folder_path(request_.output_folder) ||
+    if ((!request_.equations_in_memory && !make_folder_path(request_.output_folder)) ||
         (request_.save_pictures && !make_folder_path(request_.picture_folder))) {
         status_->set_code(CWordImportStatus::kFolderFailed);
         return false;
@@ -547,12 +569,21 @@ bool CWordDocxImporter::Run() {
                 relationships_.emplace_back(child.GetAttribute("Id"), child.GetAttribute("Target"));
         }
     }
+    // The Office Math zones are made MathML together, before the objects are taken in their order.
+    std::vector<std::string> zones;
+    for (docx_object& object : objects) {
+        if (object.kind == docx_object::kOfficeMath) zones.push_back(std::move(object.math_xml));
+    }
+    std::vector<std::optional<std::string>> zone_mathml;
+    OfficeMathZonesToMathML(zones, zone_mathml);
+    zones.clear();
+    std::size_t zone = 0;
     for (const docx_object& object : objects) {
         std::string target;
         if (object.kind == docx_object::kMathType) {
             if (!FindRelationshipTarget(object.ole_rel_id, target) || !ConvertMathType("word/" + target)) return false;
         } else if (object.kind == docx_object::kOfficeMath) {
-            if (!ConvertOfficeMath(object.math_xml)) return false;
+            if (!WriteOfficeMath(zone_mathml[zone++])) return false;
         }
         if (request_.save_pictures && object.kind != docx_object::kOfficeMath) {
             if (!FindRelationshipTarget(object.image_rel_id, target) || !ExtractPicture("word/" + target)) return false;
@@ -577,6 +608,10 @@ bool CWordDocxImporter::FindRelationshipTarget(const std::string& id, std::strin
 }
 
 bool CWordDocxImporter::WriteEquation(const std::string& text) {
+    if (request_.equations_in_memory) {
+        output_->push_back(text);
+        return true;
+    }
     const std::string path = request_.output_folder + request_.name + "_" + std::to_string(n_) + ".tmp";
     const int code = word_write_file(path, text.data(), text.size());
     if (code != CWordImportStatus::kNone) {
@@ -645,13 +680,17 @@ bool CWordDocxImporter::ExtractPicture(const std::string& part) {
     return true;
 }
 
-bool CWordDocxImporter::OfficeMathToMathML(const std::string& math_xml, std::string& mathml) {
-    if (math_xml.empty()) return false;
-    // The stylesheet is compiled once for the document, not once per zone.
+// The stylesheet is compiled once for the document, not once per zone.
+bool CWordDocxImporter::CompileStylesheet() {
     if (!transformer_) {
         transformer_ = std::make_unique<CMlXsltTransformer>();
-        if (!transformer_->Compile(std::string(cml_omml_stylesheet()))) return false;
+        compiled_ = transformer_->Compile(std::string(cml_omml_stylesheet()));
     }
+    return compiled_;
+}
+
+bool CWordDocxImporter::OfficeMathToMathML(const std::string& math_xml, std::string& mathml) {
+    if (math_xml.empty() || !CompileStylesheet()) return false;
     std::string transformed;
     std::string zone = math_xml;
     wide_letter_stand_ins wide;
@@ -665,10 +704,58 @@ bool CWordDocxImporter::OfficeMathToMathML(const std::string& math_xml, std::str
     return true;
 }
 
-bool CWordDocxImporter::ConvertOfficeMath(const std::string& math_xml) {
-    std::string mathml;
+void CWordDocxImporter::OfficeMathZonesToMathML(const std::vector<std::string>& zones,
+                                                std::vector<std::optional<std::string>>& mathml) {
+    mathml.assign(zones.size(), std::nullopt);
+    std::vector<std::size_t> pass;
+    std::size_t bytes = 0;
+    const auto make_pass = [&] {
+        if (!TransformZones(zones, pass, mathml)) {
+            for (const std::size_t i : pass) {
+                std::string one;
+                if (OfficeMathToMathML(zones[i], one)) mathml[i] = std::move(one);
+            }
+        }
+        pass.clear();
+        bytes = 0;
+    };
+    for (std::size_t i = 0; i < zones.size(); ++i) {
+        // A zone left empty (nested too deeply) has no MathML.
+        if (zones[i].empty()) continue;
+        pass.push_back(i);
+        bytes += zones[i].size();
+        if (bytes >= kZonePassBytes) make_pass();
+    }
+    if (!pass.empty()) make_pass();
+}
+
+bool CWordDocxImporter::TransformZones(const std::vector<std::string>& zones, const std::vector<std::size_t>& pass,
+                                       std::vector<std::optional<std::string>>& mathml) {
+    if (!CompileStylesheet()) return false;
     std::string text;
-    if (!OfficeMathToMathML(math_xml, mathml) || !cml_mathml_to_qvf(mathml, text, Settings())) {
+    for (const std::size_t i : pass) text += zones[i];
+    // One table of stand-ins for the pass: a stand-in is put back wherever it ends, as it is for one zone.
+    wide_letter_stand_ins wide;
+    const bool hidden = wide.Hide(text);
+    std::string transformed;
+    if (!transformer_->Transform(std::string(kXmlDeclaration) + kZonesStart + text + kZonesEnd, transformed))
+        return false;
+    text.clear();
+    if (hidden) wide.Restore(transformed);
+    // A pass that fails is made again zone by zone, which says what failed: nothing is reported from here.
+    CWordImportStatus unreported;
+    mathml_fixup_context context(&unreported, request_.target_platform);
+    std::vector<std::string> each;
+    if (!context.Parse(std::string("<zones>") + transformed + kZonesEnd) || !context.FixupEach(each) ||
+        each.size() != pass.size())
+        return false;
+    for (std::size_t k = 0; k < pass.size(); ++k) mathml[pass[k]] = kXmlDeclaration + each[k];
+    return true;
+}
+
+bool CWordDocxImporter::WriteOfficeMath(const std::optional<std::string>& mathml) {
+    std::string text;
+    if (!mathml || !cml_mathml_to_qvf(*mathml, text, Settings())) {
         status_->LogDetail(kWordLogOfficeMathNotSupported);
         return true;
     }

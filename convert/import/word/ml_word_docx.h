@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,9 @@ public:
     mathml_fixup_context(CWordImportStatus* status, std::uint16_t column) : status_(status), column_(column) {}
     bool Parse(const std::string& mathml);
     bool Fixup(std::string& mathml);
+    // The repairs of several zones' MathML parsed as one (their math elements the children of one element): the
+    // text of each math element, in their order.
+    bool FixupEach(std::vector<std::string>& each);
 
     bool FixupRows(CMlXMLElement element);
     bool FixupSqrt(CMlXMLElement element);
@@ -56,6 +60,7 @@ public:
 
 private:
     CMlXMLElement NewRow(const CMlXMLElement& like);
+    void Repair();
 
     CWordImportStatus* status_;
     std::uint16_t column_;
@@ -73,11 +78,19 @@ public:
 
     bool Run();
 
-    bool ConvertOfficeMath(const std::string& math_xml);
     // The MathML an Office Math zone becomes (after the repairs); false when it cannot be transformed.
     bool OfficeMathToMathML(const std::string& math_xml, std::string& mathml);
+    // The MathML of each zone, as OfficeMathToMathML gives it (none where it gives none), made in passes of many
+    // zones: one run of the stylesheet and one parse for the repairs take a pass's zones together. A pass that fails
+    // (a zone the stylesheet refuses) is made again zone by zone, so that one zone never costs the others theirs.
+    void OfficeMathZonesToMathML(const std::vector<std::string>& zones,
+                                 std::vector<std::optional<std::string>>& mathml);
 
 private:
+    bool CompileStylesheet();
+    bool TransformZones(const std::vector<std::string>& zones, const std::vector<std::size_t>& pass,
+                        std::vector<std::optional<std::string>>& mathml);
+    bool WriteOfficeMath(const std::optional<std::string>& mathml);
     bool FindRelationshipTarget(const std::string& id, std::string& target) const;
     bool ConvertMathType(const std::string& part);
     bool ExtractPicture(const std::string& part);
@@ -90,4 +103,5 @@ private:
     std::uint32_t n_ = 1;
     std::vector<std::pair<std::string, std::string>> relationships_;
     std::unique_ptr<CMlXsltTransformer> transformer_;
+    bool compiled_ = false;
 };

@@ -86,10 +86,14 @@ struct word_import_request {
     std::uint16_t target_platform = 0;
     // Passed to the MathML reader for Office Math (at most 255 characters are kept).
     std::string mathml_dtd_path;
+    // The equations stay in memory: the caller's list receives each equation's QVF text where it would receive a
+    // file's path, and no equation file (nor the output folder) is made. Pictures are still written on request.
+    bool equations_in_memory = false;
 };
 
 // The one entry point: imports the document the source names by its extension (.doc or .docx, any case) and
-// returns whether it was imported. Equation files written before a failure stay on disk and in the list.
+// returns whether it was imported. Equation files written before a failure stay on disk and in the list (or, kept
+// in memory, their texts in the list).
 bool word_import(const word_import_request& request, CWordImportStatus* status, std::vector<std::string>* output);
 
 // Makes every missing level of a folder path; false when one cannot be made.

@@ -726,3 +726,40 @@ TEST_F(XmlTest, DomWriterHandsOnUtf8) {
 }
 
 }  // namespace
+
+namespace {
+
+// An element of a light tree written as text that stands alone: the namespaces declared around it are declared on
+// it (unless it declares the prefix itself), text and attribute values are escaped as XML needs, comments and
+// processing instructions are left out, CDATA is written as text, and an element without children closes itself.
+// What is written parses to the same nodes again. A DOM element has no such text.
+TEST_F(XmlTest, ATreeElementIsWrittenAsTextThatStandsAlone) {
+    const struct {
+        std::string document;
+        std::string written;
+    } cases[] = {
+        {"<w:document xmlns:w=\"urn:w\" xmlns:m=\"urn:m\"><m:oMath><m:r><m:t>a&amp;b&lt;c&gt;\"d'</m:t>"
+         "</m:r><m:rPr m:val=\"x&quot;&lt;&amp;&#9;'\"/></m:oMath><w:body/></w:document>",
+         "<m:oMath xmlns:w=\"urn:w\" xmlns:m=\"urn:m\"><m:r><m:t>a&amp;b&lt;c&gt;\"d'</m:t></m:r>"
+         "<m:rPr m:val=\"x&quot;&lt;&amp;&#9;'\"/></m:oMath>"},
+        {"<a xmlns=\"urn:a\" xmlns:m=\"urn:m\"><b xmlns:m=\"urn:n\"><m:c xmlns:m=\"urn:o\"><!--note--><?pi x?>"
+         "<![CDATA[1<2]]> \xF0\x9D\x90\xAE</m:c></b></a>",
+         "<b xmlns:m=\"urn:n\" xmlns=\"urn:a\"><m:c xmlns:m=\"urn:o\">1&lt;2 \xF0\x9D\x90\xAE</m:c></b>"},
+        {"<a><e/></a>", "<e/>"},
+    };
+    for (const auto& [document, written] : cases) {
+        CMlXMLTree tree;
+        ASSERT_TRUE(tree.CreateByXML(document)) << document;
+        const CMlXMLElement element(tree.GetRootElement().GetFirstChild());
+        const std::string text = element.GetTreeXML();
+        EXPECT_EQ(text, written) << document;
+        CMlXMLTree again;
+        ASSERT_TRUE(again.CreateByXML(text)) << text;
+        EXPECT_EQ(CMlXMLElement(again.GetRootElement()).GetTreeXML(), text);
+    }
+    CMlXMLDocument dom;
+    ASSERT_TRUE(dom.CreateByXML("<a><e/></a>"));
+    EXPECT_EQ(dom.GetRootElement().GetTreeXML(), "");
+}
+
+}  // namespace

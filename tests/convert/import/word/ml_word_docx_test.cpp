@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -405,6 +406,70 @@ TEST(WordDocxOfficeMath, LettersBeyondSixteenBitsReachTheMathML) {
         << mathml;
     EXPECT_NE(mathml.find("\xF0\x9D\x90\xAE"), std::string::npos) << mathml;
     EXPECT_NE(mathml.find("\xF0\x9D\x94\x9E"), std::string::npos) << mathml;
+}
+
+}  // namespace
+
+namespace {
+
+// The zones of a document are made MathML in passes of many: each zone's MathML is the one it gives alone, in
+// order, for every zone of the Word fixtures and for zones the pass must treat apart: a zone left empty (nested too
+// deeply), letters beyond 16 bits in two zones (one table of stand-ins for the pass), and a zone that holds a
+// private-use character beside such a letter, which the stylesheet refuses: the pass is then made zone by zone and
+// that zone alone has no MathML.
+TEST(WordDocxOfficeMath, ZonesMadeTogetherGiveTheMathMLEachGivesAlone) {
+    std::vector<std::string> zones;
+    for (const char* name : {"latex1.docx", "latex2.docx", "latex3.docx", "latex4.docx", "latex1.lo.docx",
+                             "latex2.lo.docx", "latex3.lo.docx", "latex4.lo.docx", "styled_letters.docx"}) {
+        std::string document;
+        ASSERT_TRUE(
+            unzip_entry_text(std::string(QV_TEST_DATA_DIR "/word/") + name, "word/document.xml", document, 1 << 24))
+            << name;
+        std::vector<docx_object> objects;
+        CWordImportStatus status;
+        ASSERT_TRUE(docx_scan_objects(document, objects, &status)) << name;
+        for (const docx_object& object : objects) {
+            if (object.kind == docx_object::kOfficeMath) zones.push_back(object.math_xml);
+        }
+    }
+    const std::size_t fixture_zones = zones.size();
+    ASSERT_GT(fixture_zones, 30u);
+    const std::string bold_u = "\xF0\x9D\x90\xAE";
+    const std::string fraktur_a = "\xF0\x9D\x94\x9E";
+    const std::string private_use = "\xEE\x80\x80";
+    const auto run = [](const std::string& text) { return "<m:r><m:t>" + text + "</m:t></m:r>"; };
+    const std::vector<std::string> apart = {
+        "",
+        "<m:oMath>" + run(bold_u + "+x") + "</m:oMath>",
+        "<m:oMath>" + run("y") + run(fraktur_a + bold_u) + "</m:oMath>",
+        "<m:oMath>" + run(private_use + bold_u) + "</m:oMath>",
+    };
+    word_import_request request;
+    CWordImportStatus status;
+    std::vector<std::string> files;
+    for (const bool refused_zone : {false, true}) {
+        std::vector<std::string> all = zones;
+        for (std::size_t i = 0; i < apart.size(); ++i) {
+            if (i + 1 == apart.size() && !refused_zone) continue;
+            all.insert(all.begin() + static_cast<std::ptrdiff_t>((i * 7) % all.size()), apart[i]);
+        }
+        CWordDocxImporter together(request, &status, &files);
+        std::vector<std::optional<std::string>> made;
+        together.OfficeMathZonesToMathML(all, made);
+        ASSERT_EQ(made.size(), all.size());
+        CWordDocxImporter alone(request, &status, &files);
+        std::size_t with_mathml = 0;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            std::string one;
+            const bool transformed = alone.OfficeMathToMathML(all[i], one);
+            ASSERT_EQ(made[i].has_value(), transformed) << all[i];
+            if (!transformed) continue;
+            ++with_mathml;
+            EXPECT_EQ(*made[i], one) << all[i];
+        }
+        // Every fixture zone and the two with wide letters; neither the empty zone nor the refused one.
+        EXPECT_EQ(with_mathml, fixture_zones + 2) << refused_zone;
+    }
 }
 
 }  // namespace
