@@ -358,10 +358,20 @@ bool CMlLatex::ReadFence(const latex_token& token, const CMlAttribute& attribute
         Warn(token.text);
         return true;
     }
-    const std::string& left = token.options[0];
-    const std::string& right = token.options[1];
-    const int left_code = left == "." ? -1 : cml_latex_fence_code(left);
-    const int right_code = right == "." ? -1 : cml_latex_fence_code(right);
+    std::string left = token.options[0];
+    std::string right = token.options[1];
+    int left_code = left == "." ? -1 : cml_latex_fence_code(left);
+    int right_code = right == "." ? -1 : cml_latex_fence_code(right);
+    // A delimiter the equation has no stretchy symbol for (the corners) is left out and listed, and its side is
+    // empty: written into the equation it would make text no reader takes.
+    const auto drawable = [this](std::string& side, int& code) {
+        if (code < cvariable_code_count) return;
+        Warn(side);
+        side = ".";
+        code = -1;
+    };
+    drawable(left, left_code);
+    drawable(right, right_code);
     // "\left." and "\right." are empty delimiters: a pair of them only sizes its body, and nothing of it is lost.
     if (left == "." && right == ".") return ReadElements(Argument(token, 0), attribute, parent, mode, false, false);
     const bool applies = (left == "." || left_code != -1) && (right == "." || right_code != -1);
