@@ -260,10 +260,13 @@ struct font_face_cache::impl {
         if (config) FcConfigDestroy(config);
     }
 
+    // The process's configuration, with a reference of our own: in the editor the window toolkit
+    // has loaded it already, and loading a second one read every configuration file and font cache
+    // of the system again at each start.
     FcConfig* fontconfig() {
         if (!config_loaded) {
             config_loaded = true;
-            config = FcInitLoadConfigAndFonts();
+            config = FcConfigReference(nullptr);
         }
         return config;
     }

@@ -633,9 +633,46 @@ bool profile_store::write_values(std::string_view section,
     for (const auto& [key, value] : values)
         if (!valid_value(section, key, value)) return false;
     if (values.empty()) return true;
+    std::vector<held_value> changes;
+    changes.reserve(values.size());
+    for (const auto& [key, value] : values) changes.push_back({std::string(section), key, value});
     const std::string what = values.size() == 1 ? "setting \"" + values.front().first + "\""
                                                 : "settings of \"" + std::string(section) + "\"";
+    if (m_holds > 0) {
+        if (!m_loaded) refresh();
+        if (m_seen.status == profile_storage::load_result::state::unreadable) {
+            m_warn(what + " not saved: " + m_storage->describe(m_root) +
+                   " exists but cannot be read, and is left as it is");
+            return false;
+        }
+        for (held_value& change : changes) {
+            m_document.set(change.section, change.key, change.value);
+            m_held.push_back(std::move(change));
+        }
+        note_profile_change();
+        return true;
+    }
+    return store_values(changes, what);
+}
 
+void profile_store::hold_writes() {
+    std::lock_guard lock(m_mutex);
+    ++m_holds;
+}
+
+bool profile_store::release_writes() {
+    std::lock_guard lock(m_mutex);
+    if (m_holds == 0 || --m_holds > 0 || m_held.empty()) return true;
+    const std::vector<held_value> held = std::move(m_held);
+    m_held.clear();
+    if (store_values(held, "settings")) return true;
+    // The held values were never stored: reads go back to what is.
+    m_loaded = false;
+    note_profile_change();
+    return false;
+}
+
+bool profile_store::store_values(const std::vector<held_value>& values, const std::string& what) {
     refresh();  // keep what another instance wrote since we loaded
     if (m_seen.status == profile_storage::load_result::state::unreadable) {
         m_warn(what + " not saved: " + m_storage->describe(m_root) +
@@ -643,8 +680,13 @@ bool profile_store::write_values(std::string_view section,
         return false;
     }
     profile_document updated = m_document;
-    for (const auto& [key, value] : values) updated.set(section, key, value);
+    for (const held_value& v : values) updated.set(v.section, v.key, v.value);
     std::string text = updated.to_text();
+    // The file already holds these very bytes: replacing it would only cost a flush to the disk.
+    if (m_seen.status == profile_storage::load_result::state::loaded && text == m_seen.text) {
+        m_document = std::move(updated);
+        return true;
+    }
     std::string error;
     if (!m_storage->save(m_root, text, error)) {
         m_warn(what + " not saved in " + m_storage->describe(m_root) + ": " + error);

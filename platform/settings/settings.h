@@ -23,7 +23,10 @@
 // caller could forget, and re-reading first keeps the keys another running instance wrote (two
 // instances writing in the same instant are not locked against each other: the later file wins).
 // An owner that saves a whole section at once uses write_values: one replacement for all of it.
-// Reads are served from the copy loaded at the first access.
+// A moment that writes many sections (closing the editor) holds the writes with a
+// profile_write_batch: reads see each value at once, and the file is replaced once, when the batch
+// ends, re-read first as every write is. A write that would leave the file's text as it is does not
+// replace the file. Reads are served from the copy loaded at the first access.
 //
 // Damage. A file that cannot be understood in part reads as defaults for those parts, with one
 // warning through the store's warning sink; reading never rewrites the file. The next write keeps
@@ -197,10 +200,23 @@ public:
     // that save a whole section at once, such as the import/export options at exit.
     bool write_values(std::string_view section, const std::vector<std::pair<std::string, profile_value>>& values);
 
+    // Writes made while writes are held go to the storage together when the last hold is let go
+    // (profile_write_batch holds them for a scope). Letting go is false when they could not be
+    // stored (the reason went to the warning sink); reads then give what is stored.
+    void hold_writes();
+    bool release_writes();
+
 private:
+    struct held_value {
+        std::string section;
+        std::string key;
+        profile_value value;
+    };
     // Brings the cached document up to the stored text; warns once per distinct damaged text.
     void refresh();
     bool valid_value(std::string_view section, std::string_view key, const profile_value& value);
+    // Re-reads the stored text, applies `values` and replaces the stored text when that changed it.
+    bool store_values(const std::vector<held_value>& values, const std::string& what);
 
     std::string m_root;
     std::shared_ptr<profile_storage> m_storage;
@@ -209,6 +225,30 @@ private:
     bool m_loaded = false;
     profile_storage::load_result m_seen;  // the stored state the cache was made from
     profile_document m_document;
+    int m_holds = 0;
+    std::vector<held_value> m_held;  // written while held, in order, not yet stored
+};
+
+// Holds the writes of a store while it lives: they reach the storage in one replacement when it ends
+// or at commit().
+class profile_write_batch {
+public:
+    explicit profile_write_batch(profile_store& store) : m_store(store) { m_store.hold_writes(); }
+    ~profile_write_batch() {
+        if (!m_released) m_store.release_writes();
+    }
+    profile_write_batch(const profile_write_batch&) = delete;
+    profile_write_batch& operator=(const profile_write_batch&) = delete;
+
+    // False when the held writes could not be stored.
+    bool commit() {
+        m_released = true;
+        return m_store.release_writes();
+    }
+
+private:
+    profile_store& m_store;
+    bool m_released = false;
 };
 
 // A store for `root` in the user's settings folder (or in memory when QV_TESTING is set).

@@ -1,5 +1,6 @@
 #include "platform/speech/speech.h"
 
+#include <dlfcn.h>
 #include <espeak-ng/speak_lib.h>
 
 #include <cstring>
@@ -10,6 +11,43 @@
 namespace qv::platform {
 
 namespace {
+
+// The voice library is opened at the first word spoken, not at every start of the program: it
+// brings the sound system's libraries with it (some sixteen), which a start would load and link
+// for a command that most sessions never use.
+struct voice_library {
+    bool loaded = false;
+    decltype(&espeak_Initialize) initialize = nullptr;
+    decltype(&espeak_Terminate) terminate = nullptr;
+    decltype(&espeak_SetVoiceByName) set_voice_by_name = nullptr;
+    decltype(&espeak_SetSynthCallback) set_synth_callback = nullptr;
+    decltype(&espeak_Cancel) cancel = nullptr;
+    decltype(&espeak_Synth) synth = nullptr;
+    decltype(&espeak_Synchronize) synchronize = nullptr;
+};
+
+template <typename F>
+bool find_function(void* handle, const char* name, F& function) {
+    function = reinterpret_cast<F>(::dlsym(handle, name));
+    return function != nullptr;
+}
+
+// Opened once for the process; null when the library or one of its functions is missing.
+const voice_library* voice_functions() {
+    static const voice_library functions = [] {
+        voice_library f;
+        void* handle = ::dlopen(k_voice_library, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) return f;
+        f.loaded = find_function(handle, "espeak_Initialize", f.initialize) &&
+                   find_function(handle, "espeak_Terminate", f.terminate) &&
+                   find_function(handle, "espeak_SetVoiceByName", f.set_voice_by_name) &&
+                   find_function(handle, "espeak_SetSynthCallback", f.set_synth_callback) &&
+                   find_function(handle, "espeak_Cancel", f.cancel) && find_function(handle, "espeak_Synth", f.synth) &&
+                   find_function(handle, "espeak_Synchronize", f.synchronize);
+        return f;
+    }();
+    return functions.loaded ? &functions : nullptr;
+}
 
 // espeak-ng keeps one output mode for the process: speaking plays the sound, synthesizing hands
 // the samples back. Switching means starting it again in the other mode.
@@ -37,18 +75,20 @@ int collect_samples(short* wav, int count, espeak_EVENT*) {
 // Starts the voice in the mode asked for; false when espeak-ng has no voice or no output for it.
 bool ensure_mode(voice_state& v, voice_mode mode) {
     if (v.mode == mode) return true;
+    const voice_library* espeak = voice_functions();
+    if (espeak == nullptr) return false;
     if (v.mode != voice_mode::none) {
-        espeak_Terminate();
+        espeak->terminate();
         v.mode = voice_mode::none;
     }
     const espeak_AUDIO_OUTPUT output = mode == voice_mode::playback ? AUDIO_OUTPUT_PLAYBACK : AUDIO_OUTPUT_SYNCHRONOUS;
-    const int rate = espeak_Initialize(output, 0, nullptr, 0);
+    const int rate = espeak->initialize(output, 0, nullptr, 0);
     if (rate <= 0) return false;
-    if (espeak_SetVoiceByName("en") != EE_OK) {
-        espeak_Terminate();
+    if (espeak->set_voice_by_name("en") != EE_OK) {
+        espeak->terminate();
         return false;
     }
-    espeak_SetSynthCallback(collect_samples);
+    espeak->set_synth_callback(collect_samples);
     v.mode = mode;
     v.sample_rate = rate;
     return true;
@@ -93,16 +133,18 @@ bool speak_text_aloud(std::string_view text) {
     voice_state& v = voice();
     std::lock_guard<std::mutex> hold(v.lock);
     if (!ensure_mode(v, voice_mode::playback)) return false;
-    espeak_Cancel();
+    const voice_library* espeak = voice_functions();
+    espeak->cancel();
     const std::string utf8 = speech_text_utf8(text);
-    return espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr) ==
+    return espeak->synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr) ==
            EE_OK;
 }
 
 void stop_speaking() {
     voice_state& v = voice();
     std::lock_guard<std::mutex> hold(v.lock);
-    if (v.mode != voice_mode::none) espeak_Cancel();
+    // A voice was started, so its library is open.
+    if (v.mode != voice_mode::none) voice_functions()->cancel();
 }
 
 bool synthesize_speech(std::string_view text, std::vector<std::int16_t>& samples, int& sample_rate) {
@@ -110,11 +152,12 @@ bool synthesize_speech(std::string_view text, std::vector<std::int16_t>& samples
     std::lock_guard<std::mutex> hold(v.lock);
     samples.clear();
     if (!ensure_mode(v, voice_mode::samples)) return false;
+    const voice_library* espeak = voice_functions();
     const std::string utf8 = speech_text_utf8(text);
     v.collecting = &samples;
     const espeak_ERROR result =
-        espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
-    espeak_Synchronize();
+        espeak->synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+    espeak->synchronize();
     v.collecting = nullptr;
     sample_rate = v.sample_rate;
     return result == EE_OK;

@@ -1,7 +1,7 @@
 // The speech voice: spoken-math text read aloud, or written as a WAV file, through espeak-ng. One
-// voice serves the process; it is made at the first use and may be missing (no voice data, no
-// sound device), which the callers tell the user. Everything runs on the caller's thread except
-// the playback itself, which espeak-ng keeps on its own.
+// voice serves the process; it and its library are opened at the first use and may be missing (no
+// voice library, no voice data, no sound device), which the callers tell the user. Everything runs on the caller's
+// thread except the playback itself, which espeak-ng keeps on its own.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,9 @@
 #include <vector>
 
 namespace qv::platform {
+
+// The voice library, opened at the first use (a start does not load it and its sound libraries).
+inline constexpr const char* k_voice_library = "libespeak-ng.so.1";
 
 // The text as UTF-8: kept as it is when it already is valid UTF-8, else read as Latin-1 (what the
 // converters write for the letters above 127).

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/document/active_document.h"
+#include "app/shell/detached_palettes.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -90,6 +91,47 @@ TEST_F(Frames, CloseWritesThePlacementAndBarsAndTheNextStartRestoresThem) {
     EXPECT_EQ(frame->Bar(frame_bar::color)->pos(), QPoint(420, 330));
     EXPECT_FALSE(frame->Bar(frame_bar::color)->isVisible());
     EXPECT_EQ(frame->dockWidgetArea(frame->Bar(frame_bar::user_item)), Qt::BottomDockWidgetArea);
+}
+
+// Counts the replacements of the settings text: in a file, each is a write and a flush to the disk.
+class counting_storage : public qv::platform::memory_profile_storage {
+public:
+    bool save(const std::string& root, std::string_view text, std::string& error) override {
+        ++saves;
+        return memory_profile_storage::save(root, text, error);
+    }
+    int saves = 0;
+};
+
+TEST_F(Frames, ClosingTheEditorWritesItsSettingsOnceAndWhole) {
+    auto storage = std::make_shared<counting_storage>();
+    qv::ui::app_options o = options();
+    o.make_profile = [storage](std::string root) {
+        return std::make_unique<qv::platform::profile_store>(std::move(root), storage);
+    };
+    CQuorvelixApp& app = start({}, start_result::run, o);
+    app.MainFrame()->move(40, 50);
+    storage->saves = 0;
+    ASSERT_TRUE(close_frame(app));
+    app.ExitInstance();
+    EXPECT_EQ(storage->saves, 1);
+
+    // The one write holds all that closing writes: placement, bars, every detached palette, the
+    // import/export options.
+    qv::platform::profile_store stored(std::string(qv::platform::k_profile_root), storage);
+    EXPECT_NE(stored.get_string(k_section_window_size, "rect", ""), "");
+    EXPECT_EQ(stored.get_int(k_section_settings, "OtherSize", -1), 0);
+    for (const qv::app::detached_palette_row& row : qv::app::detached_palette_rows())
+        EXPECT_EQ(stored.get_int(k_section_settings, row.name, -1), 0) << row.name;
+    EXPECT_NE(stored.get_int(qv::platform::k_section_impexp_options, "CompactFormat", -1), -1);
+
+    // Closing again with nothing changed writes nothing.
+    CQuorvelixApp& again = start({}, start_result::run, o);
+    again.MainFrame()->move(40, 50);
+    storage->saves = 0;
+    ASSERT_TRUE(close_frame(again));
+    again.ExitInstance();
+    EXPECT_EQ(storage->saves, 0);
 }
 
 TEST_F(Frames, AMaximizedWindowOpensMaximizedAgain) {

@@ -579,9 +579,15 @@ void CMainFrame::SaveBarState() { qv::app::write_frame_bars(m_store, BarState())
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     // Placement and bars are written first: a close that a question then refuses has written them.
-    qv::app::write_window_placement(m_store, Placement());
-    SaveBarState();
-    m_palettes->Detached().Save();
+    // Closing writes some forty values (one per detached palette among them): held and stored in
+    // one replacement of the settings file, not one each.
+    {
+        qv::platform::profile_write_batch batch(m_store);
+        qv::app::write_window_placement(m_store, Placement());
+        SaveBarState();
+        m_palettes->Detached().Save();
+        if (m_hooks.write_settings) m_hooks.write_settings();
+    }
     if (m_color_bar != nullptr) m_color_bar->SaveChangedColors();
     if (m_kind == frame_kind::single_window) {
         // The equation goes back to the program that asked for it: closing never asks to save.

@@ -69,6 +69,8 @@ struct main_frame_hooks {
     std::function<void(int)> help_page;
     // Asked before the frame closes: every document may close (each asked in turn).
     std::function<bool()> close_all_documents;
+    // The program's own settings written as the frame closes, with the frame's in one replacement.
+    std::function<void()> write_settings;
     // The single window's changed equation goes back to the program that asked for it.
     std::function<void(qv::app::CQuorvelixDoc&)> update_container;
     // Host mode's Update (in place of Save): the active session's equation goes back to the plug-in.

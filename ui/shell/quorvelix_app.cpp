@@ -163,11 +163,15 @@ void CQuorvelixApp::LoadSettings() {
     ::impexp_options().Load(Profile());
 }
 
-int CQuorvelixApp::ExitInstance() {
-    StopUpdateCheck();
+void CQuorvelixApp::SaveImportExportOptions() {
     // Only a start that installed the run mode's settings has options of its own to write.
     if (m_installed_profile != nullptr && !::impexp_options().Save(Profile()))
         std::fprintf(stderr, "%s: the import/export options could not be saved\n", k_application_name);
+}
+
+int CQuorvelixApp::ExitInstance() {
+    StopUpdateCheck();
+    SaveImportExportOptions();
     return 0;
 }
 
@@ -350,6 +354,8 @@ void CQuorvelixApp::CreateMainFrame(bool host_mode) {
     hooks.help_page = [this](int id) { OnHelpPage(id); };
     hooks.import_export_options = [this] { OnImportExportOptions(); };
     hooks.close_all_documents = [this] { return CloseAllDocuments(); };
+    // Written again at exit, where an unchanged set leaves the file alone.
+    hooks.write_settings = [this] { SaveImportExportOptions(); };
     hooks.host_update = [this] {
         if (m_frame == nullptr) return;
         if (auto* session = qobject_cast<CChildFrameInDesign*>(m_frame->MdiArea()->activeSubWindow()))

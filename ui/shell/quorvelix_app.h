@@ -144,6 +144,7 @@ Q_SIGNALS:
     void updateCheckFinished(int result);
 
 private:
+    void SaveImportExportOptions();
     start_result InitHostMode(const qv::app::command_line& cl);
     start_result InitNormalMode(const qv::app::command_line& cl);
     start_result Register();

@@ -2,10 +2,12 @@
 #include "platform/fonts/display_dc.h"
 #include "platform/fonts/font_face_cache.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <iconv.h>
 #include <unistd.h>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -57,6 +59,27 @@ struct design_numbers {
 long design_numbers::advance(char32_t ch) const {
     EXPECT_EQ(FT_Load_Char(face, ch, FT_LOAD_NO_SCALE), 0);
     return face->glyph->metrics.horiAdvance;
+}
+
+// The font service asks the process's font configuration (in the editor, the one the window toolkit
+// loaded at start) rather than loading the system's configuration and caches a second time: a face
+// added to that configuration is a family the service lists.
+TEST(FontConfiguration, TheServiceAsksTheProcessOwnConfiguration) {
+    const auto empty = std::filesystem::temp_directory_path() / ("qv_no_fonts_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(empty);
+    const std::string added = (test_font_dir / "QVTestSymbol.ttf").string();
+    const bool added_ok =
+        FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(added.c_str())) == FcTrue;
+    std::vector<std::string> families;
+    if (added_ok) {
+        qv::platform::font_face_cache fonts(empty);
+        families = fonts.installed_families();
+    }
+    // The other tests of the process see the configuration as it was.
+    FcConfigAppFontClear(FcConfigGetCurrent());
+    std::filesystem::remove_all(empty);
+    ASSERT_TRUE(added_ok);
+    EXPECT_NE(std::find(families.begin(), families.end(), "QVTest Symbol"), families.end());
 }
 
 TEST(FaceName, CutToItsFirst31Bytes) {

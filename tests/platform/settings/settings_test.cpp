@@ -297,6 +297,82 @@ TEST_F(SettingsTest, FailedWriteLeavesTheOldFileIntactAndNoTemporaryFile) {
     EXPECT_EQ(entries_of(m_folder), std::set<std::string>{file().filename().string()});
 }
 
+// Counts the replacements of the stored text, each of which is a flush to the disk in a file.
+class counting_storage : public memory_profile_storage {
+public:
+    bool save(const std::string& root, std::string_view text, std::string& error) override {
+        ++saves;
+        return memory_profile_storage::save(root, text, error);
+    }
+    int saves = 0;
+};
+
+TEST_F(SettingsTest, HeldWritesAreStoredInOneReplacementThatKeepsWhatOthersWrote) {
+    auto storage = std::make_shared<counting_storage>();
+    profile_store s(k_root, storage, sink());
+    {
+        profile_write_batch batch(s);
+        for (int i = 0; i < 36; ++i) ASSERT_TRUE(s.write_int(k_section, "Palette " + std::to_string(i), i));
+        ASSERT_TRUE(s.write_values("window size", {{"Rect", std::string("1 2 3 4")}, {"Max", 1}}));
+        // Reads see the held values before they are stored.
+        EXPECT_EQ(s.get_int(k_section, "Palette 35", -1), 35);
+        EXPECT_EQ(s.get_int("window size", "Max", -1), 1);
+        EXPECT_EQ(storage->saves, 0);
+        // Another instance writes meanwhile.
+        profile_store other(k_root, storage, sink());
+        ASSERT_TRUE(other.write_int(k_section, "Zoom", 400));
+        storage->saves = 0;
+        // A nested hold lets go without storing: the outer one stores.
+        {
+            profile_write_batch inner(s);
+            ASSERT_TRUE(s.write_int(k_section, "Palette 0", 100));
+        }
+        EXPECT_EQ(storage->saves, 0);
+        EXPECT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(storage->saves, 1);
+    EXPECT_TRUE(warnings.empty());
+    profile_store fresh(k_root, storage, sink());
+    EXPECT_EQ(fresh.get_int(k_section, "Palette 0", -1), 100);
+    EXPECT_EQ(fresh.get_int(k_section, "Palette 35", -1), 35);
+    EXPECT_EQ(fresh.get_string("window size", "Rect", ""), "1 2 3 4");
+    EXPECT_EQ(fresh.get_int(k_section, "Zoom", -1), 400);
+}
+
+TEST_F(SettingsTest, AWriteThatChangesNothingLeavesTheStoredTextAlone) {
+    auto storage = std::make_shared<counting_storage>();
+    profile_store s(k_root, storage, sink());
+    ASSERT_TRUE(s.write_values(k_section, {{"Zoom", 200}, {"Name", std::string("x")}}));
+    ASSERT_TRUE(s.write_values(k_section, {{"Zoom", 200}, {"Name", std::string("x")}}));
+    {
+        profile_write_batch batch(s);
+        ASSERT_TRUE(s.write_int(k_section, "Zoom", 200));
+    }
+    EXPECT_EQ(storage->saves, 1);
+    // A change, and a text damaged since, are written.
+    ASSERT_TRUE(s.write_int(k_section, "Zoom", 300));
+    storage->set_text(k_root, "[QVSetting]\nZoom=300\nName=\"x\"\nnot a setting\n");
+    ASSERT_TRUE(s.write_int(k_section, "Zoom", 300));
+    EXPECT_EQ(storage->saves, 3);
+    EXPECT_EQ(*storage->text(k_root), "[QVSetting]\nZoom=300\nName=\"x\"\n");
+}
+
+TEST_F(SettingsTest, HeldWritesThatCannotBeStoredFailTogetherAndReadsGiveWhatIsStored) {
+    ASSERT_TRUE(store()->write_int(k_section, "Zoom", 200));
+    const std::string before = read_file(file());
+    profile_store failing(k_root, std::make_shared<failing_storage>(m_folder), sink());
+    profile_write_batch batch(failing);
+    ASSERT_TRUE(failing.write_int(k_section, "Zoom", 800));
+    ASSERT_TRUE(failing.write_int(k_section, "New", 1));
+    EXPECT_EQ(failing.get_int(k_section, "Zoom", 0), 800);
+    EXPECT_FALSE(batch.commit());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings.front().find("No space left on device"), std::string::npos) << warnings.front();
+    EXPECT_EQ(failing.get_int(k_section, "Zoom", 0), 200);
+    EXPECT_EQ(failing.get_int(k_section, "New", 0), 0);
+    EXPECT_EQ(read_file(file()), before);
+}
+
 TEST_F(SettingsTest, FolderThatCannotBeCreatedFailsTheWrite) {
     write_file(m_temp / "blocker", "a file where a folder should be");
     profile_store s(k_root, std::make_shared<file_profile_storage>(m_temp / "blocker" / "Quorvelix"), sink());

@@ -1,5 +1,7 @@
 // The speech voice over espeak-ng: spoken-math text becomes a WAV file that holds speech, not
-// silence, and text that is not UTF-8 is read as Latin-1 rather than refused.
+// silence, and text that is not UTF-8 is read as Latin-1 rather than refused; the voice's library is
+// loaded at the first word, not with the program.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +20,20 @@ std::uint32_t le(const std::string& b, std::size_t at, int bytes) {
     std::uint32_t v = 0;
     for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
     return v;
+}
+
+bool voice_library_in_process() { return ::dlopen(qv::platform::k_voice_library, RTLD_NOW | RTLD_NOLOAD) != nullptr; }
+
+// Taken before any test runs: the libraries a program links are all loaded by then.
+const bool g_voice_library_loaded_at_start = voice_library_in_process();
+
+TEST(Speech, TheVoiceLibraryIsLoadedAtTheFirstWordNotWithTheProgram) {
+    EXPECT_FALSE(g_voice_library_loaded_at_start);
+    std::vector<std::int16_t> samples;
+    int rate = 0;
+    ASSERT_TRUE(qv::platform::synthesize_speech("x squared", samples, rate));
+    EXPECT_FALSE(samples.empty());
+    EXPECT_TRUE(voice_library_in_process());
 }
 
 TEST(Speech, AWavOfSpokenMathHoldsSpeech) {
