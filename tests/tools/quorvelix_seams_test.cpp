@@ -176,8 +176,12 @@ protected:
         fs::create_directories(folder);
         const tool_outcome o = run({"open", file.string(), "-o", (folder / "eq.qvf").string()});
         EXPECT_TRUE(o.status == 0 || o.status == 3) << row.name << ": status " << o.status << "\n" << o.err;
-        if (o.status == 3) EXPECT_TRUE(lists_losses(o.err) || o.err.find("skipped") != std::string::npos) << o.err;
-        if (o.status == 0) EXPECT_EQ(o.err, "") << row.name;
+        if (o.status == 3) {
+            EXPECT_TRUE(lists_losses(o.err) || o.err.find("skipped") != std::string::npos) << o.err;
+        }
+        if (o.status == 0) {
+            EXPECT_EQ(o.err, "") << row.name;
+        }
         std::vector<fs::path> equations;
         for (int n = 1;; ++n) {
             const fs::path eq = folder / (n == 1 ? std::string("eq.qvf") : "eq-" + std::to_string(n) + ".qvf");
@@ -207,7 +211,9 @@ protected:
             const std::string written = fs::exists(out) ? read_file(out) : std::string();
             EXPECT_NE(written.find_first_not_of(" \r\n"), std::string::npos)
                 << "an empty output with status " << o.status;
-            if (o.status == 3) EXPECT_TRUE(lists_losses(o.err)) << o.err;
+            if (o.status == 3) {
+                EXPECT_TRUE(lists_losses(o.err)) << o.err;
+            }
         }
     }
 
@@ -226,7 +232,9 @@ protected:
             EXPECT_TRUE(o.status == 0 || o.status == 3) << o.out << o.err << logged;
             const bool lost = logged.find("    Lost:") != std::string::npos;
             EXPECT_EQ(o.status == 3, lost) << o.err << logged;
-            if (o.status == 3) EXPECT_TRUE(lists_losses(o.err)) << o.err;
+            if (o.status == 3) {
+                EXPECT_TRUE(lists_losses(o.err)) << o.err;
+            }
             EXPECT_EQ(o.out, "1 of 1 files converted\n") << logged;
             EXPECT_EQ(logged.find("Illegal Qvf format"), std::string::npos) << logged;
             std::size_t written = 0;

@@ -146,8 +146,6 @@ TEST_F(Paste, ADroppedTextTakesTheClipboardTextsPlaceAndSkipsItsEquation) {
 // The chunk length comes from the data: it must lie inside it, and cover the keyword.
 TEST_F(Paste, APngsChunkLengthIsCheckedAgainstTheData) {
     const std::string block = wrapped(other_qvf());
-    // Writing the texts tells what MathML and LaTeX lack of the example (its mirrored root); the paste tells nothing.
-    const std::size_t told_before = messages();
     const std::string payload = std::string("Quorvelix") + '\0' + block;
     EXPECT_EQ(png_native_block(png_with(payload, payload.size())), block);
     EXPECT_FALSE(png_native_block(png_with(payload, 9)).has_value());  // shorter than the keyword
