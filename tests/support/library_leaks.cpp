@@ -4,7 +4,9 @@
 //   process, so every program that reads XML once (SVG pictures, MathML, Word's Office Math, the update check's
 //   answer, File Open) reports it.
 // - Fontconfig keeps the patterns of every face it has matched for the life of the process; the first
-//   document or example that names a face not matched before leaves them behind.
+//   document or example that names a face not matched before leaves them behind. The font service shares
+//   the process's configuration (the window toolkit has loaded it already), which lives until exit, so
+//   every program that measures or lists faces reports what fontconfig keeps in it.
 // Linked as an object into the test programs and fuzz targets that read XML or match faces.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:xercesc_3_2::XercesDOMParser::loadGrammar\n"
