@@ -118,6 +118,23 @@ const latex_index_t& latex_index() {
     return index;
 }
 
+// The id cml_scan_preferred finds for each character, worked out once: readers ask for every character they
+// meet, and a scan of the whole table each time cost more than reading the character.
+const std::unordered_map<int32_t, int32_t>& unicode_index() {
+    static const std::unordered_map<int32_t, int32_t> index = [] {
+        std::unordered_map<int32_t, int32_t> built;
+        std::unordered_map<int32_t, bool> settled;
+        for (const CMlSymbolRow& row : cml_symbol_table()) {
+            bool& preferred_found = settled[row.unicode];
+            if (preferred_found) continue;
+            built[row.unicode] = row.id;
+            if (row.preferred == 1) preferred_found = true;
+        }
+        return built;
+    }();
+    return index;
+}
+
 }  // namespace
 
 std::string cml_entity_text(int32_t unicode, int32_t entity_use, const char* entity, int mode) {
@@ -160,7 +177,9 @@ int32_t cml_symbol_id_by_entity(const std::string& entity) {
 
 int32_t cml_symbol_id_by_unicode(int32_t unicode) {
     if (unicode == 0) return -1;
-    return cml_scan_preferred(cml_symbol_table(), [&](const CMlSymbolRow& row) { return row.unicode == unicode; });
+    const std::unordered_map<int32_t, int32_t>& index = unicode_index();
+    const auto found = index.find(unicode);
+    return found == index.end() ? -1 : found->second;
 }
 
 int32_t cml_symbol_id_by_latex(const std::string& command) {
