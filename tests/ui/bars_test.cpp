@@ -607,8 +607,10 @@ TEST_F(StyleBar, TheFlatFrameFollowsTheMouseAndThePress) {
     QTest::qWait(40);
     EXPECT_FALSE(box->Following());
     EXPECT_FALSE(box->Hot());
-    EXPECT_EQ(box->FrameLook(), qv::app::flat_frame::normal);
+    // The look is what the last paint drew: grab first, since the repaint the timer asked for may
+    // still be waiting when a slow run comes back from the wait.
     EXPECT_EQ(corner(), colours.color(QPalette::Button).rgb());
+    EXPECT_EQ(box->FrameLook(), qv::app::flat_frame::normal);
 
     // A disabled box: the inner border in the highlight colour, no button look.
     box->setEnabled(false);
