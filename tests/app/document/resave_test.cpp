@@ -17,6 +17,7 @@
 #include "core/model/ceqn_color.h"
 #include "core/services/ceq_walk.h"
 #include "doc_test_support.h"
+#include "export/options/impexp_options.h"
 #include "platform/draw/bitmap.h"
 #include "support/repaint.h"
 
@@ -199,6 +200,19 @@ std::vector<fs::path> qvf_files() {
 
 class Resave : public document_test {
 protected:
+    // The options a user who changed none has (the compact settings form among them), and the save format
+    // the saves leave for new documents put back afterwards.
+    void SetUp() override {
+        document_test::SetUp();
+        saved_options_ = impexp_options().m_options;
+        impexp_options().m_options = CImportExportOptions::GetFactoryValues();
+        saved_last_format_ = g_nLastSaveFormat;
+    }
+    void TearDown() override {
+        g_nLastSaveFormat = saved_last_format_;
+        impexp_options().m_options = saved_options_;
+        document_test::TearDown();
+    }
     // Opens the file as the window does; null when it opens no equation.
     CQuorvelixDoc* open(CQuorvelixDocTemplate& documents, const std::string& path) {
         CQuorvelixDoc* doc = documents.OpenDocumentFile(&path);
@@ -211,6 +225,10 @@ protected:
     static const painting_view& view_of(const CQuorvelixDoc& doc) {
         return *static_cast<const painting_view*>(doc.GetFirstView());
     }
+
+private:
+    impexp_options_t saved_options_;
+    int saved_last_format_ = 0;
 };
 
 TEST_F(Resave, AnUneditedEquationSavedAndOpenedAgainIsTheEquationFirstRead) {
