@@ -347,7 +347,7 @@ void ceqn_draw::erase_background(dc_t* dc, ceq* root, const myrect& origin, cons
     rgb_color background;
     const bool coloured = root != nullptr && static_cast<std::uint32_t>(eqn->background_color) > 1 &&
                           ceqn_paint_color(eqn, eqn->background_color, background);
-    plan_.make({eqn->bounds, painted_bounds_, copies_allowed_}, root, origin, painted_origin,
+    plan_.make({eqn->bounds, painted_bounds_, copies_allowed_, marks_over_nodes_}, root, origin, painted_origin,
                dc == work_dc.get() && !coloured);
     // Before the erase whitens where their pixels were.
     if (dc == work_dc.get()) copy_runs_ahead();

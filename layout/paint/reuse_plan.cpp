@@ -636,7 +636,7 @@ void reuse_plan::make(const pictures& at, ceq* root, const myrect& origin, const
     finish_run_copies(copies_ahead && !nudged_part_);
 }
 
-void reuse_plan::note_drawn_estimate(const ceq* node, const myrect& box) {
+void reuse_plan::note_drawn_estimate(const ceq* node, const myrect& box, const pixel_shift* redrawn_leaf) {
     const myrect& ink = painted_.peek(node).ink;
     myrect r;
     if (node->first_child == nullptr) {
@@ -655,7 +655,8 @@ void reuse_plan::note_drawn_estimate(const ceq* node, const myrect& box) {
     r.top -= margin;
     r.right += margin;
     r.bottom += margin;
-    drawn_estimates_.push_back(to_pixel_rect(r));
+    drawn_estimates_.push_back(
+        {to_pixel_rect(r), redrawn_leaf != nullptr ? *redrawn_leaf : pixel_shift{}, redrawn_leaf != nullptr});
 }
 
 void reuse_plan::finish_run_copies(bool copies_ahead) {
@@ -667,11 +668,13 @@ void reuse_plan::finish_run_copies(bool copies_ahead) {
     // near it is asked node by node only of the estimates near it (moved back once to where the
     // run's nodes were painted).
     pixel_rect drawn_box;
-    for (const pixel_rect& r : drawn_estimates_) drawn_box = drawn_box.united(r);
+    for (const drawn_estimate& e : drawn_estimates_) drawn_box = drawn_box.united(e.rect);
     runs_.finish([&](const pixel_rect& whole, pixel_shift shift, std::vector<pixel_rect>& near) {
         if (!whole.offset(shift.dx, shift.dy).meets(drawn_box)) return;
-        for (const pixel_rect& r : drawn_estimates_)
-            if (const pixel_rect back = r.offset(-shift.dx, -shift.dy); back.meets(whole)) near.push_back(back);
+        for (const drawn_estimate& e : drawn_estimates_) {
+            if (e.redrawn_leaf && e.shift == shift) continue;
+            if (const pixel_rect back = e.rect.offset(-shift.dx, -shift.dy); back.meets(whole)) near.push_back(back);
+        }
     });
     runs_.for_each_ahead([&](copy_run& run) {
         const pixel_rect place = place_of(run);
@@ -847,8 +850,12 @@ bool reuse_plan::lands_whole(const pixel_rect& reach, pixel_shift shift) const {
 void reuse_plan::give_up(const candidate& given_up) {
     const candidate c = given_up;  // the list may grow under it
     painted_.set_holds(c.node, false);
-    note_drawn_estimate(c.node, c.box);
     note_redrawn(c.node, c.shift);
+    // A leaf drawn again as it was (not one whose ink the picture was not known to hold, which is
+    // drawn afresh), when no marks go over it.
+    const pixel_shift* redrawn =
+        c.node->first_child == nullptr && !at_.marks_over_nodes ? redrawn_.find(c.node) : nullptr;
+    note_drawn_estimate(c.node, c.box, redrawn != nullptr && *redrawn == c.shift ? redrawn : nullptr);
     const claimed_with ancestor{c.shift};
     ceq_for_each_child(c.node, ceq_walk::painted,
                        [&](ceq* child) { find_candidates(child, c.box, c.painted, &ancestor); });

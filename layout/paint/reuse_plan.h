@@ -44,12 +44,14 @@ public:
     reuse_plan(const reuse_plan&) = delete;
     reuse_plan& operator=(const reuse_plan&) = delete;
 
-    // The pictures a paint goes between: this one's bounds, the last one's, and whether this one may
-    // take pixels from the last one at all.
+    // The pictures a paint goes between: this one's bounds, the last one's, whether this one may
+    // take pixels from the last one at all, and whether it draws marks over every node (bounds,
+    // baselines, centre lines).
     struct pictures {
         myrect bounds;
         myrect painted_bounds;
         bool copies_allowed = false;
+        bool marks_over_nodes = false;
     };
     // Forgets the last plan; nothing is reused.
     void clear();
@@ -226,8 +228,9 @@ private:
     void give_up(const candidate& c);
     // Where the nodes the walk will draw may put ink of their own (their rectangles grown by a margin
     // for a glyph reaching out of its box); a run copied ahead lies out of them. A nudged part may
-    // draw anywhere: no run is copied ahead.
-    void note_drawn_estimate(const ceq* node, const myrect& box);
+    // draw anywhere: no run is copied ahead. `redrawn_leaf`: the node is an unchanged leaf drawn
+    // again moved by that shift, which a run going the same way need not keep out of (below).
+    void note_drawn_estimate(const ceq* node, const myrect& box, const pixel_shift* redrawn_leaf = nullptr);
     // After the plan: splits the runs into the parts that go ahead and those that do not (when
     // copies ahead are allowed), and chooses the runs copied ahead.
     void finish_run_copies(bool copies_ahead);
@@ -295,7 +298,16 @@ private:
     // Nodes whose own ink the picture is not known to hold, and those with their ancestors.
     std::unordered_set<const ceq*> unknown_own_ink_;
     std::unordered_set<const ceq*> unknown_ink_;
-    std::vector<qv::platform::pixel_rect> drawn_estimates_;
+    // An unchanged leaf drawn again where it moved draws the very pixels its old ones moved by its
+    // shift. A run copied ahead with that shift brings those old pixels along where the two meet, in
+    // the order they were painted, and the walk puts them back over the leaf's new drawing
+    // (ceqn_draw::save_kept_pixels): such a run may go ahead even where the leaf will draw.
+    struct drawn_estimate {
+        qv::platform::pixel_rect rect;
+        pixel_shift shift;
+        bool redrawn_leaf = false;
+    };
+    std::vector<drawn_estimate> drawn_estimates_;
     bool nudged_part_ = false;
     // Working lists, kept from paint to paint so that a paint allocates nothing.
     std::vector<candidate> candidates_;

@@ -255,6 +255,35 @@ TEST_F(PainterTest, TheEraseAroundFewOrManyKeptBlocksLeavesAFreshPaintsPicture) 
     }
 }
 
+// Blocks set close, each reaching a column into the next one's place: when the first one changes
+// and narrows, the second must be drawn again (its place held the first one's old pixels), and the
+// blocks after it move with it. They are copied, and where the second one is drawn over the place
+// they were copied to, the pixels there must still be theirs (in a fresh paint they are drawn after
+// it): the picture is a fresh paint's, with only the two blocks drawn (not the whole picture
+// painted afresh).
+TEST_F(PainterTest, BlocksCopiedPastANeighbourDrawnAgainKeepThePaintOrder) {
+    scene edited({{5, 21}, {25, 20}, {44, 20}, {63, 20}});
+    ASSERT_EQ(edited.painter.paint(), 100);
+    constexpr int k_narrowing = 3;
+    ceq* first = edited.blocks[0];
+    first->box.right -= k_narrowing;
+    first->extent.right -= k_narrowing;
+    first->code += 7;
+    first->mark_changed();
+    for (std::size_t i = 1; i < edited.blocks.size(); ++i) edited.blocks[i]->box.offset(-k_narrowing, 0);
+    // As a layout pass leaves it: the row marked changed.
+    edited.eqn.root->mark_changed();
+    block.draws = 0;
+    ASSERT_EQ(edited.painter.paint(), 100);
+    EXPECT_EQ(block.draws, 2);
+
+    scene fresh({{5, 18}, {22, 20}, {41, 20}, {60, 20}});
+    fresh.blocks[0]->code = first->code;
+    ASSERT_EQ(fresh.painter.paint(), 100);
+    EXPECT_EQ(differing_pixels(edited.picture(), fresh.picture()), 0);
+    EXPECT_EQ(differing_pixels(qv::test::previous_picture_caught_up(edited.painter), edited.picture()), 0);
+}
+
 TEST_F(PainterTest, UnchangedNodesStrictlyInsideThePictureAreKeptAndNotDrawnAgain) {
     scene s({{5, 20}, {40, 25}});
     s.painter.paint();
