@@ -213,7 +213,8 @@ private:
 // One start of the editor: what is in the user's folders before it, and the box that comes up.
 struct start_case {
     const char* name;
-    std::function<void(const fs::path& data_home)> prepare;  // the user's data before the start
+    // The user's data and settings before the start (the folders the editor takes them from).
+    std::function<void(const fs::path& data_home, const fs::path& config_home)> prepare;
     const char* box_title;
     double least_white;        // the tip's page is white...
     double least_window_grey;  // ...a message box grey, as Qt's windows are
@@ -240,10 +241,10 @@ protected:
 
 const start_case k_start_cases[] = {
     // A first start: the tip of the day over the main window, its page white with the tip on it.
-    {"first start", [](const fs::path&) {}, "Tip of the Day", 0.35, 0.05, true},
+    {"first start", [](const fs::path&, const fs::path&) {}, "Tip of the Day", 0.35, 0.05, true},
     // A damaged colour file is told before the main window comes up, in a message box of its own.
     {"damaged colour file",
-     [](const fs::path& data_home) {
+     [](const fs::path& data_home, const fs::path&) {
          const fs::path colours = data_home / "Quorvelix User Data v7" / "Color";
          fs::create_directories(colours);
          std::ofstream(colours / qv::app::k_user_default_color_file, std::ios::binary)
@@ -253,8 +254,23 @@ const start_case k_start_cases[] = {
     // A data folder that cannot be made (a file stands where it goes) is told first, in a box titled
     // with the program's name.
     {"data folder that cannot be made",
-     [](const fs::path& data_home) { std::ofstream(data_home, std::ios::binary) << "a file, not a folder"; },
+     [](const fs::path& data_home, const fs::path&) {
+         std::ofstream(data_home, std::ios::binary) << "a file, not a folder";
+     },
      "Quorvelix Pro", 0.0, 0.5, false},
+    // With recovery on, an autosaved equation that cannot be read is asked about once the main window
+    // is up and before the start goes on: the question over the main window, both painted.
+    {"unreadable autosaved equation",
+     [](const fs::path& data_home, const fs::path& config_home) {
+         const fs::path recovery = data_home / "Quorvelix User Data v7" / "AutoRecovery";
+         fs::create_directories(recovery);
+         std::ofstream(recovery / "Equation-1.qvf", std::ios::binary) << "not an equation";
+         qv::platform::profile_store store(
+             std::string(qv::platform::k_profile_root),
+             std::make_shared<qv::platform::file_profile_storage>(config_home / "Quorvelix"));
+         store.write_int(qv::platform::k_section_settings, "CheckAutoRecover2", 1);
+     },
+     "Quorvelix Pro", 0.0, 0.5, true},
 };
 
 TEST_F(StartBoxes, EveryBoxShownAtStartIsPaintedOnTheScreenAndSoIsTheWindowBehindIt) {
@@ -269,7 +285,7 @@ TEST_F(StartBoxes, EveryBoxShownAtStartIsPaintedOnTheScreenAndSoIsTheWindowBehin
         fs::remove_all(m_folder / "config");
         fs::remove_all(m_folder / "data");
         fs::create_directories(m_folder / "home");
-        c.prepare(m_folder / "data");
+        c.prepare(m_folder / "data", m_folder / "config");
 
         x_screen screen;
         ASSERT_TRUE(screen.open()) << "no X display";
