@@ -96,8 +96,9 @@ TEST_F(Startup, HostModeOpensASessionWindowAndASecondStartHandsItsPortOver) {
         CQuorvelixApp second_app(second_options);
         second_result = second_app.InitInstance({"-Indesign:10026"});
     });
-    QTRY_COMPARE_WITH_TIMEOUT(first.HostSessions().size(), std::size_t{2}, 10000);
+    const bool handed_over = qv::test::wait_until([&] { return first.HostSessions().size() == 2; });
     second.join();
+    EXPECT_TRUE(handed_over);
     EXPECT_EQ(second_result, start_result::done);
     EXPECT_EQ(first.HostSessions(), (std::vector<int>{10025, 10026}));
     EXPECT_EQ(first.MainFrame()->MdiArea()->subWindowList().size(), 2);
@@ -155,8 +156,9 @@ TEST_F(Startup, AHandedOverPortOutsideTheRangeOpensNothing) {
         }
         answered = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(answered.load(), 10000);
+    const bool done = qv::test::wait_until([&] { return answered.load(); });
     peer.join();
+    EXPECT_TRUE(done);
     EXPECT_EQ(first.HostSessions(), std::vector<int>{10025});
 }
 

@@ -35,6 +35,21 @@ inline void without_test_sharding(QProcessEnvironment& env) {
     env.remove("GTEST_SHARD_STATUS_FILE");
 }
 
+// How long a test waits for what the event loop, a timer, another thread or the X server does
+// before it counts as not done: a wait returns as soon as its condition holds, so only a failing
+// test waits this long, and a sanitized build on a loaded machine has the time it needs.
+constexpr int k_wait_limit_ms = 30000;
+
+// Turns the event loop until `done` holds or `limit_ms` have passed; whether it holds. Check the
+// answer with gtest: Qt's QTRY_ macros tell a failure only to Qt's own test log, which these gtest
+// programs never read, so a QTRY that runs out of time ends the test early as a pass. A fixed
+// qWait does not stand in for this either: a process descheduled past the wait's end comes back
+// without having run the timers and repaints that fell due meanwhile.
+template <class Condition>
+[[nodiscard]] bool wait_until(Condition done, int limit_ms = k_wait_limit_ms) {
+    return QTest::qWaitFor(done, limit_ms);
+}
+
 // The share of pixels of two same-sized pictures whose channels lie further apart than `tolerance`.
 inline double different_share(const QImage& a, const QImage& b, int tolerance) {
     long long different = 0;
