@@ -604,8 +604,8 @@ TEST_F(StyleBar, TheFlatFrameFollowsTheMouseAndThePress) {
     QTest::mouseMove(box, middle + QPoint(0, 1));
     EXPECT_TRUE(box->Following());
     QCursor::setPos(away);
-    QTest::qWait(40);
-    EXPECT_FALSE(box->Following());
+    // A fixed wait let a descheduled run come back before the timer had had its turn.
+    EXPECT_TRUE(qv::test::wait_until([&] { return !box->Following(); }));
     EXPECT_FALSE(box->Hot());
     // The look is what the last paint drew: grab first, since the repaint the timer asked for may
     // still be waiting when a slow run comes back from the wait.
