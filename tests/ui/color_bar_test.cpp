@@ -89,7 +89,7 @@ TEST_F(ColorBar, AtAFirstStartTheColourButtonsAndEveryBarAreOnTheScreen) {
         return;
     }
     begin();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame, qv::test::k_wait_limit_ms));
     QTest::qWait(200);
     const QRect screen = m_frame->screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(m_frame->frameGeometry())) << m_frame->frameGeometry().height();

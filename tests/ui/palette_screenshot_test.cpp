@@ -87,7 +87,7 @@ TEST_F(PaletteScreens, EveryGridLooksLikeItsReference) {
                 palette->ClosePopup();
                 QTest::mouseClick(palette, Qt::LeftButton, {}, palette->ButtonRect(group).center());
                 CToolPopup* popup = palette->Popup();
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(popup, qv::test::k_wait_limit_ms));
                 QTest::qWait(50);
                 QApplication::processEvents();
                 const QImage taken = popup->screen()

@@ -65,7 +65,7 @@ TEST_F(StyleBoxScreens, TheBoxesInEachStateLookLikeTheirReferences) {
     CMainFrame* frame = app.MainFrame();
     ASSERT_NE(frame, nullptr);
     frame->move(0, 0);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame, qv::test::k_wait_limit_ms));
     CEditBar* bar = frame->EditBar();
     CFlatComboBox* sets = bar->StyleSetBox();
     // The four boxes and a margin around them.
@@ -112,7 +112,7 @@ TEST_F(StyleBoxScreens, TheBoxesInEachStateLookLikeTheirReferences) {
 void shoot_dialog(const QString& name, qv::app::CQuorvelixDoc& doc, const std::filesystem::path& folder) {
     CStyleSetDlg dialog(doc, folder);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, qv::test::k_wait_limit_ms));
     dialog.List()->setCurrentRow(0);
     QTest::qWait(300);
     // Nothing is cut off: every control lies inside the dialog and every text has its height.
