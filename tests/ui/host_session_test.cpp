@@ -42,11 +42,11 @@ protected:
             channel_.emplace(std::move(socket));
             std::string w;
             channel_->send(net::QV_Q_From_CC);
-            channel_->read_word(5000, w);
+            channel_->read_word(qv::test::k_wait_limit_ms, w);
             channel_->send(net::QV_I_DOCNAME);
-            channel_->read_word(5000, w);
+            channel_->read_word(qv::test::k_wait_limit_ms, w);
             channel_->send(document);
-            channel_->read_word(5000, w);
+            channel_->read_word(qv::test::k_wait_limit_ms, w);
             channel_->send(net::QV_R_NEW_EQUATION);
             greeted = true;
         });
@@ -80,16 +80,16 @@ TEST_F(HostSession, UpdateSendsTheChangedEquationWithoutAskingAndCloses) {
     std::string eps, words;
     std::thread plugin([&] {
         std::string w;
-        channel_->read_word(5000, w);
+        channel_->read_word(qv::test::k_wait_limit_ms, w);
         words += w;
         channel_->send("OK");
-        channel_->read_word(5000, w);
+        channel_->read_word(qv::test::k_wait_limit_ms, w);
         words += w;
         channel_->send("OK");
         std::uint64_t n = 0;
-        ASSERT_EQ(channel_->read_number(5000, net::k_result_max_bytes, n), channel_status::ok);
+        ASSERT_EQ(channel_->read_number(qv::test::k_wait_limit_ms, net::k_result_max_bytes, n), channel_status::ok);
         channel_->send("OK");
-        ASSERT_EQ(channel_->read_exact(n, 5000, eps), channel_status::ok);
+        ASSERT_EQ(channel_->read_exact(n, qv::test::k_wait_limit_ms, eps), channel_status::ok);
         channel_->send("OK");
         channel_->send(net::QV_R_DISCONNECT);
     });
@@ -108,7 +108,7 @@ TEST_F(HostSession, ClosingAChangedEquationAsksAndNoSendsAPlainClose) {
     m_ui.push_answer(qv::platform::message_answer::no);
     std::string word;
     std::thread plugin([&] {
-        channel_->read_word(5000, word);
+        channel_->read_word(qv::test::k_wait_limit_ms, word);
         channel_->send(net::QV_R_DISCONNECT);
     });
     session->close();
@@ -250,7 +250,7 @@ TEST_F(HostSession, AnUnchangedEquationClosesWithAPlainCloseAndNoQuestion) {
     CChildFrameInDesign* session = session_;
     std::string word;
     std::thread plugin([&] {
-        channel_->read_word(5000, word);
+        channel_->read_word(qv::test::k_wait_limit_ms, word);
         channel_->send(net::QV_R_DISCONNECT);
     });
     session->close();

@@ -124,9 +124,10 @@ TEST_F(Startup, AStartWaitsForTheHostModeEditorStillStartingAndHandsItsPortOver)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         QLocalServer::removeServer(QString::fromStdString(name));
         QLocalServer server;
-        if (!server.listen(QString::fromStdString(name)) || !server.waitForNewConnection(10000)) return;
+        if (!server.listen(QString::fromStdString(name)) || !server.waitForNewConnection(qv::test::k_wait_limit_ms))
+            return;
         QLocalSocket* peer = server.nextPendingConnection();
-        while (peer != nullptr && !peer->canReadLine() && peer->waitForReadyRead(5000)) {}
+        while (peer != nullptr && !peer->canReadLine() && peer->waitForReadyRead(qv::test::k_wait_limit_ms)) {}
         if (peer == nullptr) return;
         received = peer->readLine().toStdString();
         peer->write("ok\n");
@@ -149,10 +150,10 @@ TEST_F(Startup, AHandedOverPortOutsideTheRangeOpensNothing) {
     std::thread peer([&] {
         QLocalSocket socket;
         socket.connectToServer(name);
-        if (socket.waitForConnected(5000)) {
+        if (socket.waitForConnected(qv::test::k_wait_limit_ms)) {
             socket.write("80\n");
             socket.flush();
-            socket.waitForReadyRead(5000);
+            socket.waitForReadyRead(qv::test::k_wait_limit_ms);
         }
         answered = true;
     });
