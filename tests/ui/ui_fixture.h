@@ -25,6 +25,30 @@
 #include "support/scripted_ui.h"
 #include "ui/shell/quorvelix_app.h"
 
+// Qt's own checks tell a failure only to Qt's test log, which these gtest programs never read: one
+// that fails returns from the test, which then passes. A window test that uses one does not build.
+#define QV_QT_CHECK_IN_GTEST static_assert(false, "Qt's checks cannot fail a gtest test: use gtest's, with wait_until")
+#undef QVERIFY
+#undef QVERIFY2
+#undef QCOMPARE
+#undef QFAIL
+#undef QTRY_VERIFY
+#undef QTRY_VERIFY2
+#undef QTRY_COMPARE
+#undef QTRY_VERIFY_WITH_TIMEOUT
+#undef QTRY_VERIFY2_WITH_TIMEOUT
+#undef QTRY_COMPARE_WITH_TIMEOUT
+#define QVERIFY(...) QV_QT_CHECK_IN_GTEST
+#define QVERIFY2(...) QV_QT_CHECK_IN_GTEST
+#define QCOMPARE(...) QV_QT_CHECK_IN_GTEST
+#define QFAIL(...) QV_QT_CHECK_IN_GTEST
+#define QTRY_VERIFY(...) QV_QT_CHECK_IN_GTEST
+#define QTRY_VERIFY2(...) QV_QT_CHECK_IN_GTEST
+#define QTRY_COMPARE(...) QV_QT_CHECK_IN_GTEST
+#define QTRY_VERIFY_WITH_TIMEOUT(...) QV_QT_CHECK_IN_GTEST
+#define QTRY_VERIFY2_WITH_TIMEOUT(...) QV_QT_CHECK_IN_GTEST
+#define QTRY_COMPARE_WITH_TIMEOUT(...) QV_QT_CHECK_IN_GTEST
+
 namespace qv::test {
 
 // A test program started again by one of its tests runs the one test it names: the sharding CTest
@@ -41,8 +65,7 @@ inline void without_test_sharding(QProcessEnvironment& env) {
 constexpr int k_wait_limit_ms = 30000;
 
 // Turns the event loop until `done` holds or `limit_ms` have passed; whether it holds. Check the
-// answer with gtest: Qt's QTRY_ macros tell a failure only to Qt's own test log, which these gtest
-// programs never read, so a QTRY that runs out of time ends the test early as a pass. A fixed
+// answer with gtest (Qt's QTRY_ macros cannot fail a gtest test, see above). A fixed
 // qWait does not stand in for this either: a process descheduled past the wait's end comes back
 // without having run the timers and repaints that fell due meanwhile.
 template <class Condition>
