@@ -294,7 +294,7 @@ TEST_F(Bars, TornOffGridsAndBarsSurviveARestartOfTheProgram) {
             inner.setProcessChannelMode(QProcess::MergedChannels);
             inner.start(QCoreApplication::applicationFilePath(),
                         {"--gtest_filter=Bars.TornOffGridsAndBarsSurviveARestartOfTheProgram"});
-            ASSERT_TRUE(inner.waitForFinished(120000)) << s;
+            ASSERT_TRUE(inner.waitForFinished(qv::test::k_child_run_limit_ms)) << s;
             const QString output = QString::fromUtf8(inner.readAll());
             EXPECT_EQ(inner.exitCode(), 0) << s << output.toStdString();
             EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << s << output.toStdString();

@@ -78,7 +78,7 @@ TEST_F(DialogScreens, EveryDialogAtOneAndTwoTimesItsSize) {
             inner.setProcessChannelMode(QProcess::MergedChannels);
             inner.start("xvfb-run", {"-a", "-s", "-screen 0 1600x1200x24", QCoreApplication::applicationFilePath(),
                                      "--gtest_filter=DialogScreens.EveryDialogAtOneAndTwoTimesItsSize"});
-            ASSERT_TRUE(inner.waitForFinished(240000));
+            ASSERT_TRUE(inner.waitForFinished(qv::test::k_child_run_limit_ms));
             const QString output = QString::fromUtf8(inner.readAll());
             EXPECT_EQ(inner.exitCode(), 0) << scale << "\n" << output.toStdString();
             EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << scale << "\n" << output.toStdString();

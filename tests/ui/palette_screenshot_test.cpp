@@ -59,7 +59,7 @@ TEST_F(PaletteScreens, EveryGridLooksLikeItsReference) {
         inner.setProcessChannelMode(QProcess::MergedChannels);
         inner.start("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),
                                  "--gtest_filter=PaletteScreens.EveryGridLooksLikeItsReference"});
-        ASSERT_TRUE(inner.waitForFinished(240000));
+        ASSERT_TRUE(inner.waitForFinished(qv::test::k_child_run_limit_ms));
         const QString output = QString::fromUtf8(inner.readAll());
         EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();

@@ -64,6 +64,10 @@ inline void without_test_sharding(QProcessEnvironment& env) {
 // test waits this long, and a sanitized build on a loaded machine has the time it needs.
 constexpr int k_wait_limit_ms = 30000;
 
+// How long a test waits for a program it runs as a child (this test program again, or the editor,
+// on a virtual X server) to end: a sanitized start on a loaded machine takes tens of seconds.
+constexpr int k_child_run_limit_ms = 240000;
+
 // Turns the event loop until `done` holds or `limit_ms` have passed; whether it holds. Check the
 // answer with gtest (Qt's QTRY_ macros cannot fail a gtest test, see above). A fixed
 // qWait does not stand in for this either: a process descheduled past the wait's end comes back
@@ -170,7 +174,7 @@ protected:
         inner.setProcessChannelMode(QProcess::MergedChannels);
         inner.start("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),
                                  "--gtest_filter=" + test_name});
-        ASSERT_TRUE(inner.waitForFinished(240000));
+        ASSERT_TRUE(inner.waitForFinished(k_child_run_limit_ms));
         const QString output = QString::fromUtf8(inner.readAll());
         EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
