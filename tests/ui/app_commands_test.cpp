@@ -217,12 +217,14 @@ TEST_F(AppCommands, TheAboutBoxShowsTheVersionAndCloses) {
 
 class UpdateCheckWindow : public AppCommands {
 protected:
+    // How long the check waits for a server that took the connection to answer.
+    static constexpr int k_update_timeout_ms = 1500;
     CQuorvelixApp& start_with_server(const std::string& server) {
         qv::platform::profile_store store(std::string(qv::platform::k_profile_root), m_storage);
         store.write_string(qv::platform::k_section_settings, qv::app::k_update_server_key, server);
         auto o = options();
         o.update_connect_timeout_ms = 2000;
-        o.update_timeout_ms = 1500;
+        o.update_timeout_ms = k_update_timeout_ms;
         return start({}, start_result::run, o);
     }
     // Chooses Check for Update, then keeps the window's event loop going until the answer came.
@@ -237,7 +239,7 @@ protected:
         clock.start();
         frame_action(app, "CheckForUpdate")->trigger();
         const qint64 returned_after = clock.elapsed();
-        EXPECT_TRUE(finished.wait(10'000));
+        EXPECT_TRUE(finished.wait(qv::test::k_wait_limit_ms));
         return {returned_after, ticks};
     }
 };
@@ -246,7 +248,9 @@ TEST_F(UpdateCheckWindow, AServerThatNeverAnswersDoesNotHoldTheWindow) {
     loopback_http_server server(loopback_http_server::mode::never_answer);
     CQuorvelixApp& app = start_with_server(server.address());
     const auto [returned_after, ticks] = check_and_wait(app);
-    EXPECT_LT(returned_after, 500) << "the menu command waited for the server";
+    // A command that waited for the server would return only once the time-out had run out; a
+    // tighter bound would only measure how loaded the machine is.
+    EXPECT_LT(returned_after, k_update_timeout_ms) << "the menu command waited for the server";
     // The window's timers ran while the check waited out its 1.5 s.
     EXPECT_GE(ticks, 20);
     ASSERT_EQ(message_texts().size(), 1u);
@@ -306,7 +310,7 @@ TEST_F(UpdateCheckWindow, TheStartsAutomaticCheckIsSilentWhenUpToDateAndMovesThe
     EXPECT_TRUE(app.UpdateCheckRunning() || !server.last_request().empty());
     QSignalSpy finished(&app, &CQuorvelixApp::updateCheckFinished);
     if (app.UpdateCheckRunning()) {
-        ASSERT_TRUE(finished.wait(10'000));
+        ASSERT_TRUE(finished.wait(qv::test::k_wait_limit_ms));
     }
     EXPECT_NE(server.last_request().find("GET /verschk/versionwin.xml"), std::string::npos);
     EXPECT_TRUE(message_texts().empty());

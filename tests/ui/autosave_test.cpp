@@ -109,7 +109,7 @@ TEST_F(AutoSaveWindows, TheFramesTimerWritesTheActiveDocument) {
     o.autosave.interval_ms = 0;
     CQuorvelixApp& app = start({}, start_result::run, o);
     QTest::keyClicks(active_view(app), "x");
-    QTRY_COMPARE_WITH_TIMEOUT(m_writes.size(), std::size_t{1}, 5000);
+    ASSERT_TRUE(qv::test::wait_until([&] { return m_writes.size() == 1; })) << m_writes.size() << " writes";
     EXPECT_EQ(m_writes[0], qvf_of(*qv::app::get_active_document()));
     // Closing the window deletes its file.
     m_ui.push_answer(qv::platform::message_answer::no);

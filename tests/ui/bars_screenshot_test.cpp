@@ -57,7 +57,7 @@ TEST_F(BarScreens, TheFrameWithItsStyleBarAndATornOffGridLooksLikeItsReference) 
         inner.start("xvfb-run",
                     {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),
                      "--gtest_filter=BarScreens.TheFrameWithItsStyleBarAndATornOffGridLooksLikeItsReference"});
-        ASSERT_TRUE(inner.waitForFinished(240000));
+        ASSERT_TRUE(inner.waitForFinished(qv::test::k_child_run_limit_ms));
         const QString output = QString::fromUtf8(inner.readAll());
         EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
@@ -66,7 +66,7 @@ TEST_F(BarScreens, TheFrameWithItsStyleBarAndATornOffGridLooksLikeItsReference) 
     CQuorvelixApp& app = start({example("quadratic.qvf")});
     CMainFrame* frame = app.MainFrame();
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame, qv::test::k_wait_limit_ms));
     // The integrals' grid floats over the document area, torn off as a person tears it.
     CTemplatePalette* palette = frame->Palettes()->TemplateBar()->Palette();
     const QRect button = palette->ButtonRect(6);
@@ -75,7 +75,7 @@ TEST_F(BarScreens, TheFrameWithItsStyleBarAndATornOffGridLooksLikeItsReference) 
     ASSERT_NE(grid, nullptr);
     grid->move(frame->geometry().left() + 620, frame->geometry().top() + 260);
     frame->UpdateStyleBar();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid, qv::test::k_wait_limit_ms));
     QTest::qWait(400);
     QApplication::processEvents();
     const QRect area = frame->frameGeometry();

@@ -294,7 +294,7 @@ TEST_F(Bars, TornOffGridsAndBarsSurviveARestartOfTheProgram) {
             inner.setProcessChannelMode(QProcess::MergedChannels);
             inner.start(QCoreApplication::applicationFilePath(),
                         {"--gtest_filter=Bars.TornOffGridsAndBarsSurviveARestartOfTheProgram"});
-            ASSERT_TRUE(inner.waitForFinished(120000)) << s;
+            ASSERT_TRUE(inner.waitForFinished(qv::test::k_child_run_limit_ms)) << s;
             const QString output = QString::fromUtf8(inner.readAll());
             EXPECT_EQ(inner.exitCode(), 0) << s << output.toStdString();
             EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << s << output.toStdString();
@@ -604,8 +604,8 @@ TEST_F(StyleBar, TheFlatFrameFollowsTheMouseAndThePress) {
     QTest::mouseMove(box, middle + QPoint(0, 1));
     EXPECT_TRUE(box->Following());
     QCursor::setPos(away);
-    QTest::qWait(40);
-    EXPECT_FALSE(box->Following());
+    // A fixed wait let a descheduled run come back before the timer had had its turn.
+    EXPECT_TRUE(qv::test::wait_until([&] { return !box->Following(); }));
     EXPECT_FALSE(box->Hot());
     // The look is what the last paint drew: grab first, since the repaint the timer asked for may
     // still be waiting when a slow run comes back from the wait.

@@ -40,7 +40,7 @@ TEST_F(ClipsScreens, TenClipsLookLikeTheirReference) {
     CQuorvelixApp& app = start({});
     CMainFrame* frame = app.MainFrame();
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame, qv::test::k_wait_limit_ms));
     CMacroItemDialogBar* bar = frame->ClipsBar();
     ASSERT_NE(bar, nullptr);
     for (const char* name : k_examples) {
@@ -57,7 +57,7 @@ TEST_F(ClipsScreens, TenClipsLookLikeTheirReference) {
     bar->setMinimumSize(520, 400);
     dock->adjustSize();
     dock->move(20, 40);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dock));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dock, qv::test::k_wait_limit_ms));
     QTest::qWait(300);
     QApplication::processEvents();
     EXPECT_EQ(bar->Palette()->Columns(), 4);

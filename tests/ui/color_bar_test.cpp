@@ -89,9 +89,12 @@ TEST_F(ColorBar, AtAFirstStartTheColourButtonsAndEveryBarAreOnTheScreen) {
         return;
     }
     begin();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame));
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame, qv::test::k_wait_limit_ms));
     const QRect screen = m_frame->screen()->availableGeometry();
+    // The frame fits itself into the screen once the X server has told it that it is shown there,
+    // and its bars' layout follows: wait for that rather than for a fixed time.
+    EXPECT_TRUE(qv::test::wait_until([&] { return screen.contains(m_frame->frameGeometry()); }));
+    QApplication::processEvents();
     EXPECT_TRUE(screen.contains(m_frame->frameGeometry())) << m_frame->frameGeometry().height();
     const QRect inside = m_frame->rect();
     for (color_bar_button b : {color_new, color_delete, color_reassign, color_apply}) {

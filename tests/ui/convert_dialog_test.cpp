@@ -249,7 +249,7 @@ TEST_F(ConvertDialog, OnTheScreenTheListAndTheProgressShow) {
     CConvertFileDialog dialog;
     ASSERT_TRUE(dialog.SetFolder(QString::fromStdString(folder.string())));
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, qv::test::k_wait_limit_ms));
     dialog.SelectAll();
     dialog.Targets()->setCurrentIndex(9);  // SVG
     QTest::qWait(100);

@@ -50,7 +50,7 @@ protected:
 // The picture of a dialog shown on the screen, at the screen's scale.
 QImage shot_of(QDialog& dialog) {
     dialog.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog, qv::test::k_wait_limit_ms));
     QTest::qWait(50);
     QApplication::processEvents();
     QImage image = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -78,7 +78,7 @@ TEST_F(DialogScreens, EveryDialogAtOneAndTwoTimesItsSize) {
             inner.setProcessChannelMode(QProcess::MergedChannels);
             inner.start("xvfb-run", {"-a", "-s", "-screen 0 1600x1200x24", QCoreApplication::applicationFilePath(),
                                      "--gtest_filter=DialogScreens.EveryDialogAtOneAndTwoTimesItsSize"});
-            ASSERT_TRUE(inner.waitForFinished(240000));
+            ASSERT_TRUE(inner.waitForFinished(qv::test::k_child_run_limit_ms));
             const QString output = QString::fromUtf8(inner.readAll());
             EXPECT_EQ(inner.exitCode(), 0) << scale << "\n" << output.toStdString();
             EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << scale << "\n" << output.toStdString();
@@ -143,7 +143,7 @@ TEST_F(DialogScreens, EveryDialogAtOneAndTwoTimesItsSize) {
         if (auto* m = dynamic_cast<CMatrixDialog*>(dialog.get())) {
             // The rules drawn on the picture: black where a rule is, the light line where none is.
             dialog->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get(), qv::test::k_wait_limit_ms));
             const QImage view = m->View()->grab().toImage().convertToFormat(QImage::Format_RGB32);
             dialog->hide();
             const qv::app::matrix_grid& g = m->Picker().grid();

@@ -643,7 +643,7 @@ TEST_F(Dialogs, TheOtherSizeDialogSelectsItsValueSoTypingReplacesIt) {
         EXPECT_EQ(d.Value()->text(), "12");
         EXPECT_TRUE(d.Value()->hasSelectedText());
         EXPECT_EQ(d.Value()->selectedText(), d.Value()->text());
-        QTRY_VERIFY(d.Value()->hasFocus());
+        ASSERT_TRUE(qv::test::wait_until([&] { return d.Value()->hasFocus(); }));
         QTest::keyClicks(QApplication::focusWidget(), "24");
         EXPECT_EQ(d.Value()->text(), "24");
         d.accept();

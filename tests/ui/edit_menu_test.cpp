@@ -263,9 +263,9 @@ TEST_F(EditMenu, APaletteCellGivesTheKeyboardBackToTheView) {
     frame->activateWindow();
     QComboBox* zoom = app_->MainFrame()->ZoomBox();
     zoom->setFocus();
-    QTRY_VERIFY(zoom->hasFocus());
+    ASSERT_TRUE(qv::test::wait_until([&] { return zoom->hasFocus(); }));
     ASSERT_TRUE(insert_palette_cell(1, 0, 0));
-    QTRY_VERIFY(view_->hasFocus());
+    ASSERT_TRUE(qv::test::wait_until([&] { return view_->hasFocus(); }));
     // The next key goes into the equation.
     const std::string before = content();
     QTest::keyClicks(QApplication::focusWidget(), "z");
@@ -278,7 +278,10 @@ TEST_F(EditMenu, APaletteCellGivesTheKeyboardBackToTheView) {
 TEST_F(EditMenu, CtrlYRedoesAndShowControlsKeepsItsItemWithoutAChord) {
     open("\\B{\\C(ab)}");
     step("goto /:2");
-    QTRY_VERIFY(view_->hasFocus());
+    // The keys reach the view once its window is the active one.
+    app_->MainFrame()->activateWindow();
+    view_->setFocus();
+    ASSERT_TRUE(qv::test::wait_until([&] { return view_->hasFocus(); }));
     QTest::keyClicks(view_, "c");
     ASSERT_EQ(content(), "{\\B{\\C(abc)}}");
     const auto show_controls = doc_->draw_invisible_marks;

@@ -42,21 +42,24 @@ protected:
             channel_.emplace(std::move(socket));
             std::string w;
             channel_->send(net::QV_Q_From_CC);
-            channel_->read_word(5000, w);
+            channel_->read_word(qv::test::k_wait_limit_ms, w);
             channel_->send(net::QV_I_DOCNAME);
-            channel_->read_word(5000, w);
+            channel_->read_word(qv::test::k_wait_limit_ms, w);
             channel_->send(document);
-            channel_->read_word(5000, w);
+            channel_->read_word(qv::test::k_wait_limit_ms, w);
             channel_->send(net::QV_R_NEW_EQUATION);
             greeted = true;
         });
         // The window runs the dialogue when its port says a connection waits (the event loop).
         const QString title = QString::fromStdString(qv::app::session_title(document, 1));
-        QTRY_VERIFY_WITH_TIMEOUT(greeted.load(), 10000);
+        // Joined before the check: a thread left running ends the program.
+        const bool done = qv::test::wait_until([&] { return greeted.load(); });
         plugin.join();
+        ASSERT_TRUE(done) << "the window ran no dialogue with the plug-in";
         session_ = qobject_cast<CChildFrameInDesign*>(app.MainFrame()->MdiArea()->activeSubWindow());
         ASSERT_NE(session_, nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(session_->windowTitle(), title + "[*]", 10000);
+        ASSERT_TRUE(qv::test::wait_until([&] { return session_->windowTitle() == title + "[*]"; }))
+            << session_->windowTitle().toStdString();
         ASSERT_TRUE(session_->Connected());
     }
     bool open(CChildFrameInDesign* session) const {
@@ -77,16 +80,16 @@ TEST_F(HostSession, UpdateSendsTheChangedEquationWithoutAskingAndCloses) {
     std::string eps, words;
     std::thread plugin([&] {
         std::string w;
-        channel_->read_word(5000, w);
+        channel_->read_word(qv::test::k_wait_limit_ms, w);
         words += w;
         channel_->send("OK");
-        channel_->read_word(5000, w);
+        channel_->read_word(qv::test::k_wait_limit_ms, w);
         words += w;
         channel_->send("OK");
         std::uint64_t n = 0;
-        ASSERT_EQ(channel_->read_number(5000, net::k_result_max_bytes, n), channel_status::ok);
+        ASSERT_EQ(channel_->read_number(qv::test::k_wait_limit_ms, net::k_result_max_bytes, n), channel_status::ok);
         channel_->send("OK");
-        ASSERT_EQ(channel_->read_exact(n, 5000, eps), channel_status::ok);
+        ASSERT_EQ(channel_->read_exact(n, qv::test::k_wait_limit_ms, eps), channel_status::ok);
         channel_->send("OK");
         channel_->send(net::QV_R_DISCONNECT);
     });
@@ -95,7 +98,7 @@ TEST_F(HostSession, UpdateSendsTheChangedEquationWithoutAskingAndCloses) {
     EXPECT_EQ(words, std::string(net::QV_R_SAVE_AND_CLOSE) + std::string(net::QV_R_EPS));
     EXPECT_NE(eps.find("%!PS-Adobe-3.0 EPSF-3.0"), std::string::npos);
     EXPECT_TRUE(m_ui.messages().empty());
-    QTRY_VERIFY_WITH_TIMEOUT(app_->MainFrame()->MdiArea()->subWindowList().isEmpty(), 5000);
+    ASSERT_TRUE(qv::test::wait_until([&] { return app_->MainFrame()->MdiArea()->subWindowList().isEmpty(); }));
 }
 
 TEST_F(HostSession, ClosingAChangedEquationAsksAndNoSendsAPlainClose) {
@@ -105,7 +108,7 @@ TEST_F(HostSession, ClosingAChangedEquationAsksAndNoSendsAPlainClose) {
     m_ui.push_answer(qv::platform::message_answer::no);
     std::string word;
     std::thread plugin([&] {
-        channel_->read_word(5000, word);
+        channel_->read_word(qv::test::k_wait_limit_ms, word);
         channel_->send(net::QV_R_DISCONNECT);
     });
     session->close();
@@ -113,7 +116,7 @@ TEST_F(HostSession, ClosingAChangedEquationAsksAndNoSendsAPlainClose) {
     EXPECT_EQ(word, net::QV_R_CLOSE);
     ASSERT_EQ(m_ui.messages().size(), 1u);
     EXPECT_EQ(m_ui.messages()[0].request.text, qv::app::k_host_save_question);
-    QTRY_VERIFY_WITH_TIMEOUT(app_->MainFrame()->MdiArea()->subWindowList().isEmpty(), 5000);
+    ASSERT_TRUE(qv::test::wait_until([&] { return app_->MainFrame()->MdiArea()->subWindowList().isEmpty(); }));
 }
 
 TEST_F(HostSession, AResultThatDoesNotArriveKeepsTheWindowAndItsChangesAndSaysSo) {
@@ -133,7 +136,7 @@ TEST_F(HostSession, AResultThatDoesNotArriveKeepsTheWindowAndItsChangesAndSaysSo
     // Closing it now is closing any changed equation: the save question, and No lets it go.
     m_ui.push_answer(qv::platform::message_answer::no);
     session->close();
-    QTRY_VERIFY_WITH_TIMEOUT(!open(session), 5000);
+    ASSERT_TRUE(qv::test::wait_until([&] { return !open(session); }));
     ASSERT_EQ(m_ui.messages().size(), 2u);
     EXPECT_NE(m_ui.messages()[1].request.text.find("Save changes"), std::string::npos);
 }
@@ -203,8 +206,9 @@ TEST_F(HostSession, ASwatchFloodIsRefusedWhileTheWindowGoesOnPainting) {
     QObject::connect(&painter, &QTimer::timeout, session, [session] { session->repaint(); });
     painter.start(10);
     // The event loop turns all along: the flood ends with the connection closed on it.
-    QTRY_VERIFY_WITH_TIMEOUT(finished.load(), 120000);
+    const bool done = qv::test::wait_until([&] { return finished.load(); }, 120000);
     plugin.join();
+    ASSERT_TRUE(done);
     painter.stop();
     // The window may be gone already (its dialogue failed).
     if (alive) alive->removeEventFilter(&watch);
@@ -212,7 +216,7 @@ TEST_F(HostSession, ASwatchFloodIsRefusedWhileTheWindowGoesOnPainting) {
     EXPECT_EQ(ended, channel_status::closed);
     EXPECT_GT(watch.paints_while_up, 1) << "the window did not paint while the swatches came";
     // The refusal is the dialogue's: the box, and the window closes.
-    QTRY_VERIFY_WITH_TIMEOUT(!open(session), 10000);
+    ASSERT_TRUE(qv::test::wait_until([&] { return !open(session); }));
     ASSERT_EQ(m_ui.messages().size(), 1u);
     EXPECT_EQ(m_ui.messages()[0].request.text, qv::app::k_host_request_not_understood);
 }
@@ -236,7 +240,7 @@ TEST_F(HostSession, ClosingTheWindowDuringTheDialogueEndsItAtOnce) {
     EXPECT_TRUE(session->InDialogue());
     const QPointer<CChildFrameInDesign> alive(session);
     session->close();
-    QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
+    ASSERT_TRUE(qv::test::wait_until([&] { return alive.isNull(); }));
     // The connection is closed well before the dialogue's own wait would have ended it.
     EXPECT_EQ(channel.read_word(net::k_editor_wait_ms / 2, w), channel_status::closed);
 }
@@ -246,7 +250,7 @@ TEST_F(HostSession, AnUnchangedEquationClosesWithAPlainCloseAndNoQuestion) {
     CChildFrameInDesign* session = session_;
     std::string word;
     std::thread plugin([&] {
-        channel_->read_word(5000, word);
+        channel_->read_word(qv::test::k_wait_limit_ms, word);
         channel_->send(net::QV_R_DISCONNECT);
     });
     session->close();

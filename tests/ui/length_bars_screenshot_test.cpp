@@ -33,7 +33,7 @@ TEST_F(LengthBarScreens, TheNudgeAndSizeBarsLookLikeTheirReferences) {
     CQuorvelixApp& app = start({example("quadratic.qvf")});
     CMainFrame* frame = app.MainFrame();
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame, qv::test::k_wait_limit_ms));
     qv::app::CQuorvelixDoc* doc = qv::app::get_active_document();
     ASSERT_NE(doc, nullptr);
     std::string error;
@@ -56,7 +56,7 @@ TEST_F(LengthBarScreens, TheNudgeAndSizeBarsLookLikeTheirReferences) {
             dock->adjustSize();
             dock->move(frame->geometry().right() - dock->width() - 40, y);
             y += dock->height() + 40;
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(dock));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dock, qv::test::k_wait_limit_ms));
         }
         QTest::qWait(300);
         QApplication::processEvents();

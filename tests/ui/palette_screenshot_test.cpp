@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
+#include <QWindow>
 #include <cstdlib>
 #include <fstream>
 
@@ -58,7 +59,7 @@ TEST_F(PaletteScreens, EveryGridLooksLikeItsReference) {
         inner.setProcessChannelMode(QProcess::MergedChannels);
         inner.start("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),
                                  "--gtest_filter=PaletteScreens.EveryGridLooksLikeItsReference"});
-        ASSERT_TRUE(inner.waitForFinished(240000));
+        ASSERT_TRUE(inner.waitForFinished(qv::test::k_child_run_limit_ms));
         const QString output = QString::fromUtf8(inner.readAll());
         EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
@@ -85,9 +86,17 @@ TEST_F(PaletteScreens, EveryGridLooksLikeItsReference) {
                                          .arg(scale);
                 SCOPED_TRACE(name.toStdString());
                 palette->ClosePopup();
+                // One grid window shows every group in turn. The X server takes it off the screen when
+                // it gets to it, and until then the window still counts as shown: the wait for the next
+                // group's grid to be shown would return at once, and its picture could be taken before
+                // the grid had been drawn in its new place.
+                ASSERT_TRUE(qv::test::wait_until([&] {
+                    const QWindow* shown = palette->Popup()->windowHandle();
+                    return shown == nullptr || !shown->isExposed();
+                }));
                 QTest::mouseClick(palette, Qt::LeftButton, {}, palette->ButtonRect(group).center());
                 CToolPopup* popup = palette->Popup();
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(popup, qv::test::k_wait_limit_ms));
                 QTest::qWait(50);
                 QApplication::processEvents();
                 const QImage taken = popup->screen()

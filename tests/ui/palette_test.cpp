@@ -287,7 +287,7 @@ TEST_F(Palettes, EveryCellSaysWhatItIsAndItsShortcut) {
                     // A blank cell puts the tip away.
                     for (QWidget* grid : {static_cast<QWidget*>(popup), static_cast<QWidget*>(torn->Grid())}) {
                         tip_over(grid, (grid == popup ? popup->CellRect(cell) : torn->Grid()->CellRect(cell)).center());
-                        QTRY_VERIFY(!QToolTip::isVisible());
+                        EXPECT_TRUE(qv::test::wait_until([] { return !QToolTip::isVisible(); }));
                     }
                     continue;
                 }

@@ -233,9 +233,12 @@ TEST_F(PreferencePages, FocusOnARowShowsItsPicture) {
     CSpacingLengthPage page(1);
     page.load(unusual_settings());
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, qv::test::k_wait_limit_ms));
     EXPECT_EQ(page.CurrentPicture(), 0);
     page.activateWindow();
+    // A control takes the keys only in the active window, which the platform makes active when
+    // it gets to it.
+    ASSERT_TRUE(qv::test::wait_until([&] { return page.isActiveWindow(); }));
     page.Field(4)->Units()->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
     EXPECT_EQ(page.CurrentPicture(), 4);
@@ -278,11 +281,12 @@ TEST_F(PreferencePages, TheSizeAndExportFieldsShowWhatTheyMeasure) {
     EXPECT_EQ(bounding.Picture()->Caption(), "Left Margin");
     for (QWidget* page : {static_cast<QWidget*>(&size), static_cast<QWidget*>(&bounding)}) {
         page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page, qv::test::k_wait_limit_ms));
     }
 
     const auto focus = [](QWidget* page, QWidget* control) {
         page->activateWindow();
+        EXPECT_TRUE(qv::test::wait_until([&] { return page->isActiveWindow(); }));
         control->setFocus(Qt::OtherFocusReason);
         QApplication::processEvents();
     };
@@ -493,13 +497,13 @@ void shoot_every_page(int scale) {
         SCOPED_TRACE(name.toStdString());
         page->resize(page->sizeHint().expandedTo(QSize(520, 330)));
         page->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get(), qv::test::k_wait_limit_ms));
         // The size page shows a picture once a field has the focus: the subscript's.
         if (auto* sizes = dynamic_cast<CDefineSizePage*>(page.get())) {
             page->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(page.get(), qv::test::k_wait_limit_ms));
             sizes->Row(1)->Edit()->setFocus(Qt::OtherFocusReason);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return sizes->FocusedRow() == 1; }));
+            EXPECT_TRUE(qv::test::wait_until([&] { return sizes->FocusedRow() == 1; }));
         }
         QApplication::processEvents();
         const QImage taken = page->grab().toImage().convertToFormat(QImage::Format_RGB32);

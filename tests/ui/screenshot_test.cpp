@@ -40,7 +40,7 @@ TEST_F(Screenshot, MainWindowWithAnEquationLooksLikeTheReference) {
     editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     editor.start("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", QV_EDITOR_PATH, "--screenshot=" + shot,
                               QString::fromStdString(example("quadratic.qvf"))});
-    ASSERT_TRUE(editor.waitForFinished(60000));
+    ASSERT_TRUE(editor.waitForFinished(qv::test::k_child_run_limit_ms));
     const std::string said = editor.readAllStandardOutput().toStdString();
     ASSERT_EQ(editor.exitCode(), 0) << said;
     // The picture is taken when the equation has painted, and the start's time to that paint is said.

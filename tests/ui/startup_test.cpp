@@ -96,8 +96,9 @@ TEST_F(Startup, HostModeOpensASessionWindowAndASecondStartHandsItsPortOver) {
         CQuorvelixApp second_app(second_options);
         second_result = second_app.InitInstance({"-Indesign:10026"});
     });
-    QTRY_COMPARE_WITH_TIMEOUT(first.HostSessions().size(), std::size_t{2}, 10000);
+    const bool handed_over = qv::test::wait_until([&] { return first.HostSessions().size() == 2; });
     second.join();
+    EXPECT_TRUE(handed_over);
     EXPECT_EQ(second_result, start_result::done);
     EXPECT_EQ(first.HostSessions(), (std::vector<int>{10025, 10026}));
     EXPECT_EQ(first.MainFrame()->MdiArea()->subWindowList().size(), 2);
@@ -123,9 +124,10 @@ TEST_F(Startup, AStartWaitsForTheHostModeEditorStillStartingAndHandsItsPortOver)
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         QLocalServer::removeServer(QString::fromStdString(name));
         QLocalServer server;
-        if (!server.listen(QString::fromStdString(name)) || !server.waitForNewConnection(10000)) return;
+        if (!server.listen(QString::fromStdString(name)) || !server.waitForNewConnection(qv::test::k_wait_limit_ms))
+            return;
         QLocalSocket* peer = server.nextPendingConnection();
-        while (peer != nullptr && !peer->canReadLine() && peer->waitForReadyRead(5000)) {}
+        while (peer != nullptr && !peer->canReadLine() && peer->waitForReadyRead(qv::test::k_wait_limit_ms)) {}
         if (peer == nullptr) return;
         received = peer->readLine().toStdString();
         peer->write("ok\n");
@@ -148,15 +150,16 @@ TEST_F(Startup, AHandedOverPortOutsideTheRangeOpensNothing) {
     std::thread peer([&] {
         QLocalSocket socket;
         socket.connectToServer(name);
-        if (socket.waitForConnected(5000)) {
+        if (socket.waitForConnected(qv::test::k_wait_limit_ms)) {
             socket.write("80\n");
             socket.flush();
-            socket.waitForReadyRead(5000);
+            socket.waitForReadyRead(qv::test::k_wait_limit_ms);
         }
         answered = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(answered.load(), 10000);
+    const bool done = qv::test::wait_until([&] { return answered.load(); });
     peer.join();
+    EXPECT_TRUE(done);
     EXPECT_EQ(first.HostSessions(), std::vector<int>{10025});
 }
 

@@ -65,7 +65,7 @@ TEST_F(StyleBoxScreens, TheBoxesInEachStateLookLikeTheirReferences) {
     CMainFrame* frame = app.MainFrame();
     ASSERT_NE(frame, nullptr);
     frame->move(0, 0);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame, qv::test::k_wait_limit_ms));
     CEditBar* bar = frame->EditBar();
     CFlatComboBox* sets = bar->StyleSetBox();
     // The four boxes and a margin around them.
@@ -78,25 +78,29 @@ TEST_F(StyleBoxScreens, TheBoxesInEachStateLookLikeTheirReferences) {
     const QPalette colours = sets->palette();
     const QPoint corner = sets->mapToGlobal(QPoint(0, 0)) - boxes_area().topLeft();
 
+    // The X server tells the box where the pointer went when it gets to it, and the box's timer
+    // then draws it anew: each picture is taken once the box has drawn the look it is to show (a
+    // fixed wait let a slow run take the picture before).
     QCursor::setPos(away);
     frame->ActiveView()->setFocus();
-    QTest::qWait(200);
+    ASSERT_TRUE(
+        qv::test::wait_until([&] { return !sets->Following() && sets->FrameLook() == qv::app::flat_frame::normal; }));
     const QImage normal = screen_area(frame, boxes_area());
     EXPECT_EQ(normal.pixelColor(corner).rgb(), colours.color(QPalette::Button).rgb());
     check(normal, "style_boxes_normal_100");
 
     QCursor::setPos(over);
-    QTest::qWait(200);
+    ASSERT_TRUE(qv::test::wait_until([&] { return sets->FrameLook() == qv::app::flat_frame::raised; }));
     const QImage hover = screen_area(frame, boxes_area());
     EXPECT_EQ(hover.pixelColor(corner).rgb(), colours.color(QPalette::Dark).rgb());
     check(hover, "style_boxes_hover_100");
 
     QTest::mousePress(sets, Qt::LeftButton, {}, sets->rect().center());
-    QTest::qWait(200);
-    EXPECT_EQ(sets->FrameLook(), qv::app::flat_frame::pressed);
-    // The box with its dropped list below it.
+    // The box with its dropped list below it, on the screen once the X server has shown the list.
     QWidget* list = sets->view()->window();
     ASSERT_TRUE(list->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list, qv::test::k_wait_limit_ms));
+    EXPECT_TRUE(qv::test::wait_until([&] { return sets->FrameLook() == qv::app::flat_frame::pressed; }));
     const QRect dropped = boxes_area().united(list->frameGeometry()).adjusted(-2, -2, 2, 2);
     const QImage pressed = screen_area(frame, boxes_area());
     check(pressed, "style_boxes_pressed_100");
@@ -112,7 +116,7 @@ TEST_F(StyleBoxScreens, TheBoxesInEachStateLookLikeTheirReferences) {
 void shoot_dialog(const QString& name, qv::app::CQuorvelixDoc& doc, const std::filesystem::path& folder) {
     CStyleSetDlg dialog(doc, folder);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, qv::test::k_wait_limit_ms));
     dialog.List()->setCurrentRow(0);
     QTest::qWait(300);
     // Nothing is cut off: every control lies inside the dialog and every text has its height.

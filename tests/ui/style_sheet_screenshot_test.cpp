@@ -47,7 +47,7 @@ TEST_F(StyleSheetScreens, EveryPageLooksLikeItsReferenceAtBothScales) {
     CDefineStyleSheet sheet(*doc, 0);
     sheet.resize(sheet.sizeHint());
     sheet.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet, qv::test::k_wait_limit_ms));
     const std::pair<int, const char*> shots[] = {
         {-1, "spacing"}, {0, "export"}, {1, "style"}, {2, "size"}, {3, "shape"}};
     for (const auto& [page, name] : shots) {

@@ -25,6 +25,30 @@
 #include "support/scripted_ui.h"
 #include "ui/shell/quorvelix_app.h"
 
+// Qt's own checks tell a failure only to Qt's test log, which these gtest programs never read: one
+// that fails returns from the test, which then passes. A window test that uses one does not build.
+#define QV_QT_CHECK_IN_GTEST static_assert(false, "Qt's checks cannot fail a gtest test: use gtest's, with wait_until")
+#undef QVERIFY
+#undef QVERIFY2
+#undef QCOMPARE
+#undef QFAIL
+#undef QTRY_VERIFY
+#undef QTRY_VERIFY2
+#undef QTRY_COMPARE
+#undef QTRY_VERIFY_WITH_TIMEOUT
+#undef QTRY_VERIFY2_WITH_TIMEOUT
+#undef QTRY_COMPARE_WITH_TIMEOUT
+#define QVERIFY(...) QV_QT_CHECK_IN_GTEST
+#define QVERIFY2(...) QV_QT_CHECK_IN_GTEST
+#define QCOMPARE(...) QV_QT_CHECK_IN_GTEST
+#define QFAIL(...) QV_QT_CHECK_IN_GTEST
+#define QTRY_VERIFY(...) QV_QT_CHECK_IN_GTEST
+#define QTRY_VERIFY2(...) QV_QT_CHECK_IN_GTEST
+#define QTRY_COMPARE(...) QV_QT_CHECK_IN_GTEST
+#define QTRY_VERIFY_WITH_TIMEOUT(...) QV_QT_CHECK_IN_GTEST
+#define QTRY_VERIFY2_WITH_TIMEOUT(...) QV_QT_CHECK_IN_GTEST
+#define QTRY_COMPARE_WITH_TIMEOUT(...) QV_QT_CHECK_IN_GTEST
+
 namespace qv::test {
 
 // A test program started again by one of its tests runs the one test it names: the sharding CTest
@@ -33,6 +57,24 @@ inline void without_test_sharding(QProcessEnvironment& env) {
     env.remove("GTEST_SHARD_INDEX");
     env.remove("GTEST_TOTAL_SHARDS");
     env.remove("GTEST_SHARD_STATUS_FILE");
+}
+
+// How long a test waits for what the event loop, a timer, another thread or the X server does
+// before it counts as not done: a wait returns as soon as its condition holds, so only a failing
+// test waits this long, and a sanitized build on a loaded machine has the time it needs.
+constexpr int k_wait_limit_ms = 30000;
+
+// How long a test waits for a program it runs as a child (this test program again, or the editor,
+// on a virtual X server) to end: a sanitized start on a loaded machine takes tens of seconds.
+constexpr int k_child_run_limit_ms = 240000;
+
+// Turns the event loop until `done` holds or `limit_ms` have passed; whether it holds. Check the
+// answer with gtest (Qt's QTRY_ macros cannot fail a gtest test, see above). A fixed
+// qWait does not stand in for this either: a process descheduled past the wait's end comes back
+// without having run the timers and repaints that fell due meanwhile.
+template <class Condition>
+[[nodiscard]] bool wait_until(Condition done, int limit_ms = k_wait_limit_ms) {
+    return QTest::qWaitFor(done, limit_ms);
 }
 
 // The share of pixels of two same-sized pictures whose channels lie further apart than `tolerance`.
@@ -132,7 +174,7 @@ protected:
         inner.setProcessChannelMode(QProcess::MergedChannels);
         inner.start("xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),
                                  "--gtest_filter=" + test_name});
-        ASSERT_TRUE(inner.waitForFinished(240000));
+        ASSERT_TRUE(inner.waitForFinished(k_child_run_limit_ms));
         const QString output = QString::fromUtf8(inner.readAll());
         EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();

@@ -51,7 +51,7 @@ TEST_F(ViewPaintOrder, TheEditIsPaintedBeforeTheCommandsFollow) {
     doc->mark_changed_recursive(doc->root);
     view->UpdateScrollSizes();
     view->setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window(), qv::test::k_wait_limit_ms));
     ASSERT_TRUE(view->commands_changed) << "the frame follows the view's commands";
 
     std::vector<std::string> seen;

@@ -73,7 +73,7 @@ TEST_F(ViewScreenshots, LookLikeTheReferences) {
     writer.setProcessChannelMode(QProcess::MergedChannels);
     writer.start("xvfb-run", {"-a", "-s", "-screen 0 1024x768x24", QCoreApplication::applicationFilePath(),
                               "--gtest_filter=ViewScreenshotWriter.*"});
-    ASSERT_TRUE(writer.waitForFinished(120000));
+    ASSERT_TRUE(writer.waitForFinished(qv::test::k_child_run_limit_ms));
     ASSERT_EQ(writer.exitCode(), 0) << writer.readAll().toStdString();
 
     for (const shot& s : k_shots) {

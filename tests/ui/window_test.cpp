@@ -112,11 +112,11 @@ TEST_F(WindowKeys, CtrlSSavesCtrlWCloses) {
     qv::app::set_save_prompter(&prompter);
     frame->activateWindow();
     view->setFocus();
-    QTRY_VERIFY(view->hasFocus());
+    ASSERT_TRUE(qv::test::wait_until([&] { return view->hasFocus(); }));
     QTest::keyClicks(view, "ab");
     ASSERT_TRUE(doc->IsModified());
     // The title marks the unsaved changes where the desktop shows that mark, and a save clears it.
-    QTRY_VERIFY(app.FrameOf(doc)->isWindowModified());
+    ASSERT_TRUE(qv::test::wait_until([&] { return app.FrameOf(doc)->isWindowModified(); }));
     EXPECT_TRUE(app.FrameOf(doc)->windowTitle().endsWith("[*]"));
 
     QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
@@ -159,9 +159,9 @@ TEST_F(WindowKeys, AMenuClosedWithEscapeGivesTheKeysBackToTheEquation) {
     qv::app::CQuorvelixDoc* doc = app.Template().Documents().at(0);
     CQuorvelixView* view = app.FrameOf(doc)->View();
     frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame, qv::test::k_wait_limit_ms));
     view->setFocus();
-    QTRY_VERIFY(view->hasFocus());
+    ASSERT_TRUE(qv::test::wait_until([&] { return view->hasFocus(); }));
     QTest::keyClicks(view, "q");
     QMenuBar* bar = frame->menuBar();
     for (const char* title : {"&View", "&Edit"}) {
@@ -172,11 +172,12 @@ TEST_F(WindowKeys, AMenuClosedWithEscapeGivesTheKeysBackToTheEquation) {
         }
         ASSERT_NE(top, nullptr);
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-        QTRY_VERIFY(top->menu()->isVisible());
+        ASSERT_TRUE(qv::test::wait_until([&] { return top->menu()->isVisible(); }));
         QTest::keyClick(top->menu(), Qt::Key_Escape);
-        QTRY_VERIFY(!top->menu()->isVisible());
-        // Given the time a person takes before the next key: the menu bar holds the keyboard no more.
-        QTest::qWait(200);
+        ASSERT_TRUE(qv::test::wait_until([&] { return !top->menu()->isVisible(); }));
+        // By the time a person types the next key the menu bar holds the keyboard no more: the X
+        // server's focus events arrive when they do, so the test waits for them rather than a time.
+        EXPECT_TRUE(qv::test::wait_until([&] { return !bar->hasFocus() && QApplication::focusWidget() == view; }));
         EXPECT_FALSE(bar->hasFocus());
         EXPECT_EQ(QApplication::focusWidget(), view);
         const std::string before = qv::test::content_text(*doc);
@@ -249,11 +250,11 @@ TEST_F(WindowMenus, ACellOfATornOffGridGivesTheKeysBackToTheEquation) {
     ASSERT_NE(bar, nullptr);
     // The click on the grid's window made it the active one.
     bar->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(bar));
+    ASSERT_TRUE(qv::test::wait_until([&] { return QApplication::activeWindow() == static_cast<QWidget*>(bar); }));
     CToolFloat* grid = bar->Grid();
     QTest::mouseClick(grid, Qt::LeftButton, {}, grid->CellRect(1).center());
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(frame));
-    QTRY_VERIFY(view->hasFocus());
+    ASSERT_TRUE(qv::test::wait_until([&] { return QApplication::activeWindow() == static_cast<QWidget*>(frame); }));
+    ASSERT_TRUE(qv::test::wait_until([&] { return view->hasFocus(); }));
     const std::string before = qv::test::content_text(*doc);
     QTest::keyClicks(QApplication::focusWidget(), "z");
     EXPECT_NE(qv::test::content_text(*doc), before);
@@ -265,7 +266,7 @@ TEST_F(WindowMenus, CopyGivesATextFieldTheFormula) {
     CQuorvelixView* view = app.FrameOf(doc)->View();
     app.MainFrame()->activateWindow();
     view->setFocus();
-    QTRY_VERIFY(view->hasFocus());
+    ASSERT_TRUE(qv::test::wait_until([&] { return view->hasFocus(); }));
     QTest::keyClicks(view, "x+1");
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
