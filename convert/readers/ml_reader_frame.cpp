@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -228,7 +229,7 @@ std::string cml_user_locale_name() {
     }
     if (name.empty()) return "C";
     for (const WindowsLocale& locale : kWindowsLocales) {
-        const std::string posix = locale.posix;
+        const std::string_view posix = locale.posix;
         if (name.compare(0, posix.size(), posix) == 0 &&
             (name.size() == posix.size() || name[posix.size()] == '.' || name[posix.size()] == '@'))
             return locale.windows;
@@ -239,15 +240,31 @@ std::string cml_user_locale_name() {
 CMlReaderFrame::CMlReaderFrame(const cml_import_settings_t& settings, std::string class_name, int empty_code)
     : settings_(settings), class_name_(std::move(class_name)), empty_code_(empty_code) {}
 
-CMlReaderFrame::~CMlReaderFrame() = default;
+namespace {
+
+// The settings object of the last reader that ended on this thread, for the next one: the built-in settings are
+// copied over it once per formula, and copied over one of the same shape, its lists and names keep their room
+// instead of being made afresh.
+std::unique_ptr<CMlPreference>& SparePreference() {
+    thread_local std::unique_ptr<CMlPreference> spare;
+    return spare;
+}
+
+}  // namespace
+
+CMlReaderFrame::~CMlReaderFrame() {
+    if (preference_ && !SparePreference()) SparePreference() = std::move(preference_);
+}
 
 bool CMlReaderFrame::SetUp(const char* entry) {
     // The installed settings go before the objects they point at.
     scope_.reset();
     information_ = std::make_unique<CMlInformation>();
-    preference_ = std::make_unique<CMlPreference>();
+    if (!preference_)
+        preference_ = SparePreference() ? std::move(SparePreference()) : std::make_unique<CMlPreference>();
     root_ = std::make_unique<CMlTopEquation>();
     if (!information_->SetVersionNumber(settings_.platform, settings_.version)) {
+        *preference_ = CMlPreference();
         cml_report_error(kVersionUnsupported, Context(entry));
         return false;
     }
@@ -259,6 +276,7 @@ bool CMlReaderFrame::SetUp(const char* entry) {
         *preference_ = last.preference;
         style_slots_ = last.style_slots;
     } else {
+        *preference_ = CMlPreference();
         preference_->SetBuiltinDefaults(settings_.platform, settings_.version);
         double size = 0;
         std::string unit;

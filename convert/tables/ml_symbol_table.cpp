@@ -182,7 +182,7 @@ int32_t cml_symbol_id_by_unicode(int32_t unicode) {
     return found == index.end() ? -1 : found->second;
 }
 
-int32_t cml_symbol_id_by_latex(const std::string& command) {
+int32_t cml_symbol_id_by_latex(std::string_view command) {
     const latex_index_t& index = latex_index();
     const auto found = index.first_row.find(command);
     return found == index.first_row.end() ? -1 : cml_symbol_table()[found->second].id;
@@ -253,7 +253,7 @@ CMlSymbolMatch cml_symbol_id_by_speech(std::string_view text) {
 }
 
 // Of the names that stand at the position and end where a letter does not follow, the one of the earliest row.
-std::string cml_match_symbol_latex(const std::string& text, std::size_t& position) {
+std::string cml_match_symbol_latex(std::string_view text, std::size_t& position) {
     if (position > text.size()) return {};
     const latex_index_t& index = latex_index();
     const std::string_view rest = std::string_view(text).substr(position);

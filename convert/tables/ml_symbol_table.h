@@ -41,7 +41,7 @@ std::string cml_symbol_entity(int32_t id, int mode);
 int32_t cml_symbol_unicode(int32_t id);
 int32_t cml_symbol_id_by_entity(const std::string& entity);
 int32_t cml_symbol_id_by_unicode(int32_t unicode);
-int32_t cml_symbol_id_by_latex(const std::string& command);
+int32_t cml_symbol_id_by_latex(std::string_view command);
 // The LaTeX a writer puts for the symbol: the command of its first row, or the spelling that stands in for a
 // command LaTeX does not define (cml_symbol_latex_written_table). The readers' look-ups keep the commands.
 CMlLatexText cml_symbol_latex(int32_t id);
@@ -55,7 +55,7 @@ std::string cml_symbol_speech(int32_t id, const std::string& separator);
 CMlSymbolMatch cml_symbol_id_by_asciimath(const std::string& text);
 // The longest spoken name at the start of the text: the table's, or one earlier versions spoke (read only).
 CMlSymbolMatch cml_symbol_id_by_speech(std::string_view text);
-std::string cml_match_symbol_latex(const std::string& text, std::size_t& position);
+std::string cml_match_symbol_latex(std::string_view text, std::size_t& position);
 int32_t cml_symbol_id_by_mtef3(int typeface, int character);
 int32_t cml_symbol_id_by_mtef5(int typeface, uint16_t character);
 int32_t cml_symbol_id_by_operator(const std::string& op);

@@ -119,8 +119,13 @@ std::size_t NestingPastLimit(std::string_view math, int limit) {
         if ((c == '{' || c == '}') && BraceCounts(math, 0, at)) {
             step = c == '{' ? 1 : -1;
         } else if (c == kBackslash && at + 1 < math.size()) {
-            if (math.compare(at, 7, "\\begin{") == 0 || ControlWordAt(math, at, "\\left")) step = 1;
-            if (math.compare(at, 5, "\\end{") == 0 || ControlWordAt(math, at, "\\right")) step = -1;
+            // Only a name that starts with one of their letters can open or close a level.
+            const char name = math[at + 1];
+            if (name == 'b' || name == 'l') {
+                if (math.compare(at, 7, "\\begin{") == 0 || ControlWordAt(math, at, "\\left")) step = 1;
+            } else if (name == 'e' || name == 'r') {
+                if (math.compare(at, 5, "\\end{") == 0 || ControlWordAt(math, at, "\\right")) step = -1;
+            }
             // The escaped character or the name is passed over with the backslash: "\\{" is a line break and a
             // brace, "\{" a brace character.
             if (math[at + 1] == kBackslash) ++at;
@@ -241,12 +246,21 @@ bool FindSegment(SegmentSearch& search, std::size_t& begin, std::size_t& end, in
             starts[static_cast<unsigned char>(delimiter.opening[0])] = true;
         return starts;
     }();
+    // The characters that follow the backslash of an opening ("\[", "\(", "\begin"): most backslashes begin a
+    // command, which no other character after them makes an opening.
+    static const std::array<bool, 256> after_backslash = [] {
+        std::array<bool, 256> after{};
+        for (const CMlLatex::Delimiter& delimiter : kDelimiters)
+            if (delimiter.opening[0] == kBackslash) after[static_cast<unsigned char>(delimiter.opening[1])] = true;
+        return after;
+    }();
     for (std::size_t at = search.pos; at < text.size() && row == kDelimiterCount; ++at) {
         const char c = text[at];
         if (!starts_opening[static_cast<unsigned char>(c)]) continue;
         // Most backslashes begin a command, not an opening: the second character tells them apart before the
         // whole opening is compared.
         const char second = at + 1 < text.size() ? text[at + 1] : '\0';
+        if (c == kBackslash && !after_backslash[static_cast<unsigned char>(second)]) continue;
         for (std::size_t r = 0; r < kDelimiterCount; ++r) {
             const std::string_view candidate = kOpenings[r];
             if (candidate[0] != c || (candidate.size() > 1 && candidate[1] != second) ||

@@ -17,13 +17,14 @@
 class CMlTemplate;
 
 // One element of a LaTeX text: a command with its raw arguments, a group, a character, an environment with its
-// body. Arguments stay source text, which the construct readers read again.
+// body. Every text is a view of the text cut (or of the command tables), never a copy: the construct readers read
+// an argument where it stands in the formula. A token lives no longer than the text it was cut from.
 struct latex_token {
     int kind = 0;
-    std::string text;
-    std::string closing;                 // environments and bracket pairs: the closing text
-    std::vector<std::string> options;    // optional arguments, fence characters, a length's number and unit
-    std::vector<std::string> arguments;  // required arguments (braces kept) or an environment's body
+    std::string_view text;
+    std::string_view closing;                 // environments and bracket pairs: the closing text
+    std::vector<std::string_view> options;    // optional arguments, fence characters, a length's number and unit
+    std::vector<std::string_view> arguments;  // required arguments (braces kept) or an environment's body
 };
 
 class CMlLatex {
@@ -77,7 +78,7 @@ public:
     void ReportUnclosedBrace(std::string_view text);
 
     // Reads a text into nodes under parent, with the attribute as the formatting it starts from.
-    bool ReadElements(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
+    bool ReadElements(std::string_view text, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
                       bool clear_space, bool alone);
 
     int GetMathStyle() const { return math_style_; }
@@ -98,33 +99,33 @@ public:
     // equation of the editor may have, since each makes at most one.
     static constexpr std::size_t kMaxElements = ceqn_qvf_max_nodes;
     // The text one read hands to the levels it reads, all levels together, at most: this many times the formula
-    // and a little more. Each level reads a copy of its text, and a large text nested deep would otherwise cost
-    // the formula's size again at every level, in time and in memory.
+    // and a little more. Each level cuts its text again, and a large text nested deep would otherwise cost the
+    // formula's size again at every level.
     static constexpr std::size_t kReadTextPerByte = 32;
     static constexpr std::size_t kReadTextAlways = std::size_t{16} << 20;
 
     // The tokenizer: cuts a text into elements; it builds no nodes.
-    std::vector<latex_token> Tokenize(const std::string& text);
+    std::vector<latex_token> Tokenize(std::string_view text);
     // The same into a list of the caller's, whose room is kept from one text to the next.
-    void TokenizeInto(const std::string& text, std::vector<latex_token>& tokens);
-    bool GetNextElement(const std::string& text, std::size_t& pos, latex_token& token);
-    bool GetCommand(const std::string& text, std::size_t& pos, latex_token& token);
+    void TokenizeInto(std::string_view text, std::vector<latex_token>& tokens);
+    bool GetNextElement(std::string_view text, std::size_t& pos, latex_token& token);
+    bool GetCommand(std::string_view text, std::size_t& pos, latex_token& token);
     // Moves pos past the element GetNextElement would read, without keeping what it reads.
-    bool SkipElement(const std::string& text, std::size_t& pos);
-    static std::string ReadBracketGroup(int bracket, const std::string& text, std::size_t& pos);
-    static bool ReadOptionalArgument(const std::string& text, std::size_t& pos, std::string& out);
-    bool GetInsideEnclose(const std::string& text, const std::string& opening, const std::string& closing,
-                          std::string& inner, std::size_t& pos);
-    bool GetFenceCharacter(const std::string& text, std::size_t& pos, std::string& fence);
-    bool GetSizeParameter(const std::string& text, std::size_t& pos, std::string& number, std::string& unit);
-    static std::string TrimBlanks(const std::string& text);
+    bool SkipElement(std::string_view text, std::size_t& pos);
+    static std::string_view ReadBracketGroup(int bracket, std::string_view text, std::size_t& pos);
+    static bool ReadOptionalArgument(std::string_view text, std::size_t& pos, std::string_view& out);
+    bool GetInsideEnclose(std::string_view text, std::string_view opening, std::string_view closing,
+                          std::string_view& inner, std::size_t& pos);
+    bool GetFenceCharacter(std::string_view text, std::size_t& pos, std::string_view& fence);
+    bool GetSizeParameter(std::string_view text, std::size_t& pos, std::string_view& number, std::string_view& unit);
+    static std::string_view TrimBlanks(std::string_view text);
 
     // Rows and cells of a tabular body, with nested array environments kept whole.
-    std::vector<std::string> SplitRows(const std::string& text, std::size_t start);
-    std::vector<std::string> SplitCells(const std::string& text, std::size_t start);
+    std::vector<std::string_view> SplitRows(std::string_view text, std::size_t start);
+    std::vector<std::string_view> SplitCells(std::string_view text, std::size_t start);
 
-    std::vector<std::string> SplitAt(const std::string& text, std::size_t start, const std::string& separator,
-                                     bool rows);
+    std::vector<std::string_view> SplitAt(std::string_view text, std::size_t start, std::string_view separator,
+                                          bool rows);
 
     // Where reading failed: the character position in the math segment, or -1 when unknown.
     long GetFailurePosition() const { return failure_position_; }
@@ -151,13 +152,13 @@ private:
     bool ReadOperand(Operand& operand, const CMlAttribute& attribute, CMlTemplate* box, int mode);
     // A style command ("\bf", "\displaystyle", "\large") at pos: true, with the attribute and math style it
     // gives and the text it applies to in rest. False, pos unchanged, when there is none.
-    bool ReadStyleCommand(const std::string& text, std::size_t& pos, CMlAttribute& attribute, int& math_style,
-                          std::string& rest);
-    bool ReadArgument(const std::string& text, const CMlAttribute& attribute, CMlTemplate* box, int mode);
+    bool ReadStyleCommand(std::string_view text, std::size_t& pos, CMlAttribute& attribute, int& math_style,
+                          std::string_view& rest);
+    bool ReadArgument(std::string_view text, const CMlAttribute& attribute, CMlTemplate* box, int mode);
 
     // Leaves: characters, symbols, fonts and colours.
-    bool CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
-    CMlAttribute GetCharacterAttribute(const std::string& text, const CMlAttribute& attribute, bool words = false);
+    bool CreateCharacter(std::string_view text, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
+    CMlAttribute GetCharacterAttribute(std::string_view text, const CMlAttribute& attribute, bool words = false);
     bool CreateSymbol(int id, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadSymbol(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
                     Operand* next, bool& consumed);
@@ -212,8 +213,8 @@ private:
     bool ReadArrayCR(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
                      bool alone);
     bool ReadAlign(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode);
-    bool FillMatrix(CMlTemplate* parent, const CMlAttribute& attribute, const std::vector<std::string>& rows,
-                    int columns, int mode, int vertical, int horizontal, const std::string& spec, bool rules,
+    bool FillMatrix(CMlTemplate* parent, const CMlAttribute& attribute, const std::vector<std::string_view>& rows,
+                    int columns, int mode, int vertical, int horizontal, std::string_view spec, bool rules,
                     const latex_token& table);
 
     // The version gates of the target.
@@ -221,9 +222,9 @@ private:
     bool HasStyledLetters() const;
     int Platform() const { return frame_.GetSettings().platform; }
     int Version() const { return frame_.GetSettings().version; }
-    void Warn(const std::string& subject);
+    void Warn(std::string_view subject);
     // Remembers the first failure: the text being read and the position in it.
-    void NoteFailure(const std::string& text, std::size_t pos);
+    void NoteFailure(std::string_view text, std::size_t pos);
 
     CMlReaderFrame frame_;
     int math_style_ = kInline;

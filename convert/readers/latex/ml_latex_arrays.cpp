@@ -24,8 +24,8 @@ constexpr int kLeft = 0;
 constexpr int kCentred = 1;
 constexpr int kRight = 2;
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-bool EndsWith(const std::string& text, const std::string& suffix) {
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
@@ -44,8 +44,8 @@ constexpr Fence kMatrixFences[] = {
 
 }  // namespace
 
-bool CMlLatex::FillMatrix(CMlTemplate* parent, const CMlAttribute& attribute, const std::vector<std::string>& rows,
-                          int columns, int mode, int vertical, int horizontal, const std::string& spec, bool rules,
+bool CMlLatex::FillMatrix(CMlTemplate* parent, const CMlAttribute& attribute, const std::vector<std::string_view>& rows,
+                          int columns, int mode, int vertical, int horizontal, std::string_view spec, bool rules,
                           const latex_token& table) {
     const std::string too_large = CMlMatrix::TooLarge(rows.size(), static_cast<std::size_t>(columns));
     if (!too_large.empty()) {
@@ -70,10 +70,10 @@ bool CMlLatex::FillMatrix(CMlTemplate* parent, const CMlAttribute& attribute, co
         }
     }
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        std::string row = TrimBlanks(rows[r]);
+        std::string_view row = TrimBlanks(rows[r]);
         if (rules && StartsWith(row, kHline)) row = TrimBlanks(row.substr(6));
         const bool line_below = rules && r + 1 < rows.size() && StartsWith(TrimBlanks(rows[r + 1]), kHline);
-        const std::vector<std::string> cells = SplitCells(row, 0);
+        const std::vector<std::string_view> cells = SplitCells(row, 0);
         for (int c = 0; c < columns; ++c) {
             const auto column = static_cast<std::size_t>(c);
             const int align = column < letters.size() ? ColumnAlignment(letters[column]) : kCentred;
@@ -89,22 +89,22 @@ bool CMlLatex::FillMatrix(CMlTemplate* parent, const CMlAttribute& attribute, co
 
 bool CMlLatex::ReadArray(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
                          bool alone) {
-    const std::string position = token.options.empty() ? std::string() : token.options[0];
+    const std::string_view position = token.options.empty() ? std::string_view() : token.options[0];
     const int vertical = position == "t" ? kTop : position == "b" ? kBottom : kCentre;
-    std::string spec = token.arguments.empty() ? std::string() : token.arguments[0];
+    std::string_view spec = token.arguments.empty() ? std::string_view() : token.arguments[0];
     if (!spec.empty() && spec[0] == '{') {
         std::size_t pos = 0;
         spec = ReadBracketGroup(2, spec, pos);
     }
-    const std::vector<std::string> rows = SplitRows(token.arguments.size() > 1 ? token.arguments[1] : "", 0);
+    const std::vector<std::string_view> rows = SplitRows(token.arguments.size() > 1 ? token.arguments[1] : "", 0);
     if (rows.empty()) {
         cml_report_error(kIllegalLatex, "CMlLatex::ReadArray");
         NoteFailure(token.text, 0);
         return false;
     }
     bool ruled = false;
-    for (const std::string& row : rows) ruled = ruled || StartsWith(TrimBlanks(row), kHline);
-    std::string first = TrimBlanks(rows[0]);
+    for (const std::string_view row : rows) ruled = ruled || StartsWith(TrimBlanks(row), kHline);
+    std::string_view first = TrimBlanks(rows[0]);
     if (StartsWith(first, kHline)) first = first.substr(6);
     const int columns = static_cast<int>(SplitCells(first, 0).size());
     int horizontal = kCentred;
@@ -128,14 +128,15 @@ bool CMlLatex::ReadArray(const latex_token& token, const CMlAttribute& attribute
 
 bool CMlLatex::ReadAlignedArray(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
                                 bool alone) {
-    std::vector<std::string> rows = SplitRows(token.arguments.empty() ? std::string() : token.arguments[0], 0);
+    std::vector<std::string_view> rows =
+        SplitRows(token.arguments.empty() ? std::string_view() : token.arguments[0], 0);
     if (rows.empty()) {
         cml_report_error(kIllegalLatex, "CMlLatex::ReadArray");
         NoteFailure(token.text, 0);
         return false;
     }
     const bool gathered = token.kind == kGatheredKind;
-    const std::string first = TrimBlanks(rows[0]);
+    const std::string_view first = TrimBlanks(rows[0]);
     int horizontal = kCentred;
     std::size_t from = 0;
     if (gathered) {
@@ -145,7 +146,7 @@ bool CMlLatex::ReadAlignedArray(const latex_token& token, const CMlAttribute& at
         if (StartsWith(first, "&")) from = 1;
     }
     const int columns = static_cast<int>(SplitCells(first, from).size());
-    for (std::string& row : rows) {
+    for (std::string_view& row : rows) {
         row = TrimBlanks(row);
         if (gathered && row.size() > 5) {
             if (StartsWith(row, kHfill))
@@ -182,7 +183,8 @@ bool CMlLatex::ReadMatrix(const latex_token& token, const CMlAttribute& attribut
         node->attribute = attribute;
         target = parent->AddChild(std::move(node))->box;
     }
-    const std::vector<std::string> rows = SplitRows(token.arguments.empty() ? std::string() : token.arguments[0], 0);
+    const std::vector<std::string_view> rows =
+        SplitRows(token.arguments.empty() ? std::string_view() : token.arguments[0], 0);
     if (rows.empty()) {
         cml_report_error(kIllegalLatex, "CMlLatex::ReadArray");
         NoteFailure(token.text, 0);
@@ -194,7 +196,7 @@ bool CMlLatex::ReadMatrix(const latex_token& token, const CMlAttribute& attribut
 
 bool CMlLatex::ReadArrayCR(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
                            bool alone) {
-    const std::vector<std::string>& rows = token.arguments;
+    const std::vector<std::string_view>& rows = token.arguments;
     if (rows.empty()) return true;
     const int columns = static_cast<int>(SplitCells(TrimBlanks(rows[0]), 0).size());
     if (columns == 1 && rows.size() > 1 && alone) {
@@ -210,7 +212,7 @@ bool CMlLatex::ReadArrayCR(const latex_token& token, const CMlAttribute& attribu
 }
 
 bool CMlLatex::ReadAlign(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
-    std::string argument = TrimBlanks(token.arguments.empty() ? std::string() : token.arguments[0]);
+    std::string_view argument = TrimBlanks(token.arguments.empty() ? std::string_view() : token.arguments[0]);
     if (!argument.empty() && argument[0] == '{') {
         std::size_t pos = 0;
         argument = ReadBracketGroup(2, argument, pos);

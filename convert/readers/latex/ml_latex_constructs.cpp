@@ -75,14 +75,13 @@ constexpr double kSpaceUnitsPerEm = 220;
 // The handler of "\operatorname" and its kin in the command table.
 constexpr int kNamedOperatorKind = 60;
 
-const std::string& Argument(const latex_token& token, std::size_t i) {
-    static const std::string kMissing;
-    return i < token.arguments.size() ? token.arguments[i] : kMissing;
+std::string_view Argument(const latex_token& token, std::size_t i) {
+    return i < token.arguments.size() ? token.arguments[i] : std::string_view();
 }
 
 // A text in braces without them.
-std::string Unbraced(const std::string& text) {
-    const std::string trimmed = CMlLatex::TrimBlanks(text);
+std::string_view Unbraced(std::string_view text) {
+    const std::string_view trimmed = CMlLatex::TrimBlanks(text);
     if (trimmed.size() >= 2 && trimmed.front() == '{' && trimmed.back() == '}') {
         std::size_t pos = 0;
         return CMlLatex::ReadBracketGroup(2, trimmed, pos);
@@ -91,7 +90,7 @@ std::string Unbraced(const std::string& text) {
 }
 
 // Whether the length-unit table has the unit (an empty or unknown unit has no size).
-bool IsLengthUnit(const std::string& unit) {
+bool IsLengthUnit(std::string_view unit) {
     const std::vector<CMlLatexUnitRow>& units = cml_latex_length_units();
     return std::any_of(units.begin(), units.end(), [&](const CMlLatexUnitRow& row) { return row.name == unit; });
 }
@@ -108,19 +107,18 @@ bool CMlLatex::ReadScript(const latex_token& base, const ScriptParts& scripts, c
         limits = operator_name && math_style_ != kInline;
     else
         limits = (sub != nullptr && sub->text == "\\limits_") || (sup != nullptr && sup->text == "\\limits^");
-    static const std::string kNoScript;
-    const std::string& sub_text = sub != nullptr ? Argument(*sub, 0) : kNoScript;
-    const std::string& sup_text = sup != nullptr ? Argument(*sup, 0) : kNoScript;
+    const std::string_view sub_text = sub != nullptr ? Argument(*sub, 0) : std::string_view();
+    const std::string_view sup_text = sup != nullptr ? Argument(*sup, 0) : std::string_view();
 
     // A letter or digit as the base is no text to cut: its count and head are its own.
     const bool letter_base = base.kind == kCharacter && base.text.size() == 1 &&
                              (cml_is_ascii_letter(base.text[0]) || cml_is_ascii_digit(base.text[0]));
     // An operator's name counts as its argument does, as the group after "\mathop" would.
-    const std::string& base_text = base.kind == kNamedOperatorKind ? Argument(base, 0) : base.text;
+    const std::string_view base_text = base.kind == kNamedOperatorKind ? Argument(base, 0) : base.text;
     const std::vector<latex_token> base_tokens = letter_base ? std::vector<latex_token>() : Tokenize(base_text);
     std::size_t n = base_tokens.size();
     if (base.kind == kCommand || base.kind == kCharacter) n = std::max<std::size_t>(base.text.size(), 1);
-    const std::string& head = (base.kind == kGroup && !base_tokens.empty()) ? base_tokens[0].text : base.text;
+    const std::string_view head = (base.kind == kGroup && !base_tokens.empty()) ? base_tokens[0].text : base.text;
     const bool templates = Version() >= kScriptTemplatesVersion && n >= 1;
     const auto read_body = [&](CMlTemplate* box) {
         if (next == nullptr) return true;
@@ -227,7 +225,7 @@ bool CMlLatex::ReadAccentUpper(const latex_token& token, const CMlAttribute& att
         cml_report_error(kIllegalLatex, "CMlLatex::ReadAccentUpper");
         return false;
     }
-    const std::string argument = Argument(token, 0);
+    const std::string_view argument = Argument(token, 0);
     std::vector<latex_token> tokens = Tokenize(argument);
     if (tokens.size() == 1 && tokens[0].kind == kGroup) tokens = Tokenize(tokens[0].text);
     const bool single = !tokens.empty() && (tokens[0].kind == kCharacter || tokens[0].kind == kCommand);
@@ -240,7 +238,7 @@ bool CMlLatex::ReadAccentUpper(const latex_token& token, const CMlAttribute& att
 bool CMlLatex::ReadUnderOver(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
     int kind = 0;
     int code = 0;
-    const std::string argument = Argument(token, 0);
+    const std::string_view argument = Argument(token, 0);
     if (!cml_latex_decoration(token.text, kind, code)) {
         cml_report_error(kIllegalLatex, "CMlLatex::ReadUnderOver");
         return false;
@@ -263,8 +261,8 @@ bool CMlLatex::ReadLongArrow(const latex_token& token, const CMlAttribute& attri
         cml_report_error(kIllegalLatex, "CMlLatex::ReadLongArrow");
         return false;
     }
-    const std::string below = token.options.empty() ? std::string() : token.options[0];
-    const std::string above = Argument(token, 0);
+    const std::string_view below = token.options.empty() ? std::string_view() : token.options[0];
+    const std::string_view above = Argument(token, 0);
     const int kind = below.empty() ? kLongArrowAbove : (above == "{}" ? kLongArrowBelow : kLongArrowBoth);
     auto node = std::make_unique<CMlLongArrow>(kind, code);
     node->attribute = attribute;
@@ -276,8 +274,8 @@ bool CMlLatex::ReadLongArrow(const latex_token& token, const CMlAttribute& attri
 bool CMlLatex::ReadUnderOverSet(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent,
                                 int mode) {
     const bool over = token.text == "\\overset";
-    const std::string base = TrimBlanks(Argument(token, 1));
-    const std::string arrow = Unbraced(base);
+    const std::string_view base = TrimBlanks(Argument(token, 1));
+    const std::string_view arrow = Unbraced(base);
     const int code = arrow.rfind("\\long", 0) == 0 ? cml_latex_arrow_code(arrow) : -1;
     if (code >= 0) {
         auto node = std::make_unique<CMlLongArrow>(over ? kLongArrowAbove : kLongArrowBelow, code);
@@ -293,14 +291,14 @@ bool CMlLatex::ReadUnderOverSet(const latex_token& token, const CMlAttribute& at
 }
 
 bool CMlLatex::ReadStackrel(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
-    std::string top;
-    std::string base;
+    std::string_view top;
+    std::string_view base;
     if (token.text == "\\stackrel") {
         top = TrimBlanks(Argument(token, 0));
         base = TrimBlanks(Argument(token, 1));
     } else {
         top = TrimBlanks(Argument(token, 0));
-        base = token.options.empty() ? std::string() : TrimBlanks(token.options[0]);
+        base = token.options.empty() ? std::string_view() : TrimBlanks(token.options[0]);
     }
     base = Unbraced(base);
     const int code = base.rfind("\\long", 0) == 0 ? cml_latex_arrow_code(base) : -1;
@@ -358,13 +356,13 @@ bool CMlLatex::ReadFence(const latex_token& token, const CMlAttribute& attribute
         Warn(token.text);
         return true;
     }
-    std::string left = token.options[0];
-    std::string right = token.options[1];
+    std::string_view left = token.options[0];
+    std::string_view right = token.options[1];
     int left_code = left == "." ? -1 : cml_latex_fence_code(left);
     int right_code = right == "." ? -1 : cml_latex_fence_code(right);
     // A delimiter the equation has no stretchy symbol for (the corners) is left out and listed, and its side is
     // empty: written into the equation it would make text no reader takes.
-    const auto drawable = [this](std::string& side, int& code) {
+    const auto drawable = [this](std::string_view& side, int& code) {
         if (code < cvariable_code_count) return;
         Warn(side);
         side = ".";
@@ -402,8 +400,8 @@ bool CMlLatex::ReadPhantom(const latex_token& token, const CMlAttribute& attribu
 }
 
 bool CMlLatex::ReadLap(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
-    const std::string strike = TrimBlanks(Argument(token, 0));
-    const std::string base = Unbraced(Argument(token, 1));
+    const std::string_view strike = TrimBlanks(Argument(token, 0));
+    const std::string_view base = Unbraced(Argument(token, 1));
     const int code = strike == "{/}" ? kStrikeSlash : strike == "{--}" ? kStrikeHorizontal : -1;
     const bool single = base.size() == 1 || (base.size() > 1 && base[0] == '\\' && cml_latex_symbol_id(base) != -1);
     if (code == -1 || !single) {
@@ -426,7 +424,8 @@ bool CMlLatex::ReadRaise(const latex_token& token, const CMlAttribute& attribute
     if (!HasNudges()) {
         Warn(token.text);
     } else {
-        const double value = std::strtod(token.options[0].c_str(), nullptr) * cml_latex_unit_factor(token.options[1]);
+        const double value =
+            std::strtod(std::string(token.options[0]).c_str(), nullptr) * cml_latex_unit_factor(token.options[1]);
         const double clamped = std::isfinite(value) ? std::clamp(std::trunc(value), -1e6, 1e6) : 0;
         a.nudge_y = static_cast<int>(token.text == "\\raise" ? -clamped : clamped);
         a.present = a.present || a.nudge_y != 0;
@@ -438,18 +437,18 @@ bool CMlLatex::ReadMSpace(const latex_token& token, CMlTemplate* parent, int& pe
     pending_space = 0;
     int code = -1;
     if (token.arguments.empty()) {
-        code = cml_space_code_by_latex(token.text, Platform(), Version());
+        code = cml_space_code_by_latex(std::string(token.text), Platform(), Version());
     } else {
-        const std::string& argument = Argument(token, 0);
+        const std::string_view argument = Argument(token, 0);
         // The table knows "\hspace{0.5em}" and the other spaces the writers write by their text.
         if (token.text.rfind("\\hspace", 0) == 0)
-            code = cml_space_code_by_latex("\\hspace" + argument, Platform(), Version());
+            code = cml_space_code_by_latex("\\hspace" + std::string(argument), Platform(), Version());
         if (code == -1) {
             std::size_t pos = argument.empty() || argument[0] != '{' ? 0 : 1;
-            std::string number;
-            std::string unit;
+            std::string_view number;
+            std::string_view unit;
             if (!GetSizeParameter(argument, pos, number, unit)) return false;
-            const double length = std::strtod(number.c_str(), nullptr);
+            const double length = std::strtod(std::string(number).c_str(), nullptr);
             if (length < 0 && IsLengthUnit(unit)) {
                 // No space of the equation is negative: the next element moves back instead.
                 if (!HasNudges()) {
@@ -459,7 +458,8 @@ bool CMlLatex::ReadMSpace(const latex_token& token, CMlTemplate* parent, int& pe
                 pending_space = static_cast<int>(std::max(std::trunc(length * cml_latex_unit_factor(unit)), -1e6));
                 return true;
             }
-            if (length >= 0) code = cml_space_code_by_size(number, unit, Platform(), Version());
+            if (length >= 0)
+                code = cml_space_code_by_size(std::string(number), std::string(unit), Platform(), Version());
             if (code == -1 && length >= 0 && IsLengthUnit(unit)) {
                 // Any other unit ("mu", "ex", or points where the target has no spaces in points) in em.
                 char em[32];
@@ -495,7 +495,7 @@ bool CMlLatex::ReadTrigon(const latex_token& token, const CMlAttribute& attribut
     CMlAttribute a = attribute;
     a.face = CMlAttribute::kFacePlain;
     a.present = true;
-    const std::string name = token.text.substr(1);
+    const std::string_view name = token.text.substr(1);
     if (name == "liminf" || name == "limsup") {
         if (!CreateCharacter("lim", a, parent, mode)) return false;
         parent->AddChild(std::make_unique<CMlSpace>(kSpaceFunction));

@@ -98,7 +98,7 @@ bool TakesLimits(const latex_token& token) { return token.kind == kNamedOperator
 
 // The code point of the UTF-8 character at pos, and its length; U+FFFD, one byte long, where no well-formed
 // sequence starts (an overlong form, a surrogate or a value beyond Unicode is malformed too).
-char32_t DecodeUtf8(const std::string& text, std::size_t pos, std::size_t& length) {
+char32_t DecodeUtf8(std::string_view text, std::size_t pos, std::size_t& length) {
     char32_t code = 0;
     length = utf8_decode(text, pos, code);
     if (length != 0) return code;
@@ -107,8 +107,8 @@ char32_t DecodeUtf8(const std::string& text, std::size_t pos, std::size_t& lengt
 }
 
 // A length in space units, clamped to what an int holds.
-int ToSpaceUnits(const std::string& number, const std::string& unit) {
-    const double value = std::strtod(number.c_str(), nullptr) * cml_latex_unit_factor(unit);
+int ToSpaceUnits(std::string_view number, std::string_view unit) {
+    const double value = std::strtod(std::string(number).c_str(), nullptr) * cml_latex_unit_factor(unit);
     if (!std::isfinite(value)) return 0;
     return static_cast<int>(
         std::clamp(std::trunc(value), static_cast<double>(INT_MIN / 2), static_cast<double>(INT_MAX / 2)));
@@ -168,16 +168,16 @@ bool CMlLatex::HasStyledLetters() const {
     return (Platform() == kPlatformWindows && Version() >= 372) || (Platform() != kPlatformWindows && Version() >= 585);
 }
 
-void CMlLatex::Warn(const std::string& subject) { cml_add_warning(subject, kIgnored); }
+void CMlLatex::Warn(std::string_view subject) { cml_add_warning(std::string(subject), kIgnored); }
 
-void CMlLatex::NoteFailure(const std::string& text, std::size_t pos) {
+void CMlLatex::NoteFailure(std::string_view text, std::size_t pos) {
     if (failure_noted_) return;
     failure_noted_ = true;
     failed_text_ = text;
     failed_at_ = pos;
 }
 
-bool CMlLatex::ReadElements(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
+bool CMlLatex::ReadElements(std::string_view text, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
                             bool clear_space, bool alone) {
     if (depth_ >= kMaxDepth) {
         cml_report_error(kIllegalLatex, "CMlLatex::ReadElements: nested deeper than " + std::to_string(kMaxDepth));
@@ -205,16 +205,16 @@ bool CMlLatex::ReadElements(const std::string& text, const CMlAttribute& attribu
     }
     const int saved_style = math_style_;
     int style = math_style_;
-    // Every style command begins with a backslash: a text that does not is read as it stands, without a copy. A
-    // text that begins with a backslash but no style command loses its leading blanks, and only then is copied.
-    std::string styled;
+    // Every style command begins with a backslash: a text that does not is read as it stands. A text that begins
+    // with a backslash but no style command loses its leading blanks.
+    std::string_view styled;
     const bool may_be_styled = pos < text.size() && text[pos] == '\\';
     bool restyled = may_be_styled && ReadStyleCommand(text, pos, a, style, styled);
     if (may_be_styled && !restyled && pos != 0) {
         styled = text.substr(pos);
         restyled = true;
     }
-    const std::string& rest = restyled ? styled : text;
+    const std::string_view rest = restyled ? styled : text;
     math_style_ = style;
     token_error_ = false;
     // Each depth of reading has a token list of its own, whose room serves every text read at that depth.
@@ -288,14 +288,24 @@ bool CMlLatex::ReadElements(const std::string& text, const CMlAttribute& attribu
             // A run of letters (or of digits) is one character node, as the equation holds a word: "ab" and
             // "{ab}" read alike. The last one before a script is the script's base and stays apart.
             const auto same_class = [&](std::size_t k) {
-                const std::string& t = tokens[k].text;
-                const std::string& first = token.text;
+                const std::string_view t = tokens[k].text;
+                const std::string_view first = token.text;
                 return tokens[k].kind == kCharacter && t.size() == 1 && first.size() == 1 &&
                        ((IsLetter(t[0]) && IsLetter(first[0])) || (IsDigit(t[0]) && IsDigit(first[0])));
             };
-            std::string run = token.text;
-            while (j + 1 < count && same_class(j + 1) && !is_script(j + 2)) run += tokens[++j].text;
-            if (!CreateCharacter(run, a, parent, mode)) return false;
+            // The run is read where it stands when its characters follow one another in the text.
+            std::string_view run = token.text;
+            std::string joined;
+            while (j + 1 < count && same_class(j + 1) && !is_script(j + 2)) {
+                const std::string_view t = tokens[++j].text;
+                if (joined.empty() && t.data() == run.data() + run.size()) {
+                    run = std::string_view(run.data(), run.size() + t.size());
+                    continue;
+                }
+                if (joined.empty()) joined = run;
+                joined += t;
+            }
+            if (!CreateCharacter(joined.empty() ? run : std::string_view(joined), a, parent, mode)) return false;
             continue;
         }
         bool consumed = false;
@@ -312,8 +322,8 @@ bool CMlLatex::ReadElements(const std::string& text, const CMlAttribute& attribu
     return true;
 }
 
-bool CMlLatex::ReadStyleCommand(const std::string& text, std::size_t& pos, CMlAttribute& attribute, int& math_style,
-                                std::string& rest) {
+bool CMlLatex::ReadStyleCommand(std::string_view text, std::size_t& pos, CMlAttribute& attribute, int& math_style,
+                                std::string_view& rest) {
     math_style = math_style_;
     skip_blank_chars(text, pos);
     const std::size_t start = pos;
@@ -370,21 +380,21 @@ bool CMlLatex::ReadStyleCommand(const std::string& text, std::size_t& pos, CMlAt
         // "\bf{a}b": the group takes the style; what follows it is read in the same style too, so that nothing
         // of the text is lost.
         const std::size_t group = pos;
-        std::string inner = ReadBracketGroup(2, text, pos);
-        rest = pos >= text.size() ? std::move(inner) : text.substr(group);
+        const std::string_view inner = ReadBracketGroup(2, text, pos);
+        rest = pos >= text.size() ? inner : text.substr(group);
         return true;
     }
     rest = text.substr(pos);
     return true;
 }
 
-bool CMlLatex::ReadArgument(const std::string& text, const CMlAttribute& attribute, CMlTemplate* box, int mode) {
+bool CMlLatex::ReadArgument(std::string_view text, const CMlAttribute& attribute, CMlTemplate* box, int mode) {
     // An argument that is one group ("{x+1}") is read as ReadElements reads the group it cuts the text into: its
     // contents one depth further in, with the same formatting. Here without cutting the text into a list of one.
     std::size_t pos = 0;
     skip_blank_chars(text, pos);
     if (depth_ < kMaxDepth && pos < text.size() && text[pos] == '{') {
-        std::string contents = ReadBracketGroup(2, text, pos);
+        const std::string_view contents = ReadBracketGroup(2, text, pos);
         skip_blank_chars(text, pos);
         if (pos >= text.size()) {
             struct Depth {
@@ -440,7 +450,9 @@ bool CMlLatex::ReadCommand(const latex_token& token, const CMlAttribute& attribu
                            bool& consumed) {
     pending_space = 0;
     consumed = false;
-    const auto first = [&]() -> std::string { return token.arguments.empty() ? std::string() : token.arguments[0]; };
+    const auto first = [&]() -> std::string_view {
+        return token.arguments.empty() ? std::string_view() : token.arguments[0];
+    };
     const auto array_alone = [&]() {
         if (token_count != 1) alone = false;
         return alone;
@@ -525,7 +537,8 @@ bool CMlLatex::ReadCommand(const latex_token& token, const CMlAttribute& attribu
         case kLabel:
             return true;
         case kDisplayStyle:
-            return ReadElements(token.text + " " + first(), attribute, parent, mode, false, false);
+            return ReadElements(std::string(token.text) + " " + std::string(first()), attribute, parent, mode, false,
+                                false);
         case kGathered:
         case kAlign:
             return ReadAlignedArray(token, attribute, parent, mode, array_alone());
@@ -543,7 +556,7 @@ bool CMlLatex::ReadCommand(const latex_token& token, const CMlAttribute& attribu
             return ReadArrayCR(token, attribute, parent, mode, array_alone());
         case kSizedDelimiter: {
             // The equation's fences size themselves: the delimiter stays, its fixed size goes. "\bigr." has none.
-            const std::string fence = token.options.empty() ? std::string() : token.options[0];
+            const std::string_view fence = token.options.empty() ? std::string_view() : token.options[0];
             if (fence.empty() || fence == ".") return true;
             return ReadElements(fence, attribute, parent, mode, false, false);
         }
@@ -596,10 +609,11 @@ bool CMlLatex::ReadMBox(const latex_token& token, const CMlAttribute& attribute,
 }
 
 bool CMlLatex::ReadWords(const latex_token& token, const CMlAttribute& a, CMlTemplate* parent) {
-    const std::string argument = token.arguments.empty() ? std::string() : token.arguments[0];
+    const std::string_view argument = token.arguments.empty() ? std::string_view() : token.arguments[0];
     // Plain words keep their blanks: "\text{if x}" is the words "if x", not "ifx".
     std::size_t pos = 0;
-    std::string words = argument.size() >= 2 && argument[0] == '{' ? ReadBracketGroup(2, argument, pos) : "";
+    std::string_view words =
+        argument.size() >= 2 && argument[0] == '{' ? ReadBracketGroup(2, argument, pos) : std::string_view();
     // The blanks at the ends are the words' too: "\\text{ a b }" is " a b ".
     if (!words.empty() && pos == argument.size() && argument.back() == '}')
         words = argument.substr(1, argument.size() - 2);
@@ -608,7 +622,7 @@ bool CMlLatex::ReadWords(const latex_token& token, const CMlAttribute& a, CMlTem
     std::string spaced;
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (words[i] == '\\' && i + 1 < words.size()) {
-            spaced += words[i + 1] == ' ' ? std::string(" ") : words.substr(i, 2);
+            spaced += words[i + 1] == ' ' ? std::string_view(" ") : words.substr(i, 2);
             ++i;
         } else {
             spaced += words[i];
@@ -622,7 +636,7 @@ bool CMlLatex::ReadWords(const latex_token& token, const CMlAttribute& a, CMlTem
 
 // --- characters and symbols ---
 
-bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
+bool CMlLatex::CreateCharacter(std::string_view text, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
     // Words of a text command keep their characters: an operator character there is not the math operator.
     const bool words = mode == kModeText;
     bool plain = true;
@@ -630,7 +644,7 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& attr
         if (c >= 0x80 || (!words && OperatorSymbol(c) != -1)) plain = false;
     if (plain) {
         if (text.empty()) return true;
-        auto node = std::make_unique<CMlCharacter>(text, 0, 0);
+        auto node = std::make_unique<CMlCharacter>(std::string(text), 0, 0);
         node->attribute = GetCharacterAttribute(text, attribute, words);
         parent->AddChild(std::move(node));
         return true;
@@ -639,7 +653,7 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& attr
     while (pos < text.size()) {
         std::size_t length = 1;
         const char32_t code = DecodeUtf8(text, pos, length);
-        const std::string one = text.substr(pos, length);
+        const std::string one(text.substr(pos, length));
         pos += length;
         if (code < 0x80) {
             const int id = words ? -1 : OperatorSymbol(static_cast<unsigned char>(code));
@@ -695,7 +709,7 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& attr
     return true;
 }
 
-CMlAttribute CMlLatex::GetCharacterAttribute(const std::string& text, const CMlAttribute& attribute, bool words) {
+CMlAttribute CMlLatex::GetCharacterAttribute(std::string_view text, const CMlAttribute& attribute, bool words) {
     CMlAttribute a = attribute;
     // Words are styled by their first letter, not by a blank before it.
     const std::size_t lead = words ? std::min(text.find_first_not_of(' '), text.size()) : 0;
@@ -753,7 +767,7 @@ bool CMlLatex::CreateSymbol(int id, const CMlAttribute& attribute, CMlTemplate* 
 bool CMlLatex::ReadSymbol(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
                           Operand* next, bool& consumed) {
     consumed = false;
-    const std::string& name = token.text;
+    const std::string_view name = token.text;
     const auto read_next = [&](CMlTemplate* box) {
         if (next == nullptr) return true;
         consumed = true;
@@ -783,7 +797,7 @@ bool CMlLatex::ReadSymbol(const latex_token& token, const CMlAttribute& attribut
 
 bool CMlLatex::ReadFontCommand(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
     CMlAttribute a = attribute;
-    const std::string& name = token.text;
+    const std::string_view name = token.text;
     const int face = std::max(a.face, 0) == CMlAttribute::kFacePlain ? 0 : std::max(a.face, 0);
     struct Styled {
         const char* name;
@@ -815,7 +829,8 @@ bool CMlLatex::ReadFontCommand(const latex_token& token, const CMlAttribute& att
     // \\textbf, \\textit and \\textrm hold words, as \\text does: their blanks stay, and their letters are not read
     // as function names ("\\textit{single quotes}" is not \\sin followed by "glequotes").
     if (name.rfind("\\text", 0) == 0) return ReadWords(token, a, parent);
-    return ReadElements(token.arguments.empty() ? std::string() : token.arguments[0], a, parent, mode, false, false);
+    return ReadElements(token.arguments.empty() ? std::string_view() : token.arguments[0], a, parent, mode, false,
+                        false);
 }
 
 int CMlLatex::ParseRGB(const std::string& text, bool integers) {
@@ -833,12 +848,12 @@ int CMlLatex::ParseRGB(const std::string& text, bool integers) {
 
 bool CMlLatex::ReadColor(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
     CMlAttribute a = attribute;
-    std::string colour = token.arguments.empty() ? std::string() : token.arguments[0];
+    std::string_view colour = token.arguments.empty() ? std::string_view() : token.arguments[0];
     if (!colour.empty() && colour[0] == '{') {
         std::size_t pos = 0;
         colour = ReadBracketGroup(2, colour, pos);
     }
-    std::string lower = colour;
+    std::string lower(colour);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     int rgb = 0;
     if (!token.options.empty()) {
@@ -850,12 +865,14 @@ bool CMlLatex::ReadColor(const latex_token& token, const CMlAttribute& attribute
     a.color_index = frame_.GetPreference()->GetColorIndex(rgb, true, Platform() != kPlatformWindows);
     // The colour is formatting of the text's own, also where the text started from its style's formatting.
     a.present = true;
-    return ReadElements(token.arguments.size() > 1 ? token.arguments[1] : std::string(), a, parent, mode, false, false);
+    return ReadElements(token.arguments.size() > 1 ? token.arguments[1] : std::string_view(), a, parent, mode, false,
+                        false);
 }
 
 bool CMlLatex::ReadTextMode(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
     (void)mode;
-    const std::string whole = token.text + (token.arguments.empty() ? std::string() : token.arguments[0]);
+    const std::string whole =
+        std::string(token.text) + std::string(token.arguments.empty() ? std::string_view() : token.arguments[0]);
     const int32_t code = cml_latex_character_code(whole, Platform(), Version());
     if (code > 0 && code <= 0xFFFF) {
         auto node = std::make_unique<CMlUnicode>(static_cast<std::uint16_t>(code), 0);
@@ -870,5 +887,5 @@ bool CMlLatex::ReadTextMode(const latex_token& token, const CMlAttribute& attrib
 bool CMlLatex::ReadVerbatim(const latex_token& token, const CMlAttribute& attribute, CMlTemplate* parent, int mode) {
     CMlAttribute a = attribute;
     a.face = CMlAttribute::kFacePlain;
-    return CreateCharacter(token.arguments.empty() ? std::string() : token.arguments[0], a, parent, mode);
+    return CreateCharacter(token.arguments.empty() ? std::string_view() : token.arguments[0], a, parent, mode);
 }

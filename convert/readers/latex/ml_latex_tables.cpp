@@ -21,9 +21,10 @@ struct Tables {
     std::vector<CMlLatexCodeRow> accents;
     std::vector<CMlLatexCodeRow> decorations;
     std::vector<CMlLatexCodeRow> arrows;
-    // Looked up for every command a formula holds: by hash rather than by comparing names down a tree.
-    std::unordered_map<std::string, std::string> characters;
-    std::unordered_map<std::string, std::string> aliases;
+    // Looked up for every command a formula holds: by hash rather than by comparing names down a tree. The names
+    // are views of the tables' text, which the program holds for its whole run.
+    std::unordered_map<std::string_view, std::string> characters;
+    std::unordered_map<std::string_view, std::string> aliases;
 };
 
 std::vector<std::string> SplitFields(std::string_view line) {
@@ -74,7 +75,7 @@ Tables Parse(std::string_view text) {
             tables.colours.push_back({f[0], 0, static_cast<int>(std::strtol(f[1].c_str(), nullptr, 16))});
         } else if (table == "characters" || table == "aliases") {
             need(2);
-            (table == "characters" ? tables.characters : tables.aliases).emplace(f[0], f[1]);
+            (table == "characters" ? tables.characters : tables.aliases).emplace(line.substr(0, f[0].size()), f[1]);
         } else if (table == "decorations") {
             need(3);
             tables.decorations.push_back({f[0], Number(f[1]), Number(f[2])});
@@ -96,7 +97,7 @@ const Tables& All() {
     return tables;
 }
 
-const CMlLatexCodeRow* Find(const std::vector<CMlLatexCodeRow>& rows, const std::string& name) {
+const CMlLatexCodeRow* Find(const std::vector<CMlLatexCodeRow>& rows, std::string_view name) {
     for (const CMlLatexCodeRow& row : rows)
         if (row.name == name) return &row;
     return nullptr;
@@ -111,22 +112,22 @@ const std::vector<CMlLatexCommandRow>& cml_latex_command_table() { return All().
 const std::vector<CMlLatexEnvironmentRow>& cml_latex_environment_table() { return All().environments; }
 const std::vector<CMlLatexUnitRow>& cml_latex_length_units() { return All().units; }
 
-int cml_latex_colour_by_name(const std::string& name) {
+int cml_latex_colour_by_name(std::string_view name) {
     const CMlLatexCodeRow* row = Find(All().colours, name);
     return row ? row->code : -1;
 }
 
-int cml_latex_fence_code(const std::string& fence) {
+int cml_latex_fence_code(std::string_view fence) {
     const CMlLatexCodeRow* row = Find(All().fences, fence);
     return row ? row->code : -1;
 }
 
-int cml_latex_accent_code(const std::string& name) {
+int cml_latex_accent_code(std::string_view name) {
     const CMlLatexCodeRow* row = Find(All().accents, name);
     return row ? row->code : -1;
 }
 
-bool cml_latex_decoration(const std::string& name, int& kind, int& code) {
+bool cml_latex_decoration(std::string_view name, int& kind, int& code) {
     const CMlLatexCodeRow* row = Find(All().decorations, name);
     if (row == nullptr) return false;
     kind = row->kind;
@@ -134,24 +135,24 @@ bool cml_latex_decoration(const std::string& name, int& kind, int& code) {
     return true;
 }
 
-std::string cml_latex_character_by_name(const std::string& name) {
+std::string cml_latex_character_by_name(std::string_view name) {
     const auto& characters = All().characters;
     const auto found = characters.find(name);
     return found == characters.end() ? std::string() : found->second;
 }
 
-const std::string& cml_latex_command_alias(const std::string& name) {
+std::string_view cml_latex_command_alias(std::string_view name) {
     const auto& aliases = All().aliases;
     const auto found = aliases.find(name);
     return found == aliases.end() ? name : found->second;
 }
 
-int cml_latex_arrow_code(const std::string& name) {
+int cml_latex_arrow_code(std::string_view name) {
     const CMlLatexCodeRow* row = Find(All().arrows, name);
     return row ? row->code : -1;
 }
 
-double cml_latex_unit_factor(const std::string& unit) {
+double cml_latex_unit_factor(std::string_view unit) {
     for (const CMlLatexUnitRow& row : All().units)
         if (row.name == unit) return row.factor;
     return 1;
@@ -197,21 +198,21 @@ const NameSet& CharacterNames() {
 
 }  // namespace
 
-std::optional<CMlIntegralRow> cml_latex_integral(const std::string& name, int platform, int version) {
-    const std::string& command = cml_latex_command_alias(name);
+std::optional<CMlIntegralRow> cml_latex_integral(std::string_view name, int platform, int version) {
+    const std::string_view command = cml_latex_command_alias(name);
     if (OperatorNames().count(command) == 0) return std::nullopt;
-    return cml_integral_by_latex(command, platform, version);
+    return cml_integral_by_latex(std::string(command), platform, version);
 }
 
-std::optional<CMlBigopRow> cml_latex_bigop(const std::string& name, int platform, int version) {
-    const std::string& command = cml_latex_command_alias(name);
+std::optional<CMlBigopRow> cml_latex_bigop(std::string_view name, int platform, int version) {
+    const std::string_view command = cml_latex_command_alias(name);
     if (OperatorNames().count(command) == 0) return std::nullopt;
-    return cml_bigop_by_latex(command, platform, version);
+    return cml_bigop_by_latex(std::string(command), platform, version);
 }
 
-int32_t cml_latex_symbol_id(const std::string& name) { return cml_symbol_id_by_latex(cml_latex_command_alias(name)); }
+int32_t cml_latex_symbol_id(std::string_view name) { return cml_symbol_id_by_latex(cml_latex_command_alias(name)); }
 
-int32_t cml_latex_character_code(const std::string& text, int platform, int version) {
+int32_t cml_latex_character_code(std::string_view text, int platform, int version) {
     if (CharacterNames().count(text) == 0) return -1;
-    return cml_char_by_latex(text, platform, version);
+    return cml_char_by_latex(std::string(text), platform, version);
 }

@@ -29,7 +29,7 @@ const std::vector<const CMlLatexEnvironmentRow*> kNoEnvironments;
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' ' || c == 127; }
 
-bool StartsAt(const std::string& text, std::size_t pos, const std::string& name) {
+bool StartsAt(std::string_view text, std::size_t pos, std::string_view name) {
     if (pos > text.size() || text.size() - pos < name.size()) return false;
     // Every command is looked for in tables of hundreds of names, most of which differ from the text by their
     // second character: those are passed over without a comparison.
@@ -40,7 +40,7 @@ bool StartsAt(const std::string& text, std::size_t pos, const std::string& name)
 }
 
 // A name that ends in a letter is a control word: "\left" does not begin "\leftarrow", "\over" not "\overt".
-bool NameAt(const std::string& text, std::size_t pos, const std::string& name) {
+bool NameAt(std::string_view text, std::size_t pos, std::string_view name) {
     if (!StartsAt(text, pos, name)) return false;
     const std::size_t after = pos + name.size();
     return name.empty() || !IsLetter(name.back()) || after >= text.size() || !IsLetter(text[after]);
@@ -60,7 +60,7 @@ public:
             }
         }
     }
-    const std::vector<const Row*>& At(const std::string& text, std::size_t pos) const {
+    const std::vector<const Row*>& At(std::string_view text, std::size_t pos) const {
         return lists_[pos + 1 < text.size() ? static_cast<unsigned char>(text[pos + 1]) : 0];
     }
 
@@ -85,9 +85,9 @@ const RowsBySecondCharacter<CMlLatexEnvironmentRow>& EnvironmentRows() {
 }
 
 // Whether a symbol's LaTeX name is also the name of a command ("\bar", "\dot").
-bool IsCommandName(const std::string& name) {
-    static const std::unordered_set<std::string> names = [] {
-        std::unordered_set<std::string> all;
+bool IsCommandName(std::string_view name) {
+    static const std::unordered_set<std::string_view> names = [] {
+        std::unordered_set<std::string_view> all;
         for (const CMlLatexCommandRow& row : cml_latex_command_table()) all.insert(row.name);
         return all;
     }();
@@ -95,13 +95,13 @@ bool IsCommandName(const std::string& name) {
 }
 
 // A bracket counts unless a single backslash escapes it ("\{" does not count, "\\{" does).
-bool BracketCounts(const std::string& text, std::size_t at, std::size_t begin) {
+bool BracketCounts(std::string_view text, std::size_t at, std::size_t begin) {
     if (at == begin || text[at - 1] != kBackslash) return true;
     return at >= begin + 2 && text[at - 2] == kBackslash;
 }
 
 // The length of the UTF-8 character that starts with this byte (1 for a stray continuation byte).
-std::size_t CharacterLength(const std::string& text, std::size_t pos) {
+std::size_t CharacterLength(std::string_view text, std::size_t pos) {
     const auto lead = static_cast<unsigned char>(text[pos]);
     std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
     std::size_t n = 1;
@@ -109,15 +109,15 @@ std::size_t CharacterLength(const std::string& text, std::size_t pos) {
     return n;
 }
 
-// The part of a text from begin to end without the blanks at either end, cut out once.
-std::string TrimmedPart(const std::string& text, std::size_t begin, std::size_t end) {
+// The part of a text from begin to end without the blanks at either end.
+std::string_view TrimmedPart(std::string_view text, std::size_t begin, std::size_t end) {
     while (begin < end && IsBlank(text[begin])) ++begin;
     while (end > begin && IsBlank(text[end - 1])) --end;
     return text.substr(begin, end - begin);
 }
 
 // The bracket that closes a group whose contents start at begin; the text's size when none does.
-std::size_t GroupClose(const std::string& text, std::size_t begin, char opening, char closing) {
+std::size_t GroupClose(std::string_view text, std::size_t begin, char opening, char closing) {
     int depth = 0;
     for (std::size_t i = begin; i < text.size(); ++i) {
         const char c = text[i];
@@ -136,7 +136,7 @@ std::size_t GroupClose(const std::string& text, std::size_t begin, char opening,
 
 }  // namespace
 
-std::string CMlLatex::TrimBlanks(const std::string& text) {
+std::string_view CMlLatex::TrimBlanks(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && IsBlank(text[begin])) ++begin;
@@ -144,13 +144,13 @@ std::string CMlLatex::TrimBlanks(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-std::vector<latex_token> CMlLatex::Tokenize(const std::string& text) {
+std::vector<latex_token> CMlLatex::Tokenize(std::string_view text) {
     std::vector<latex_token> tokens;
     TokenizeInto(text, tokens);
     return tokens;
 }
 
-void CMlLatex::TokenizeInto(const std::string& text, std::vector<latex_token>& tokens) {
+void CMlLatex::TokenizeInto(std::string_view text, std::vector<latex_token>& tokens) {
     tokens.clear();
     // About one token in two characters, so that growing the list seldom moves the tokens read.
     tokens.reserve(std::min<std::size_t>(text.size() / 2 + 2, 64));
@@ -199,7 +199,7 @@ void CMlLatex::TokenizeInto(const std::string& text, std::vector<latex_token>& t
     }
 }
 
-bool CMlLatex::GetNextElement(const std::string& text, std::size_t& pos, latex_token& token) {
+bool CMlLatex::GetNextElement(std::string_view text, std::size_t& pos, latex_token& token) {
     skip_blank_chars(text, pos);
     if (pos >= text.size()) {
         cml_report_error(kIllegalLatex, "CMlLatex::GetNextElement");
@@ -224,17 +224,18 @@ bool CMlLatex::GetNextElement(const std::string& text, std::size_t& pos, latex_t
     return read;
 }
 
-bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token& token) {
+bool CMlLatex::GetCommand(std::string_view text, std::size_t& pos, latex_token& token) {
     const std::size_t start = pos;
     // A symbol of the converter's symbol table.
     if (text[pos] == kBackslash) {
         std::size_t after = pos;
-        std::string name = cml_match_symbol_latex(text, after);
+        // The table's name is the text it matched: the token keeps the text.
+        const bool matched = !cml_match_symbol_latex(text, after).empty();
+        const std::string_view name = text.substr(pos, after - pos);
         // A name that is also a command ("\bar", "\dot") is the command: its argument makes it an accent.
-        if (!name.empty() && IsCommandName(name)) name.clear();
-        if (!name.empty()) {
+        if (matched && !IsCommandName(name)) {
             token.kind = kCommand;
-            token.text = std::move(name);
+            token.text = name;
             pos = after;
             return true;
         }
@@ -244,7 +245,7 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
     const auto read_arguments = [&](const CMlLatexCommandRow& row, bool may_refuse) -> int {
         if (row.required > 0) token.arguments.reserve(token.arguments.size() + static_cast<std::size_t>(row.required));
         for (int i = 0; i < row.optional; ++i) {
-            std::string option;
+            std::string_view option;
             ReadOptionalArgument(text, pos, option);
             if (!option.empty()) token.options.push_back(option);
         }
@@ -265,8 +266,8 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
         token.kind = row.handler;
         token.text = row.name;
         pos += row.name.size();
-        std::string number;
-        std::string unit;
+        std::string_view number;
+        std::string_view unit;
         if (!GetSizeParameter(text, pos, number, unit)) return false;
         token.options = {number, unit};
         return read_arguments(row, false) == 1;
@@ -280,7 +281,7 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
         pos = start + row.name.size();
         if (row.handler == kSizedDelimiterKind) {
             // "\big(": the delimiter is the command's only operand.
-            std::string fence;
+            std::string_view fence;
             if (!GetFenceCharacter(text, pos, fence)) return false;
             token.options.push_back(fence);
             return true;
@@ -299,18 +300,18 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
         token.text = row.opening;
         token.closing = row.closing;
         pos += row.opening.size();
-        std::string fence;
+        std::string_view fence;
         if (row.kind == kFenceKind) {
             if (!GetFenceCharacter(text, pos, fence)) return false;
             token.options.push_back(fence);
             if (row.opening != "\\left" && text.find(row.closing, pos) == std::string::npos) {
                 // "\bigl(" without its "\bigr": a delimiter of a fixed size on its own, as "\big(" is.
                 token.kind = kSizedDelimiterKind;
-                token.closing.clear();
+                token.closing = {};
                 return true;
             }
         }
-        std::string body;
+        std::string_view body;
         if (!GetInsideEnclose(text, row.opening, row.closing, body, pos)) return false;
         if (row.kind == kFenceKind) {
             if (!GetFenceCharacter(text, pos, fence)) return false;
@@ -323,7 +324,7 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
         }
         if (row.kind == kArrayKind) {
             std::size_t at = 0;
-            std::string position;
+            std::string_view position;
             ReadOptionalArgument(body, at, position);
             if (!position.empty()) token.options.push_back(position);
             const std::size_t from = at;
@@ -332,7 +333,7 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
             token.arguments.push_back(TrimBlanks(body.substr(from, at - from)));
             token.arguments.push_back(body.substr(at));
         } else {
-            token.arguments.push_back(std::move(body));
+            token.arguments.push_back(body);
         }
         return true;
     }
@@ -375,7 +376,7 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
         } else if (i < text.size() && std::string_view("#$&_%{}").find(text[i]) != std::string_view::npos) {
             // An escaped special character stands for itself.
             token.kind = kCharacter;
-            token.text = std::string(1, text[i]);
+            token.text = text.substr(i, 1);
             pos = i + 1;
             return true;
         } else if (i < text.size() && !IsBlank(text[i]) && text[i] != kBackslash && text[i] != '^' &&
@@ -398,7 +399,7 @@ bool CMlLatex::GetCommand(const std::string& text, std::size_t& pos, latex_token
     return true;
 }
 
-std::string CMlLatex::ReadBracketGroup(int bracket, const std::string& text, std::size_t& pos) {
+std::string_view CMlLatex::ReadBracketGroup(int bracket, std::string_view text, std::size_t& pos) {
     const char opening = bracket == 1 ? '(' : bracket == 3 ? '[' : '{';
     const char closing = bracket == 1 ? ')' : bracket == 3 ? ']' : '}';
     std::size_t at = pos;
@@ -411,7 +412,7 @@ std::string CMlLatex::ReadBracketGroup(int bracket, const std::string& text, std
     return TrimmedPart(text, begin, close);
 }
 
-bool CMlLatex::SkipElement(const std::string& text, std::size_t& pos) {
+bool CMlLatex::SkipElement(std::string_view text, std::size_t& pos) {
     std::size_t at = pos;
     skip_blank_chars(text, at);
     if (at < text.size() && text[at] == '{') {
@@ -424,22 +425,23 @@ bool CMlLatex::SkipElement(const std::string& text, std::size_t& pos) {
     return GetNextElement(text, pos, scratch);
 }
 
-bool CMlLatex::ReadOptionalArgument(const std::string& text, std::size_t& pos, std::string& out) {
-    out.clear();
+bool CMlLatex::ReadOptionalArgument(std::string_view text, std::size_t& pos, std::string_view& out) {
+    out = {};
     skip_blank_chars(text, pos);
     if (pos < text.size() && text[pos] == '[') out = TrimBlanks(ReadBracketGroup(3, text, pos));
     return true;
 }
 
-bool CMlLatex::GetInsideEnclose(const std::string& text, const std::string& opening, const std::string& closing,
-                                std::string& inner, std::size_t& pos) {
+bool CMlLatex::GetInsideEnclose(std::string_view text, std::string_view opening, std::string_view closing,
+                                std::string_view& inner, std::size_t& pos) {
     int depth = 0;
     std::size_t at = pos;
     // Only a character that starts one of the two delimiters is compared with them.
     const bool by_first = !opening.empty() && !closing.empty();
     for (; at < text.size(); ++at) {
         if (text.size() - at < closing.size()) {
-            cml_report_error(kIllegalLatex, "CMlLatex::GetInsideEnclose: " + opening + " without its " + closing);
+            cml_report_error(kIllegalLatex, "CMlLatex::GetInsideEnclose: " + std::string(opening) + " without its " +
+                                                std::string(closing));
             NoteFailure(text, pos);
             return false;
         }
@@ -458,7 +460,7 @@ bool CMlLatex::GetInsideEnclose(const std::string& text, const std::string& open
     return true;
 }
 
-bool CMlLatex::GetFenceCharacter(const std::string& text, std::size_t& pos, std::string& fence) {
+bool CMlLatex::GetFenceCharacter(std::string_view text, std::size_t& pos, std::string_view& fence) {
     if (pos >= text.size()) return false;
     skip_blank_chars(text, pos);
     if (pos >= text.size()) {
@@ -479,7 +481,8 @@ bool CMlLatex::GetFenceCharacter(const std::string& text, std::size_t& pos, std:
     return true;
 }
 
-bool CMlLatex::GetSizeParameter(const std::string& text, std::size_t& pos, std::string& number, std::string& unit) {
+bool CMlLatex::GetSizeParameter(std::string_view text, std::size_t& pos, std::string_view& number,
+                                std::string_view& unit) {
     if (pos >= text.size()) {
         cml_report_error(kIllegalLatex, "CMlLatex::GetSizeParameter");
         NoteFailure(text, pos);
@@ -492,7 +495,7 @@ bool CMlLatex::GetSizeParameter(const std::string& text, std::size_t& pos, std::
            ((text[pos] >= '0' && text[pos] <= '9') || text[pos] == '.' || (text[pos] == '-' && pos == begin)))
         ++pos;
     number = text.substr(begin, pos - begin);
-    unit.clear();
+    unit = {};
     if (braced) {
         std::size_t close = text.find('}', pos);
         if (close == std::string::npos) close = text.size();
@@ -515,17 +518,17 @@ bool CMlLatex::GetSizeParameter(const std::string& text, std::size_t& pos, std::
     return true;
 }
 
-std::vector<std::string> CMlLatex::SplitRows(const std::string& text, std::size_t start) {
+std::vector<std::string_view> CMlLatex::SplitRows(std::string_view text, std::size_t start) {
     return SplitAt(text, start, "\\\\", true);
 }
 
-std::vector<std::string> CMlLatex::SplitCells(const std::string& text, std::size_t start) {
+std::vector<std::string_view> CMlLatex::SplitCells(std::string_view text, std::size_t start) {
     return SplitAt(text, start, "&", false);
 }
 
-std::vector<std::string> CMlLatex::SplitAt(const std::string& text, std::size_t start, const std::string& separator,
-                                           bool rows) {
-    std::vector<std::string> parts;
+std::vector<std::string_view> CMlLatex::SplitAt(std::string_view text, std::size_t start, std::string_view separator,
+                                                bool rows) {
+    std::vector<std::string_view> parts;
     std::size_t from = start;
     std::size_t at = start;
     while (at < text.size()) {
@@ -554,7 +557,7 @@ std::vector<std::string> CMlLatex::SplitAt(const std::string& text, std::size_t 
                 const CMlLatexEnvironmentRow& row = *environment;
                 if (!cml_latex_is_array_kind(row.kind) || !StartsAt(text, i, row.opening)) continue;
                 std::size_t after = i + row.opening.size();
-                std::string inner;
+                std::string_view inner;
                 const bool saved = failure_noted_;
                 if (!GetInsideEnclose(text, row.opening, row.closing, inner, after)) {
                     failure_noted_ = saved;
@@ -567,12 +570,12 @@ std::vector<std::string> CMlLatex::SplitAt(const std::string& text, std::size_t 
             if (!skipped) ++i;
         }
         if (found == std::string::npos) break;
-        std::string part = text.substr(from, found - from);
+        std::string_view part = text.substr(from, found - from);
         if (rows && part.empty()) part = " ";
-        parts.push_back(std::move(part));
+        parts.push_back(part);
         from = at = found + separator.size();
     }
-    std::string rest = text.substr(std::min(from, text.size()));
+    std::string_view rest = text.substr(std::min(from, text.size()));
     if (rows) {
         rest = TrimBlanks(rest);
         if (!rest.empty()) parts.push_back(rest);

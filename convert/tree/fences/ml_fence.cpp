@@ -284,6 +284,12 @@ bool CMlFence::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement pare
 }
 
 std::string CMlFence::GenerateQvf(const cml_import_settings_t& settings) {
+    std::string text;
+    AppendQvf(text, settings);
+    return text;
+}
+
+void CMlFence::AppendQvf(std::string& text, const cml_import_settings_t& settings) {
     const std::string own = GetQvfAttributes(settings, kStretchyForm, true);
     const std::string left = left_attribute_set ? GetQvfAttributesOf(settings, left_attribute, kOwnForm, true) : own;
     const std::string right = right_attribute_set ? GetQvfAttributesOf(settings, right_attribute, kOwnForm, true) : own;
@@ -297,9 +303,12 @@ std::string CMlFence::GenerateQvf(const cml_import_settings_t& settings) {
     else if (fence_kind == kRightOnly)
         tail = right_fence;
     else
-        return {};
-    return "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(fence_kind) + "," +
-           std::to_string(kFenceAlignment) + "){" + box->GenerateQvf(settings) + tail + "}";
+        return;
+    text += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(fence_kind) + "," +
+            std::to_string(kFenceAlignment) + "){";
+    box->AppendQvf(text, settings);
+    text += tail;
+    text += '}';
 }
 
 std::string CMlFence::GenerateAmsLatex(const latex_export_options_t& options) {

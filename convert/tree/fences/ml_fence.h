@@ -58,6 +58,8 @@ public:
     bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
+    // Written straight into the text of the template around it, its boxes into its own.
+    void AppendQvf(std::string& out, const cml_import_settings_t& settings) override;
     // As a person writes it: amsmath's environment for a plain matrix in a pair of fences (cases for one
     // of two columns after a left brace), \binom for a stack without a bar in parentheses, and delimiters at
     // their own size around a content no taller than a letter with its scripts.

@@ -106,18 +106,31 @@ int CMlFraction::GetCode() const {
 }
 
 std::string CMlFraction::GenerateQvf(const cml_import_settings_t& settings) {
-    const std::string head = "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(fraction_kind) + "){";
+    std::string text;
+    AppendQvf(text, settings);
+    return text;
+}
+
+void CMlFraction::AppendQvf(std::string& text, const cml_import_settings_t& settings) {
+    text += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(fraction_kind) + "){";
     const std::string tail =
         fraction_kind == ctempl_code_buildrel
             ? "}"
             : "\\V" + GetQvfAttributes(settings, kStretchyForm, true) + "(" + std::to_string(GetCode()) + ")}";
-    const std::string first = first_box->GenerateQvf(settings);
-    const std::string second = HasOneBox() ? std::string() : second_box->GenerateQvf(settings);
-    // The model holds a vertical fraction's denominator and a division's dividend first.
+    // The model holds a vertical fraction's denominator and a division's dividend first. The first box is
+    // written first in either case.
     bool first_first = IsDiagonalOrSlash(fraction_kind);
     if (fraction_kind == ctempl_code_buildrel)
         first_first = !(settings.platform == kPlatformMac && settings.version >= kMacBuildrelSwapVersion);
-    return head + (first_first ? first + second : second + first) + tail;
+    if (first_first || HasOneBox()) {
+        first_box->AppendQvf(text, settings);
+        if (!HasOneBox()) second_box->AppendQvf(text, settings);
+    } else {
+        const std::string first = first_box->GenerateQvf(settings);
+        second_box->AppendQvf(text, settings);
+        text += first;
+    }
+    text += tail;
 }
 
 bool CMlFraction::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,

@@ -123,9 +123,14 @@ bool CMlMatrix::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement par
 }
 
 std::string CMlMatrix::GenerateQvf(const cml_import_settings_t& settings) {
-    std::string text = "\\T" + GetQvfTemplateAttributes(settings) + "(" + Number(kMatrixTemplateCode) + "," +
-                       Number(rows) + "," + Number(columns) + "," + Number(vertical_default) + "," +
-                       Number(horizontal_default) + "){";
+    std::string text;
+    AppendQvf(text, settings);
+    return text;
+}
+
+void CMlMatrix::AppendQvf(std::string& text, const cml_import_settings_t& settings) {
+    text += "\\T" + GetQvfTemplateAttributes(settings) + "(" + Number(kMatrixTemplateCode) + "," + Number(rows) + "," +
+            Number(columns) + "," + Number(vertical_default) + "," + Number(horizontal_default) + "){";
     for (int r = 0; r <= rows - 2; ++r) {
         for (int c = 0; c < columns;) {
             if (GetCellFormat(r, c)->line_below != 1) {
@@ -152,10 +157,10 @@ std::string CMlMatrix::GenerateQvf(const cml_import_settings_t& settings) {
                 (horizontal_first ? Number(vertical) + "," + Number(horizontal)
                                   : Number(horizontal) + "," + Number(vertical)) +
                 "){";
-        for (int r = 0; r < rows; ++r) text += GetCell(r, c)->GenerateQvf(settings);
-        text += "}";
+        for (int r = 0; r < rows; ++r) GetCell(r, c)->AppendQvf(text, settings);
+        text += '}';
     }
-    return text + "}";
+    text += '}';
 }
 
 bool CMlMatrix::IsPlainForLatex() const {

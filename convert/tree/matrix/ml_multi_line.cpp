@@ -88,11 +88,17 @@ bool CMlMultiLine::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement 
 }
 
 std::string CMlMultiLine::GenerateQvf(const cml_import_settings_t& settings) {
+    std::string text;
+    AppendQvf(text, settings);
+    return text;
+}
+
+void CMlMultiLine::AppendQvf(std::string& text, const cml_import_settings_t& settings) {
     // The editor reads a pile's line alignment first (0 left, 1 centre, 2 right, as ours) and keeps the second
     // number as it is; the vertical alignment goes there.
-    std::string text = "\\M(" + std::to_string(horizontal) + "," + std::to_string(vertical) + "){";
-    for (CMlBase* line : lines_) text += line->GenerateQvf(settings);
-    return text + "}";
+    text += "\\M(" + std::to_string(horizontal) + "," + std::to_string(vertical) + "){";
+    for (CMlBase* line : lines_) line->AppendQvf(text, settings);
+    text += '}';
 }
 
 std::string CMlMultiLine::GenerateLatex(const latex_export_options_t& options) {

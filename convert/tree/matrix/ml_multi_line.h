@@ -18,6 +18,8 @@ public:
     bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
+    // Written straight into the text of the template around it, its boxes into its own.
+    void AppendQvf(std::string& out, const cml_import_settings_t& settings) override;
     // With alignment marks each line is cut into columns at its alignment points: an "&" outside every group
     // and every array environment, so that a matrix inside a line keeps its own columns.
     std::string GenerateLatex(const latex_export_options_t& options) override;

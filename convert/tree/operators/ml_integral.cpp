@@ -103,12 +103,18 @@ bool CMlIntegral::IsForeign() const {
 }
 
 std::string CMlIntegral::GenerateQvf(const cml_import_settings_t& settings) {
-    std::string text = "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(integral_code) + "){";
-    text += integrand->GenerateQvf(settings);
-    if (integral_code != ctempl_code_int_box) text += lower->GenerateQvf(settings);
-    if (HasUpper()) text += upper->GenerateQvf(settings);
-    return text + (sign_form ? "\\I" : "\\V") + GetQvfAttributes(settings, kSignForm, true) + "(" +
-           std::to_string(sign_kind) + "," + std::to_string(sign_count) + ")}";
+    std::string text;
+    AppendQvf(text, settings);
+    return text;
+}
+
+void CMlIntegral::AppendQvf(std::string& text, const cml_import_settings_t& settings) {
+    text += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(integral_code) + "){";
+    integrand->AppendQvf(text, settings);
+    if (integral_code != ctempl_code_int_box) lower->AppendQvf(text, settings);
+    if (HasUpper()) upper->AppendQvf(text, settings);
+    text += (sign_form ? "\\I" : "\\V") + GetQvfAttributes(settings, kSignForm, true) + "(" +
+            std::to_string(sign_kind) + "," + std::to_string(sign_count) + ")}";
 }
 
 bool CMlIntegral::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent_element, bool content, bool,

@@ -102,13 +102,18 @@ bool CMlSum::HasUpper() const {
 }
 
 std::string CMlSum::GenerateQvf(const cml_import_settings_t& settings) {
+    std::string text;
+    AppendQvf(text, settings);
+    return text;
+}
+
+void CMlSum::AppendQvf(std::string& text, const cml_import_settings_t& settings) {
     const bool option = settings.platform == kPlatformMac && settings.version >= kMacTemplateOptionVersion;
-    std::string text =
-        "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(operator_code) + (option ? ",0){" : "){");
-    text += operand->GenerateQvf(settings);
-    if (operator_code != ctempl_code_op_box) text += lower->GenerateQvf(settings);
-    if (HasUpper()) text += upper->GenerateQvf(settings);
-    return text + "\\L" + GetQvfAttributes(settings, kOperatorForm, false) + "(" + std::to_string(symbol_id) + ",1)}";
+    text += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(operator_code) + (option ? ",0){" : "){");
+    operand->AppendQvf(text, settings);
+    if (operator_code != ctempl_code_op_box) lower->AppendQvf(text, settings);
+    if (HasUpper()) upper->AppendQvf(text, settings);
+    text += "\\L" + GetQvfAttributes(settings, kOperatorForm, false) + "(" + std::to_string(symbol_id) + ",1)}";
 }
 
 bool CMlSum::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent_element, bool content, bool,

@@ -57,11 +57,18 @@ bool CMlRoot::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement paren
 }
 
 std::string CMlRoot::GenerateQvf(const cml_import_settings_t& settings) {
+    std::string text;
+    AppendQvf(text, settings);
+    return text;
+}
+
+void CMlRoot::AppendQvf(std::string& text, const cml_import_settings_t& settings) {
     const int sign_code = IsMirrored() ? cvariable_code_rsqrt : cvariable_code_sqrt;
-    return "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(root_kind) + ", " +
-           std::to_string(kRootAlignment) + "){" + radicand->GenerateQvf(settings) +
-           (HasIndex() ? index->GenerateQvf(settings) : std::string()) + "\\V" +
-           GetQvfAttributes(settings, kStretchyForm, true) + "(" + std::to_string(sign_code) + ")}";
+    text += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(root_kind) + ", " +
+            std::to_string(kRootAlignment) + "){";
+    radicand->AppendQvf(text, settings);
+    if (HasIndex()) index->AppendQvf(text, settings);
+    text += "\\V" + GetQvfAttributes(settings, kStretchyForm, true) + "(" + std::to_string(sign_code) + ")}";
 }
 
 std::string CMlRoot::GenerateLatex(const latex_export_options_t& options) {

@@ -22,6 +22,8 @@ public:
                         const mathml_export_options_t& settings) override;
     // The index is written only for the kinds that show it.
     std::string GenerateQvf(const cml_import_settings_t& settings) override;
+    // Written straight into the text of the template around it, its boxes into its own.
+    void AppendQvf(std::string& out, const cml_import_settings_t& settings) override;
     std::string GenerateLatex(const latex_export_options_t& options) override;
     std::string GenerateAsciiMath(const asciimath_options_t& settings) override;
     std::string GenerateMathematica(const asciimath_options_t& settings) override;

@@ -52,27 +52,33 @@ bool CMlMultiScript::IsLogWithBase(const asciimath_options_t& settings) {
 }
 
 std::string CMlMultiScript::GenerateQvf(const cml_import_settings_t& settings) {
+    std::string text;
+    AppendQvf(text, settings);
+    return text;
+}
+
+void CMlMultiScript::AppendQvf(std::string& text, const cml_import_settings_t& settings) {
     const std::string attributes = GetQvfTemplateAttributes(settings);
     const auto pair = [&](int code, CMlBox* sub, CMlBox* super, int sub_super_code, int sub_code) {
-        std::string boxes;
-        if (code == sub_super_code)
-            boxes = sub->GenerateQvf(settings) + super->GenerateQvf(settings);
-        else if (code == sub_code)
-            boxes = sub->GenerateQvf(settings);
-        else
-            boxes = super->GenerateQvf(settings);
-        return "\\T" + attributes + "(" + std::to_string(code) + "){" + boxes + "}";
+        text += "\\T" + attributes + "(" + std::to_string(code) + "){";
+        if (code == sub_super_code) {
+            sub->AppendQvf(text, settings);
+            super->AppendQvf(text, settings);
+        } else if (code == sub_code) {
+            sub->AppendQvf(text, settings);
+        } else {
+            super->AppendQvf(text, settings);
+        }
+        text += '}';
     };
-    std::string text;
     for (int i = 0; i < pre_count; ++i)
-        text += pair(pre_codes[i], pre_subscripts[i], pre_superscripts[i], ctempl_code_lsubscript_lsuperscript,
-                     ctempl_code_lsubscript);
+        pair(pre_codes[i], pre_subscripts[i], pre_superscripts[i], ctempl_code_lsubscript_lsuperscript,
+             ctempl_code_lsubscript);
     // The base's content stands between the script templates, without the box around it.
     text += cml_qvf_box_content(base_box->GenerateQvf(settings));
     for (int i = 0; i < post_count; ++i)
-        text += pair(post_codes[i], post_subscripts[i], post_superscripts[i], ctempl_code_subscript_superscript,
-                     ctempl_code_subscript);
-    return text;
+        pair(post_codes[i], post_subscripts[i], post_superscripts[i], ctempl_code_subscript_superscript,
+             ctempl_code_subscript);
 }
 
 bool CMlMultiScript::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,

@@ -77,9 +77,17 @@ bool CMlScript::IsLimit(const asciimath_options_t& settings, std::string& variab
 }
 
 std::string CMlScript::GenerateQvf(const cml_import_settings_t& settings) {
-    return "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(script_code) + "){" +
-           base_box->GenerateQvf(settings) + (UsesLower() ? lower_box->GenerateQvf(settings) : std::string()) +
-           (UsesUpper() ? upper_box->GenerateQvf(settings) : std::string()) + "}";
+    std::string text;
+    AppendQvf(text, settings);
+    return text;
+}
+
+void CMlScript::AppendQvf(std::string& text, const cml_import_settings_t& settings) {
+    text += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(script_code) + "){";
+    base_box->AppendQvf(text, settings);
+    if (UsesLower()) lower_box->AppendQvf(text, settings);
+    if (UsesUpper()) upper_box->AppendQvf(text, settings);
+    text += '}';
 }
 
 bool CMlScript::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,

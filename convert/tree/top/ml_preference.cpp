@@ -377,11 +377,11 @@ std::string CMlPreference::LatexScriptStyle(double size) const {
     return {};
 }
 
-std::size_t CMlPreference::ParseLatexSizeCommand(const std::string& text, std::size_t position,
+std::size_t CMlPreference::ParseLatexSizeCommand(std::string_view text, std::size_t position,
                                                  double& point_size) const {
     if (position > text.size()) return 0;
     for (int i = 0; i < kLatexSizeCount; ++i) {
-        const std::string command = kLatexSizeCommands[i];
+        const std::string_view command = kLatexSizeCommands[i];
         if (text.compare(position, command.size(), command) != 0) continue;
         const std::size_t end = position + command.size();
         if (end < text.size() && (cml_is_ascii_letter(text[end]) || cml_is_ascii_digit(text[end]))) continue;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CMlPreference : public CMlLatexSizeSource {
@@ -126,7 +127,7 @@ public:
     std::string LatexScriptStyle(double size) const override;
     // The LaTeX size command at the position ("\tiny" ... "\Huge", ended by the text or a character that is
     // neither letter nor digit): its length, and its point size for the document point size. 0 when none.
-    std::size_t ParseLatexSizeCommand(const std::string& text, std::size_t position, double& point_size) const;
+    std::size_t ParseLatexSizeCommand(std::string_view text, std::size_t position, double& point_size) const;
 
     const std::vector<std::string>& GetSettingNames() const { return setting_names_; }
     const std::vector<Style>& GetStyles() const { return styles_; }

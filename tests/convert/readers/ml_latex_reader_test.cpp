@@ -73,9 +73,9 @@ std::string Cut(const std::string& text) {
     CMlLatex reader(Settings());
     std::string out;
     for (const latex_token& token : reader.Tokenize(text)) {
-        out += "[" + std::to_string(token.kind) + " " + token.text;
-        for (const std::string& option : token.options) out += " o:" + option;
-        for (const std::string& argument : token.arguments) out += " a:" + argument;
+        out += "[" + std::to_string(token.kind) + " " + std::string(token.text);
+        for (const std::string_view option : token.options) out += " o:" + std::string(option);
+        for (const std::string_view argument : token.arguments) out += " a:" + std::string(argument);
         out += "]";
     }
     return out;
