@@ -509,15 +509,8 @@ void CMainFrame::ActivateFrame() {
     // already in it, is what the window system fills it with until it has painted itself. The
     // pictures are made before any window is shown, so that the windows appear together.
     for (QDockWidget* dock : floating) show_painted_at_once(*dock);
-    if (p.minimized) {
-        // Shown minimized without taking the focus; restored maximized when it was.
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setWindowState(p.maximized ? (Qt::WindowMinimized | Qt::WindowMaximized) : Qt::WindowMinimized);
-        show();
-        setAttribute(Qt::WA_ShowWithoutActivating, false);
-    } else if (p.maximized) {
-        showMaximized();
-    } else {
+    const bool normal = !p.minimized && !p.maximized;
+    if (normal) {
         // The window manager's frame is known once the window is shown on the screen: then the
         // title bar and the borders go inside the work area too.
         if (native != nullptr) native->installEventFilter(this);
@@ -527,12 +520,26 @@ void CMainFrame::ActivateFrame() {
         // its picture is made.
         FitLengthBars(false);
         show_painted_at_once(*this);
-        showNormal();
     }
-    for (QDockWidget* dock : floating) dock->show();
+    {
+        // The main window and its floating bars appear in one instant, not the bars a moment later.
+        const shown_together together;
+        if (p.minimized) {
+            // Shown minimized without taking the focus; restored maximized when it was.
+            setAttribute(Qt::WA_ShowWithoutActivating);
+            setWindowState(p.maximized ? (Qt::WindowMinimized | Qt::WindowMaximized) : Qt::WindowMinimized);
+            show();
+            setAttribute(Qt::WA_ShowWithoutActivating, false);
+        } else if (p.maximized) {
+            showMaximized();
+        } else {
+            showNormal();
+        }
+        for (QDockWidget* dock : floating) dock->show();
+    }
     // Minimized or maximized, the window's size is the window system's: the bars are fitted to it
     // once it is shown.
-    if (p.minimized || p.maximized) QTimer::singleShot(0, this, [this] { FitLengthBars(false); });
+    if (!normal) QTimer::singleShot(0, this, [this] { FitLengthBars(false); });
 }
 
 std::vector<QDockWidget*> CMainFrame::HideFloatingBars() {

@@ -133,4 +133,14 @@ bool show_painted_at_once(QWidget& window) {
     return true;
 }
 
+shown_together::shown_together() : m_connection(x_connection()) {
+    if (m_connection != nullptr) xcb_grab_server(m_connection);
+}
+
+shown_together::~shown_together() {
+    if (m_connection == nullptr) return;
+    xcb_ungrab_server(m_connection);
+    xcb_flush(m_connection);
+}
+
 }  // namespace qv::ui

@@ -6,6 +6,7 @@
 #pragma once
 
 class QWidget;
+struct xcb_connection_t;
 
 namespace qv::ui {
 
@@ -14,5 +15,19 @@ namespace qv::ui {
 // the picture is let go, so that a later resize shows no stale pixels. Returns false, changing
 // nothing, where the window system does not allow it.
 bool show_painted_at_once(QWidget& window);
+
+// While it lives, the window system takes requests from this program alone: windows shown meanwhile
+// appear on the screen in one instant. Only for showing windows: nothing done meanwhile may wait on
+// another program.
+class shown_together {
+public:
+    shown_together();
+    ~shown_together();
+    shown_together(const shown_together&) = delete;
+    shown_together& operator=(const shown_together&) = delete;
+
+private:
+    xcb_connection_t* m_connection;
+};
 
 }  // namespace qv::ui
