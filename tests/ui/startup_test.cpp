@@ -80,6 +80,29 @@ TEST_F(Startup, AFileThatCannotBeReadLeavesAWindowAndSaysWhy) {
     EXPECT_FALSE(m_ui.messages().empty());
 }
 
+// The documents of the start open before the main window is shown; a message about one of them
+// shows the window first, so that the box stands over it.
+TEST_F(Startup, AMessageWhileTheFilesOpenStandsOverTheShownMainWindow) {
+    class frame_seen final : public qv::test::scripted_ui_services {
+    public:
+        qv::platform::message_answer message_box(const qv::platform::message_request& request) override {
+            bool shown = false;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                shown = shown || (qobject_cast<CMainFrame*>(window) != nullptr && window->isVisible());
+            frame_shown.push_back(shown);
+            return scripted_ui_services::message_box(request);
+        }
+        std::vector<bool> frame_shown;
+    } seen;
+    const qv::platform::scoped_ui_services installed(seen);
+    const std::string bad = (m_folder / "bad.qvf").string();
+    std::ofstream(bad) << "\\INFORMATION{ not an equation";
+    CQuorvelixApp& app = start({example("quadratic.qvf"), bad});
+    ASSERT_FALSE(seen.frame_shown.empty());
+    for (const bool shown : seen.frame_shown) EXPECT_TRUE(shown);
+    EXPECT_TRUE(app.MainFrame()->isVisible());
+}
+
 TEST_F(Startup, HostModeOpensASessionWindowAndASecondStartHandsItsPortOver) {
     CQuorvelixApp& first = start({"-Indesign:10025"});
     ASSERT_NE(first.MainFrame(), nullptr);

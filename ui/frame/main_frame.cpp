@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
@@ -33,6 +34,7 @@
 #include "ui/dialogs/convert_dialog.h"
 #include "ui/dialogs/tips_dialog.h"
 #include "ui/palettes/palette_bars.h"
+#include "ui/platform/first_frame.h"
 
 namespace qv::ui {
 
@@ -455,12 +457,9 @@ qv::app::window_placement CMainFrame::Placement() const {
     return p;
 }
 
-void CMainFrame::ActivateFrame() {
-    if (!m_first_activation) {
-        show();
-        return;
-    }
-    m_first_activation = false;
+void CMainFrame::PlaceFrame() {
+    if (m_placed) return;
+    m_placed = true;
     const qv::app::window_placement p = qv::app::read_window_placement(
         m_store, m_kind == frame_kind::single_window ? k_single_window_rect : qv::app::k_default_frame_rect);
     // Whatever was stored (another screen, a title bar above the top), the window opens whole on
@@ -487,36 +486,70 @@ void CMainFrame::ActivateFrame() {
     } else {
         move(outer.left, outer.top);
     }
-    if (p.minimized) {
-        // Shown minimized without taking the focus; restored maximized when it was.
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setWindowState(p.maximized ? (Qt::WindowMinimized | Qt::WindowMaximized) : Qt::WindowMinimized);
+    m_placement = p;
+    // The equations' area takes its size now, so that document windows added before the frame is
+    // shown are sized within it.
+    if (layout() != nullptr) layout()->activate();
+}
+
+void CMainFrame::ActivateFrame() {
+    if (!m_first_activation) {
         show();
-        setAttribute(Qt::WA_ShowWithoutActivating, false);
-    } else if (p.maximized) {
-        showMaximized();
-    } else {
+        return;
+    }
+    m_first_activation = false;
+    PlaceFrame();
+    const qv::app::window_placement& p = m_placement;
+    QWindow* native = windowHandle();
+    // Floating bars and torn-off grids brought back before the main window was on the screen were
+    // taken by the window manager for windows of their own, and it stacked the main window over them.
+    // Shown again once it is there, they are its own windows and stay above it.
+    const std::vector<QDockWidget*> floating = HideFloatingBars();
+    // Each window shows painted from the moment it appears: its picture, made now with the documents
+    // already in it, is what the window system fills it with until it has painted itself. The
+    // pictures are made before any window is shown, so that the windows appear together.
+    for (QDockWidget* dock : floating) show_painted_at_once(*dock);
+    const bool normal = !p.minimized && !p.maximized;
+    if (normal) {
         // The window manager's frame is known once the window is shown on the screen: then the
         // title bar and the borders go inside the work area too.
         if (native != nullptr) native->installEventFilter(this);
         m_fit_when_exposed = true;
-        showNormal();
+        // The nudge and size bars keep their own height; the room left beside the equations goes to
+        // the colour window. The window is shown at the size it has now: they are fitted to it before
+        // its picture is made.
+        FitLengthBars(false);
+        show_painted_at_once(*this);
     }
-    ShowFloatingBarsAbove();
-    // The nudge and size bars keep their own height; the room left beside the equations goes to the
-    // colour window.
-    QTimer::singleShot(0, this, [this] { FitLengthBars(false); });
+    {
+        // The main window and its floating bars appear in one instant, not the bars a moment later.
+        const shown_together together;
+        if (p.minimized) {
+            // Shown minimized without taking the focus; restored maximized when it was.
+            setAttribute(Qt::WA_ShowWithoutActivating);
+            setWindowState(p.maximized ? (Qt::WindowMinimized | Qt::WindowMaximized) : Qt::WindowMinimized);
+            show();
+            setAttribute(Qt::WA_ShowWithoutActivating, false);
+        } else if (p.maximized) {
+            showMaximized();
+        } else {
+            showNormal();
+        }
+        for (QDockWidget* dock : floating) dock->show();
+    }
+    // Minimized or maximized, the window's size is the window system's: the bars are fitted to it
+    // once it is shown.
+    if (!normal) QTimer::singleShot(0, this, [this] { FitLengthBars(false); });
 }
 
-void CMainFrame::ShowFloatingBarsAbove() {
-    // Floating bars and torn-off grids brought back before the main window was on the screen were
-    // taken by the window manager for windows of their own, and it stacked the main window over them.
-    // Shown again now that it is there, they are its own windows and stay above it.
+std::vector<QDockWidget*> CMainFrame::HideFloatingBars() {
+    std::vector<QDockWidget*> hidden;
     for (QDockWidget* dock : findChildren<QDockWidget*>()) {
         if (!dock->isFloating() || dock->isHidden()) continue;
         dock->hide();
-        dock->show();
+        hidden.push_back(dock);
     }
+    return hidden;
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
@@ -566,7 +599,8 @@ CChildFrame* CMainFrame::AddChildFrame(CChildFrame* child) {
         return child;
     }
     // The window fits its equation where the area allows, and is never smaller than a small window.
-    const QSize area = m_mdi->viewport()->size();
+    // The area's inside, as its view shows it (it has no scroll bars); known before the frame is shown.
+    const QSize area = m_mdi->contentsRect().size();
     const QSize wanted = (child->sizeHint() + QSize(k_child_fit_room, k_child_fit_room))
                              .expandedTo(QSize(k_child_least_width, k_child_least_height));
     child->resize(wanted.boundedTo(area.expandedTo(QSize(k_child_least_width, k_child_least_height))));

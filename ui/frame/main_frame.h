@@ -85,7 +85,10 @@ public:
     frame_kind Kind() const { return m_kind; }
     ~CMainFrame() override;
 
-    // Shows the window with the stored placement (only the first call reads it).
+    // Sizes and places the window as stored, without showing it (only the first call reads the
+    // placement); documents added after it are sized within the frame's real area.
+    void PlaceFrame();
+    // Shows the window with the stored placement, placing it first if that was not done.
     void ActivateFrame();
     // Adds a document window.
     CChildFrame* AddChild(qv::app::CQuorvelixDoc* doc, int zoom, child_frame_hooks hooks);
@@ -185,8 +188,8 @@ private:
     // smaller, title bar and borders included, to lie whole within it.
     qv::app::frame_rect WorkArea() const;
     void KeepWholeOnScreen();
-    // Shows the visible floating bars again, above the main window.
-    void ShowFloatingBarsAbove();
+    // Hides the visible floating bars, to be shown again above the main window; returns them.
+    std::vector<QDockWidget*> HideFloatingBars();
 
     void CreateBars();
     void CreateLengthBars();
@@ -205,6 +208,9 @@ private:
     QComboBox* m_zoom_box = nullptr;
     QLabel* m_style_pane = nullptr;
     bool m_first_activation = true;
+    bool m_placed = false;
+    bool m_first_frame_set = false;         // the screen shows the window's picture until it has painted
+    qv::app::window_placement m_placement;  // as read at the first placement
     bool m_fit_when_exposed = false;
     qv::app::frame_bars_state m_restored;  // sides of bars that float keep their stored side
     std::unique_ptr<palette_bars> m_palettes;

@@ -13,7 +13,9 @@
 #include <QUrl>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "app/commands/view_activation.h"
 #include "app/document/active_document.h"
@@ -87,6 +89,25 @@ QByteArray resource_bytes(const char* name) {
 void tell(const std::string& text, qv::platform::message_icon icon = qv::platform::message_icon::error) {
     qv::platform::message_box(text, k_application_name, qv::platform::message_buttons::ok, icon);
 }
+
+// The services in use, with the main frame shown before any message box.
+class show_before_messages final : public qv::platform::ui_services {
+public:
+    show_before_messages(qv::platform::ui_services& next, std::function<void()> show)
+        : m_next(next), m_show(std::move(show)) {}
+    qv::platform::message_answer message_box(const qv::platform::message_request& request) override {
+        if (m_show) std::exchange(m_show, nullptr)();
+        return m_next.message_box(request);
+    }
+    void beep(qv::platform::message_icon sound) override { m_next.beep(sound); }
+    std::uint32_t tick_count() override { return m_next.tick_count(); }
+    unsigned caret_blink_time() override { return m_next.caret_blink_time(); }
+    bool is_key_down(qv::platform::modifier_key key) override { return m_next.is_key_down(key); }
+
+private:
+    qv::platform::ui_services& m_next;
+    std::function<void()> m_show;
+};
 
 // A port handed over by a second start: its decimal digits and a newline, within the plug-in's range.
 bool parse_handover_port(const QByteArray& line, int& port) {
@@ -245,16 +266,24 @@ start_result CQuorvelixApp::InitNormalMode(const qv::app::command_line& cl) {
                                qv::app::format_last_check_update(m_settings.last_check_update));
     }
     CreateMainFrame(false);
-    // Shown first, so that the document's window is sized within the frame's real area.
-    m_frame->ActivateFrame();
-    // Before the command line's file, so that the file's window ends up the active one.
-    if (m_settings.check_auto_recover != 0) RecoverAutoSavedDocuments();
-    // Each file named opens in its own window, the last one named ends up the active one.
-    bool any_opened = false;
-    for (const std::string& file : cl.files) any_opened = OpenDocumentFile(&file) != nullptr || any_opened;
-    if (cl.files.empty() && OpenDocumentFile(nullptr) == nullptr) return start_result::failed;
-    // Files none of which can be read still leave the editor with an empty equation.
-    if (!cl.files.empty() && !any_opened) OpenDocumentFile(nullptr);
+    // Placed first, so that the documents' windows are sized within the frame's real area, and shown
+    // once they are open and laid out, so that the first frame on the screen shows them painted.
+    m_frame->PlaceFrame();
+    {
+        // A message while they open (a file that cannot be read, an import's losses) shows the
+        // frame first: the box stands over the editor's window, not alone on the desktop.
+        show_before_messages show_first(qv::platform::ui(), [this] { m_frame->ActivateFrame(); });
+        const qv::platform::scoped_ui_services installed(show_first);
+        // Before the command line's file, so that the file's window ends up the active one.
+        if (m_settings.check_auto_recover != 0) RecoverAutoSavedDocuments();
+        // Each file named opens in its own window, the last one named ends up the active one.
+        bool any_opened = false;
+        for (const std::string& file : cl.files) any_opened = OpenDocumentFile(&file) != nullptr || any_opened;
+        if (cl.files.empty() && OpenDocumentFile(nullptr) == nullptr) return start_result::failed;
+        // Files none of which can be read still leave the editor with an empty equation.
+        if (!cl.files.empty() && !any_opened) OpenDocumentFile(nullptr);
+    }
+    if (!m_frame->isVisible()) m_frame->ActivateFrame();
     if (m_options.tips_at_startup && qv::app::tips_at_startup(Profile())) m_frame->OnTipOfTheDay();
     return start_result::run;
 }
