@@ -770,6 +770,8 @@ const XMLCh* CMlXMLNode::Value() const {
 
 std::string CMlXMLNode::GetNodeValue() const { return xml_narrow_string(Value()).str(); }
 
+std::string CMlXMLNode::GetNodeValueAsIs() const { return cml_xml_to_utf8(Value()); }
+
 bool CMlXMLNode::HasNonAsciiValue() const {
     for (const XMLCh* value = Value(); value && *value; ++value) {
         if (*value > kLastAscii) return true;
@@ -912,6 +914,26 @@ bool CMlXMLElement::HasAttributes() const {
 bool CMlXMLElement::HasAttribute(const std::string& name) const { return AttributeValue(name) != nullptr; }
 
 std::string CMlXMLElement::GetAttribute(const std::string& name) const { return cml_xml_to_utf8(AttributeValue(name)); }
+
+std::vector<std::pair<std::string, std::string>> CMlXMLElement::GetAttributeList() const {
+    std::vector<std::pair<std::string, std::string>> list;
+    if (tree_) {
+        const CMlXMLTree::Node& node = tree_->nodes_[index_];
+        for (std::uint32_t i = 0; i < node.attribute_count; ++i) {
+            const CMlXMLTree::Attribute& attribute = tree_->attributes_[node.first_attribute + i];
+            list.emplace_back(cml_xml_to_utf8(tree_->Text(attribute.name)),
+                              cml_xml_to_utf8(tree_->Text(attribute.value)));
+        }
+        return list;
+    }
+    const DOMElement* element = AsElement(node_);
+    const DOMNamedNodeMap* attributes = element ? element->getAttributes() : nullptr;
+    for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i) {
+        const DOMNode* attribute = attributes->item(i);
+        list.emplace_back(cml_xml_to_utf8(attribute->getNodeName()), cml_xml_to_utf8(attribute->getNodeValue()));
+    }
+    return list;
+}
 
 unsigned int CMlXMLElement::GetAttributeChar(const std::string& name) const {
     const XMLCh* value = AttributeValue(name);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -101,6 +102,8 @@ public:
     // The name without the installed read-name prefix (CMlXMLNamePrefixScope) when it starts with it.
     std::string GetNodeName() const;
     std::string GetNodeValue() const;
+    // The value as it stands, a leading INVISIBLE TIMES too.
+    std::string GetNodeValueAsIs() const;
     bool HasNonAsciiValue() const;
     // Walks the value one character at a time from position (16-bit units), skipping characters up to 32.
     // Returns true at the end of the value (outputs unchanged). Otherwise gives the character's code (a
@@ -140,6 +143,8 @@ public:
     bool HasAttributes() const;
     bool HasAttribute(const std::string& name) const;
     std::string GetAttribute(const std::string& name) const;
+    // Every attribute as (name, value), in the order the element holds them, namespace declarations among them.
+    std::vector<std::pair<std::string, std::string>> GetAttributeList() const;
     // The first 16-bit character of the value, 0 when the attribute is absent or empty.
     unsigned int GetAttributeChar(const std::string& name) const;
     // An element of a CMlXMLTree written as XML text that stands alone: its markup and text (comments and

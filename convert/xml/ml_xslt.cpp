@@ -1,6 +1,7 @@
 #include "convert/xml/ml_xslt.h"
 
 #include <xalanc/Include/PlatformDefinitions.hpp>
+#include <xalanc/PlatformSupport/FormatterListener.hpp>
 #include <xalanc/XSLT/XSLTInputSource.hpp>
 #include <xalanc/XSLT/XSLTResultTarget.hpp>
 #include <xalanc/XalanTransformer/XalanTransformer.hpp>
@@ -30,6 +31,101 @@ void KeepXalan() {
     static Keeper keeper;
 }
 
+// UTF-16 to UTF-8, appended to out; false at half of a surrogate pair, which is no character.
+bool AppendUtf8(const XMLCh* text, std::size_t length, std::string& out) {
+    for (std::size_t i = 0; i < length; ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(text[++i]) - 0xDC00);
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            return false;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | c >> 18);
+            out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return true;
+}
+
+std::size_t Length(const XMLCh* text) {
+    std::size_t length = 0;
+    if (text != nullptr)
+        while (text[length] != 0) ++length;
+    return length;
+}
+
+// The engine's result events turned into the handler's, in UTF-8. What cannot be put in UTF-8 is noted, and the
+// transformation then fails as the text output fails on it.
+class CMlXsltEvents : public xalanc::FormatterListener {
+public:
+    explicit CMlXsltEvents(CMlXsltResultHandler& result) : FormatterListener(OUTPUT_METHOD_XML), result_(result) {}
+
+    bool Refused() const { return refused_; }
+
+    void startElement(const XMLCh* const name, xercesc::AttributeList& attributes) override {
+        if (!Utf8(name, Length(name), name_)) return;
+        const XMLSize_t count = attributes.getLength();
+        attributes_.resize(count);
+        for (XMLSize_t i = 0; i < count; ++i) {
+            const XMLCh* attribute = attributes.getName(i);
+            const XMLCh* value = attributes.getValue(i);
+            if (!Utf8(attribute, Length(attribute), attributes_[i].first) ||
+                !Utf8(value, Length(value), attributes_[i].second))
+                return;
+        }
+        result_.StartElement(name_, attributes_);
+    }
+    void endElement(const XMLCh* const) override {
+        if (!refused_) result_.EndElement();
+    }
+    void characters(const XMLCh* const chars, const size_type length) override {
+        if (Utf8(chars, length, text_)) result_.Characters(text_);
+    }
+    // Text the stylesheet asked to be written unescaped, and CDATA sections, are text all the same in the nodes.
+    void charactersRaw(const XMLCh* const chars, const size_type length) override { characters(chars, length); }
+    void cdata(const XMLCh* const chars, const size_type length) override { characters(chars, length); }
+    void ignorableWhitespace(const XMLCh* const chars, const size_type length) override { characters(chars, length); }
+    void comment(const XMLCh* const data) override {
+        if (Utf8(data, Length(data), text_)) result_.Comment(text_);
+    }
+    void processingInstruction(const XMLCh* const target, const XMLCh* const data) override {
+        if (Utf8(target, Length(target), name_) && Utf8(data, Length(data), text_))
+            result_.ProcessingInstruction(name_, text_);
+    }
+    // A result has no entity references of its own: the engine hands their text over as characters.
+    void entityReference(const XMLCh* const) override {}
+    void setDocumentLocator(const xercesc::Locator* const) override {}
+    void startDocument() override {}
+    void endDocument() override {}
+    void resetDocument() override {}
+
+private:
+    bool Utf8(const XMLCh* text, std::size_t length, std::string& out) {
+        out.clear();
+        if (!refused_ && AppendUtf8(text, length, out)) return true;
+        refused_ = true;
+        return false;
+    }
+
+    CMlXsltResultHandler& result_;
+    bool refused_ = false;
+    std::string name_;
+    std::string text_;
+    CMlXsltResultHandler::Attributes attributes_;
+};
+
 }  // namespace
 
 // Every DTD or external entity the input names resolves to an empty text: nothing is read from a file or fetched.
@@ -45,6 +141,8 @@ struct CMlXsltTransformer::Impl {
     CMlNoEntities no_entities;
     std::unique_ptr<xalanc::XalanTransformer> transformer;
     const xalanc::XalanCompiledStylesheet* stylesheet = nullptr;
+    // Why the last transformation into nodes failed when the engine itself found nothing wrong.
+    std::string refused;
 };
 
 CMlXsltTransformer::CMlXsltTransformer() : impl_(std::make_unique<Impl>()) {
@@ -65,6 +163,7 @@ bool CMlXsltTransformer::Compile(const std::string& stylesheet) {
 }
 
 bool CMlXsltTransformer::Transform(const std::string& input, std::string& output) {
+    impl_->refused.clear();
     if (impl_->stylesheet == nullptr) return false;
     std::istringstream in(input);
     std::ostringstream out;
@@ -75,4 +174,19 @@ bool CMlXsltTransformer::Transform(const std::string& input, std::string& output
     return true;
 }
 
-std::string CMlXsltTransformer::LastError() const { return impl_->transformer->getLastError(); }
+bool CMlXsltTransformer::Transform(const std::string& input, CMlXsltResultHandler& result) {
+    impl_->refused.clear();
+    if (impl_->stylesheet == nullptr) return false;
+    std::istringstream in(input);
+    xalanc::XSLTInputSource source(in);
+    CMlXsltEvents events(result);
+    xalanc::XSLTResultTarget target(events);
+    if (impl_->transformer->transform(source, impl_->stylesheet, target) != 0) return false;
+    if (!events.Refused()) return true;
+    impl_->refused = "the result holds half of a surrogate pair, which is no character";
+    return false;
+}
+
+std::string CMlXsltTransformer::LastError() const {
+    return impl_->refused.empty() ? std::string(impl_->transformer->getLastError()) : impl_->refused;
+}

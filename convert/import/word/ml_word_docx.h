@@ -5,6 +5,7 @@
 #pragma once
 
 #include "convert/import/word/ml_word_import.h"
+#include "convert/import/word/ml_word_mathml.h"
 #include "convert/tree/ml_settings.h"
 #include "convert/xml/ml_xml.h"
 
@@ -40,33 +41,6 @@ bool unzip_entry_text(const std::string& package, const std::string& entry, std:
                       std::string* why = nullptr);
 // Why the last XML parse failed, with its line and column, as the parser found it.
 std::string word_xml_failure();
-
-// The Office Math zone's MathML repaired for the MathML reader: children of scripts, roots and under/over forms
-// that the stylesheet can leave several are gathered into one row, and a few text forms are cleaned.
-class mathml_fixup_context {
-public:
-    mathml_fixup_context(CWordImportStatus* status, std::uint16_t column) : status_(status), column_(column) {}
-    bool Parse(const std::string& mathml);
-    bool Fixup(std::string& mathml);
-    // The repairs of several zones' MathML parsed as one (their math elements the children of one element): the
-    // text of each math element, in their order.
-    bool FixupEach(std::vector<std::string>& each);
-
-    bool FixupRows(CMlXMLElement element);
-    bool FixupSqrt(CMlXMLElement element);
-    bool FixupUnderOver(CMlXMLElement element);
-    bool FixupScripts(CMlXMLElement element);
-    bool FixupIdentifiers(CMlXMLElement element);
-
-private:
-    CMlXMLElement NewRow(const CMlXMLElement& like);
-    void Repair();
-
-    CWordImportStatus* status_;
-    std::uint16_t column_;
-    std::unique_ptr<CMlXMLDocument> document_;
-    CMlXMLElement root_;
-};
 
 // The text of the program's Office Math stylesheet.
 std::string_view cml_omml_stylesheet();

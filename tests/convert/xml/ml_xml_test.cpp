@@ -7,6 +7,7 @@
 #include <xercesc/dom/DOMNode.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -760,6 +761,28 @@ TEST_F(XmlTest, ATreeElementIsWrittenAsTextThatStandsAlone) {
     CMlXMLDocument dom;
     ASSERT_TRUE(dom.CreateByXML("<a><e/></a>"));
     EXPECT_EQ(dom.GetRootElement().GetTreeXML(), "");
+}
+
+// The attributes of an element, from a tree or a DOM, come in the order the element holds them, namespace
+// declarations among them, with their values as they stand; a text's value as it stands keeps an INVISIBLE TIMES
+// that opens it, which GetNodeValue reads as no text.
+TEST_F(XmlTest, AttributesAndValuesAreListedAsTheyStand) {
+    const std::string text = "<m:a xmlns:m=\"urn:m\" z=\"1\" m:b=\"x&quot;&lt;y\" a=\"\">\xE2\x81\xA2x</m:a>";
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"xmlns:m", "urn:m"}, {"z", "1"}, {"m:b", "x\"<y"}, {"a", ""}};
+    CMlXMLTree tree;
+    ASSERT_TRUE(tree.CreateByXML(text));
+    EXPECT_EQ(tree.GetRootElement().GetAttributeList(), expected);
+    EXPECT_EQ(tree.GetRootElement().GetFirstChild().GetNodeValueAsIs(), "\xE2\x81\xA2x");
+    EXPECT_EQ(tree.GetRootElement().GetFirstChild().GetNodeValue(), "");
+    CMlXMLDocument dom;
+    ASSERT_TRUE(dom.CreateByXML(text));
+    std::vector<std::pair<std::string, std::string>> listed = dom.GetRootElement().GetAttributeList();
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::pair<std::string, std::string>> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(listed, sorted);
+    EXPECT_EQ(dom.GetRootElement().GetFirstChild().GetNodeValueAsIs(), "\xE2\x81\xA2x");
 }
 
 }  // namespace

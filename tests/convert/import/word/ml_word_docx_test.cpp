@@ -318,6 +318,19 @@ TEST(WordDocx, TheMathMLRepairsGatherSurplusChildrenIntoRows) {
          "<math><msqrt><mrow><mi>x</mi><mi>y</mi></mrow></msqrt></math>"},
         {"<math><mi>  &amp;a</mi></math>", "<math><mi>a</mi></math>"},
         {"<math><mrow><mi>sin</mi></mrow><mo>?</mo><mi>x</mi></math>", "<math><mi>x</mi></math>"},
+        // A row made in MathML's namespace stays in it (no xmlns="" takes it out).
+        {"<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><msup><mi>x</mi><mn>2</mn><mn>3</mn></msup></math>",
+         "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><msup><mi>x</mi><mrow><mn>2</mn><mn>3</mn></mrow></msup>"
+         "</math>"},
+        // What stands between the gathered children (a comment, blanks) goes into the row with them; what stands
+        // around the parts a row gathers stays where it was.
+        {"<math><msqrt> <mi>x</mi> <!--c--><mi>y</mi> </msqrt></math>",
+         "<math><msqrt><mrow><mi>x</mi><!--c--><mi>y</mi></mrow></msqrt></math>"},
+        {"<math><msubsup><mi>x</mi><!--a--><mi>a</mi><mi>b</mi><!--c--><mi>c</mi></msubsup></math>",
+         "<math><msubsup><mi>x</mi><!--a--><!--c--><mrow><mi>a</mi><mi>b</mi></mrow><mi>c</mi></msubsup></math>"},
+        // Text, attribute values and markup characters come out as they went in.
+        {"<math><mi title=\"a&quot;&lt;&amp;\">&lt;&amp;&gt;\"</mi><mo>&#x2192;</mo></math>",
+         "<math><mi title=\"a&quot;&lt;&amp;\">&lt;&amp;&gt;\"</mi><mo>\xE2\x86\x92</mo></math>"},
     };
     for (const auto& [input, expected] : cases) {
         CWordImportStatus status;

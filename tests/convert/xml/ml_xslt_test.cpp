@@ -1,0 +1,82 @@
+#include "convert/xml/ml_xslt.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Writes the nodes it is handed as a line each, so that a test sees every node, its kind and where it ends.
+class recorded_result : public CMlXsltResultHandler {
+public:
+    void StartElement(const std::string& name, const Attributes& attributes) override {
+        text += "<" + name;
+        for (const auto& [attribute, value] : attributes) text += " " + attribute + "=[" + value + "]";
+        text += ">\n";
+    }
+    void EndElement() override { text += "</>\n"; }
+    void Characters(const std::string& characters) override { text += "text[" + characters + "]\n"; }
+    void Comment(const std::string& comment) override { text += "comment[" + comment + "]\n"; }
+    void ProcessingInstruction(const std::string& target, const std::string& data) override {
+        text += "pi[" + target + "|" + data + "]\n";
+    }
+
+    std::string text;
+};
+
+std::string stylesheet(const std::string& body) {
+    return "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" "
+           "xmlns=\"http://www.w3.org/1998/Math/MathML\"><xsl:output method=\"xml\" omit-xml-declaration=\"yes\"/>"
+           "<xsl:template match=\"/\">" +
+           body + "</xsl:template></xsl:stylesheet>";
+}
+
+// The nodes a result is handed over as are those its text holds: names with their namespace declarations, attribute
+// values and text as they are (not escaped), comments and instructions in their places, several elements at the
+// top, and characters beyond 16 bits whole.
+TEST(XsltTransformer, AResultHandedOverAsNodesHoldsWhatItsTextHolds) {
+    CMlXsltTransformer transformer;
+    ASSERT_TRUE(transformer.Compile(stylesheet(
+        "<math><mi mathvariant=\"bold\" title=\"{in/@q}\"><xsl:value-of select=\"in\"/></mi><xsl:comment>note"
+        "</xsl:comment><mo/><xsl:processing-instruction name=\"go\">on</xsl:processing-instruction></math>"
+        "<math><mn>1</mn></math>")));
+    const std::string input = "<in q=\"a&quot;&lt;&#9;b\">x &amp; &lt;y&gt; \xF0\x9D\x90\xAE</in>";
+    std::string text;
+    ASSERT_TRUE(transformer.Transform(input, text)) << transformer.LastError();
+    EXPECT_NE(text.find("x &amp; &lt;y&gt; \xF0\x9D\x90\xAE"), std::string::npos) << text;
+    recorded_result result;
+    ASSERT_TRUE(transformer.Transform(input, result)) << transformer.LastError();
+    EXPECT_EQ(result.text,
+              "<math xmlns=[http://www.w3.org/1998/Math/MathML]>\n"
+              "<mi mathvariant=[bold] title=[a\"<\tb]>\n"
+              "text[x & <y> \xF0\x9D\x90\xAE]\n"
+              "</>\n"
+              "comment[note]\n"
+              "<mo>\n"
+              "</>\n"
+              "pi[go|on]\n"
+              "</>\n"
+              "<math xmlns=[http://www.w3.org/1998/Math/MathML]>\n"
+              "<mn>\n"
+              "text[1]\n"
+              "</>\n"
+              "</>\n");
+}
+
+// Half of a surrogate pair is no character: the text output refuses it, and so does the result handed over as nodes,
+// with the reason; the next transformation is made whole.
+TEST(XsltTransformer, HalfASurrogatePairFailsTheResultEitherWay) {
+    CMlXsltTransformer transformer;
+    ASSERT_TRUE(transformer.Compile(stylesheet("<mi><xsl:value-of select=\"substring(in, 1, 1)\"/></mi>")));
+    const std::string wide = "<in>\xF0\x9D\x90\xAE</in>";
+    std::string text;
+    EXPECT_FALSE(transformer.Transform(wide, text));
+    recorded_result result;
+    EXPECT_FALSE(transformer.Transform(wide, result));
+    EXPECT_NE(transformer.LastError().find("surrogate"), std::string::npos) << transformer.LastError();
+    recorded_result next;
+    ASSERT_TRUE(transformer.Transform("<in>ab</in>", next)) << transformer.LastError();
+    EXPECT_EQ(next.text, "<mi xmlns=[http://www.w3.org/1998/Math/MathML]>\ntext[a]\n</>\n");
+}
+
+}  // namespace
