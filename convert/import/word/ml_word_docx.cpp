@@ -56,6 +56,9 @@ public:
     // Replaces each letter beyond 16 bits of the zone's text by its stand-in. False, with the text unchanged, when
     // the zone holds no such letter, or holds a character of the stand-ins' range itself (it is then read as it is).
     bool Hide(std::string& xml) {
+        // Most documents hold no such letter: a look at the lead bytes spares them the walk character by character.
+        if (std::none_of(xml.begin(), xml.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xF0; }))
+            return false;
         std::string out;
         out.reserve(xml.size());
         for (std::size_t i = 0; i < xml.size();) {
