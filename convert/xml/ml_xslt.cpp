@@ -1,14 +1,20 @@
 #include "convert/xml/ml_xslt.h"
 
+#include "convert/xml/ml_xml.h"
+
 #include <xalanc/Include/PlatformDefinitions.hpp>
+#include <xalanc/PlatformSupport/AttributesImpl.hpp>
 #include <xalanc/PlatformSupport/FormatterListener.hpp>
 #include <xalanc/XSLT/XSLTInputSource.hpp>
 #include <xalanc/XSLT/XSLTResultTarget.hpp>
+#include <xalanc/XalanTransformer/XalanDocumentBuilder.hpp>
 #include <xalanc/XalanTransformer/XalanTransformer.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax/EntityResolver.hpp>
+#include <xercesc/sax2/ContentHandler.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -126,6 +132,106 @@ private:
     CMlXsltResultHandler::Attributes attributes_;
 };
 
+// Elements of a light tree handed to an engine's content handler as a parser hands what it reads: names with their
+// namespaces resolved, namespace declarations among the attributes, adjacent text and CDATA as characters; comments
+// and processing instructions are left out, as the element's text leaves them out.
+class CMlTreeSource {
+public:
+    explicit CMlTreeSource(xercesc::ContentHandler& handler) : handler_(handler) {}
+
+    // An element that stands alone: the declarations in force around it are made its own.
+    void TopElement(const CMlXMLElement& element) {
+        scope_.clear();
+        CMlXsltResultHandler::Attributes around;
+        for (CMlXMLNode at = element.GetParentNode(); !at.IsNull(); at = at.GetParentNode()) {
+            if (at.GetNodeType() != CMlXMLNode::kElement) continue;
+            for (auto& attribute : CMlXMLElement(at).GetAttributeList()) {
+                if (!IsDeclaration(attribute.first)) continue;
+                const bool known = std::any_of(around.begin(), around.end(),
+                                               [&](const auto& kept) { return kept.first == attribute.first; });
+                if (!known) around.push_back(std::move(attribute));
+            }
+        }
+        Element(element, around);
+    }
+
+private:
+    struct declaration {
+        std::string prefix;
+        std::u16string uri;
+    };
+
+    // Names and values are ASCII but for a few: those are widened a byte at a time.
+    static std::u16string Wide(const std::string& text) {
+        if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7F; }))
+            return xmlch_string(text).get();
+        return std::u16string(text.begin(), text.end());
+    }
+
+    static bool IsDeclaration(const std::string& name) {
+        return name.compare(0, 5, "xmlns") == 0 && (name.size() == 5 || name[5] == ':');
+    }
+    static std::string PrefixOf(const std::string& name) {
+        const std::size_t colon = name.find(':');
+        return colon == std::string::npos ? std::string() : name.substr(0, colon);
+    }
+    static std::string LocalOf(const std::string& name) {
+        const std::size_t colon = name.find(':');
+        return colon == std::string::npos ? name : name.substr(colon + 1);
+    }
+    const std::u16string& Uri(const std::string& prefix) const {
+        static const std::u16string kNone;
+        static const std::u16string kXml = u"http://www.w3.org/XML/1998/namespace";
+        if (prefix == "xml") return kXml;
+        for (auto it = scope_.rbegin(); it != scope_.rend(); ++it) {
+            if (it->prefix == prefix) return it->uri;
+        }
+        return kNone;
+    }
+
+    void Element(const CMlXMLElement& element, const CMlXsltResultHandler::Attributes& around) {
+        CMlXsltResultHandler::Attributes attributes = element.GetAttributeList();
+        for (const auto& declared : around) {
+            const bool own = std::any_of(attributes.begin(), attributes.end(),
+                                         [&](const auto& attribute) { return attribute.first == declared.first; });
+            if (!own) attributes.push_back(declared);
+        }
+        const std::size_t mark = scope_.size();
+        for (const auto& [name, value] : attributes) {
+            if (IsDeclaration(name)) scope_.push_back({name.size() == 5 ? std::string() : name.substr(6), Wide(value)});
+        }
+        static const std::u16string kDeclarations = u"http://www.w3.org/2000/xmlns/";
+        static const std::u16string kNoNamespace;
+        xalanc::AttributesImpl list;
+        for (const auto& [name, value] : attributes) {
+            const bool declaration = IsDeclaration(name);
+            const std::string prefix = PrefixOf(name);
+            const std::u16string& uri = declaration ? kDeclarations : prefix.empty() ? kNoNamespace : Uri(prefix);
+            const std::u16string local = Wide(declaration && name.size() == 5 ? name : LocalOf(name));
+            list.addAttribute(uri.c_str(), local.c_str(), Wide(name).c_str(), u"CDATA", Wide(value).c_str());
+        }
+        const std::string name = element.GetNodeName();
+        const std::u16string& uri = Uri(PrefixOf(name));
+        const std::u16string local = Wide(LocalOf(name));
+        const std::u16string qualified = Wide(name);
+        handler_.startElement(uri.c_str(), local.c_str(), qualified.c_str(), list);
+        for (CMlXMLNode child = element.GetFirstChild(); !child.IsNull(); child = child.GetNextSibling()) {
+            const int type = child.GetNodeType();
+            if (type == CMlXMLNode::kElement) {
+                Element(CMlXMLElement(child), {});
+            } else if (type == CMlXMLNode::kText || type == CMlXMLNode::kCData) {
+                const std::u16string text = Wide(child.GetNodeValueAsIs());
+                handler_.characters(text.c_str(), static_cast<XMLSize_t>(text.size()));
+            }
+        }
+        handler_.endElement(uri.c_str(), local.c_str(), qualified.c_str());
+        scope_.resize(mark);
+    }
+
+    xercesc::ContentHandler& handler_;
+    std::vector<declaration> scope_;
+};
+
 }  // namespace
 
 // Every DTD or external entity the input names resolves to an empty text: nothing is read from a file or fetched.
@@ -182,6 +288,40 @@ bool CMlXsltTransformer::Transform(const std::string& input, CMlXsltResultHandle
     CMlXsltEvents events(result);
     xalanc::XSLTResultTarget target(events);
     if (impl_->transformer->transform(source, impl_->stylesheet, target) != 0) return false;
+    if (!events.Refused()) return true;
+    impl_->refused = "the result holds half of a surrogate pair, which is no character";
+    return false;
+}
+
+bool CMlXsltTransformer::Transform(const std::string& wrapper, const std::vector<CMlXMLElement>& elements,
+                                   CMlXsltResultHandler& result) {
+    impl_->refused.clear();
+    if (impl_->stylesheet == nullptr) return false;
+    xalanc::XalanTransformer& transformer = *impl_->transformer;
+    xalanc::XalanDocumentBuilder* builder = transformer.createDocumentBuilder();
+    if (builder == nullptr) return false;
+    struct release {
+        xalanc::XalanTransformer& transformer;
+        xalanc::XalanDocumentBuilder* builder;
+        ~release() { transformer.destroyDocumentBuilder(builder); }
+    } released{transformer, builder};
+    try {
+        xercesc::ContentHandler& handler = *builder->getContentHandler();
+        const xmlch_string name(wrapper);
+        const xalanc::AttributesImpl none;
+        handler.startDocument();
+        handler.startElement(u"", name.get(), name.get(), none);
+        CMlTreeSource source(handler);
+        for (const CMlXMLElement& element : elements) source.TopElement(element);
+        handler.endElement(u"", name.get(), name.get());
+        handler.endDocument();
+    } catch (...) {
+        // The engine's own exceptions (out of memory among them) fail the document.
+        return false;
+    }
+    CMlXsltEvents events(result);
+    xalanc::XSLTResultTarget target(events);
+    if (transformer.transform(*builder, impl_->stylesheet, target) != 0) return false;
     if (!events.Refused()) return true;
     impl_->refused = "the result holds half of a surrogate pair, which is no character";
     return false;

@@ -23,6 +23,8 @@ public:
     virtual void ProcessingInstruction(const std::string& target, const std::string& data) = 0;
 };
 
+class CMlXMLElement;
+
 class CMlXsltTransformer {
 public:
     CMlXsltTransformer();
@@ -38,6 +40,11 @@ public:
     // and read again; false when either fails, or when the result holds what no UTF-8 text can (half of a surrogate
     // pair), which the text output refuses too. Whatever was handed over before a failure is to be thrown away.
     bool Transform(const std::string& input, CMlXsltResultHandler& result);
+    // Transforms the document that elements of a light tree make under one element named `wrapper` (what the text
+    // "<wrapper>", each element's GetTreeXML(), "</wrapper>" would be read into), handed to the engine node by node
+    // with their namespaces resolved, with no text written and parsed again; as above otherwise.
+    bool Transform(const std::string& wrapper, const std::vector<CMlXMLElement>& elements,
+                   CMlXsltResultHandler& result);
     // The engine's last error text.
     std::string LastError() const;
 

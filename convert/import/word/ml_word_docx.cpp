@@ -38,6 +38,10 @@ constexpr char kZonesEnd[] = "</zones>";
 // The zone text of one pass of the stylesheet: enough zones that a pass's set-up is paid rarely, few enough that a
 // pass holds little memory and a pass made again zone by zone costs little.
 constexpr std::size_t kZonePassBytes = 64 * 1024;
+// The same for zones given as nodes: Office Math takes about 16 bytes of text a node.
+constexpr std::size_t kZonePassNodes = kZonePassBytes / 16;
+// The lead byte of UTF-8 from U+E000 up: the private use area the stand-ins take, and the letters beyond 16 bits.
+constexpr unsigned char kFirstStandInLead = 0xEE;
 
 std::vector<CMlXMLElement> element_children(const CMlXMLNode& node) {
     std::vector<CMlXMLElement> children;
@@ -217,7 +221,8 @@ namespace {
 
 struct docx_scanner {
     std::vector<docx_object>& objects;
-    int depth = 0;
+    // Whether each zone is written as text (the tree is not kept) or given as its element.
+    bool zone_text = true;
 
     void ReadVmlObject(const CMlXMLElement& object) {
         docx_object record;
@@ -263,7 +268,13 @@ struct docx_scanner {
     void ReadMath(const CMlXMLElement& math) {
         docx_object record;
         record.kind = docx_object::kOfficeMath;
-        if (Depth(math, kMaxZoneDepth) <= kMaxZoneDepth) record.math_xml = math.GetTreeXML();
+        if (Depth(math, kMaxZoneDepth) <= kMaxZoneDepth) {
+            if (zone_text) {
+                record.math_xml = math.GetTreeXML();
+            } else {
+                record.math = math;
+            }
+        }
         objects.push_back(std::move(record));
     }
 
@@ -293,7 +304,19 @@ bool docx_scan_objects(const std::string& document_xml, std::vector<docx_object>
                          std::string("the part ") + kDocumentPart + ": " + word_xml_failure());
         return false;
     }
-    docx_scanner scanner{objects, 0};
+    docx_scanner scanner{objects, true};
+    scanner.Scan(document.GetRootElement());
+    return true;
+}
+
+bool docx_scan_objects(const std::string& document_xml, CMlXMLTree& document, std::vector<docx_object>& objects,
+                       CWordImportStatus* status) {
+    if (!document.CreateByXML(document_xml)) {
+        status->set_code(CWordImportStatus::kXmlParse,
+                         std::string("the part ") + kDocumentPart + ": " + word_xml_failure());
+        return false;
+    }
+    docx_scanner scanner{objects, false};
     scanner.Scan(document.GetRootElement());
     return true;
 }
@@ -330,8 +353,15 @@ bool CWordDocxImporter::Run() {
         status_->set_code(CWordImportStatus::kUnzipFailed, why);
         return false;
     }
+    // The zones go to the stylesheet as nodes of the scanned tree, unless the part holds characters the stylesheet
+    // cannot take as they stand (letters beyond 16 bits), which the text form's stand-ins carry.
+    const bool zones_as_nodes = std::none_of(text.begin(), text.end(),
+                                             [](char c) { return static_cast<unsigned char>(c) >= kFirstStandInLead; });
+    CMlXMLTree document;
     std::vector<docx_object> objects;
-    if (!docx_scan_objects(text, objects, status_)) return false;
+    if (zones_as_nodes ? !docx_scan_objects(text, document, objects, status_)
+                       : !docx_scan_objects(text, objects, status_))
+        return false;
     text.clear();
     if (!unzip_entry_text(request_.source, kRelationshipsPart, text, kCmlMaxXmlTextBytes, &why)) {
         status_->set_code(CWordImportStatus::kUnzipFailed, why);
@@ -350,13 +380,20 @@ bool CWordDocxImporter::Run() {
         }
     }
     // The Office Math zones are made MathML together, before the objects are taken in their order.
-    std::vector<std::string> zones;
-    for (docx_object& object : objects) {
-        if (object.kind == docx_object::kOfficeMath) zones.push_back(std::move(object.math_xml));
-    }
     std::vector<std::optional<std::string>> zone_mathml;
-    OfficeMathZonesToMathML(zones, zone_mathml);
-    zones.clear();
+    if (zones_as_nodes) {
+        std::vector<CMlXMLElement> zones;
+        for (const docx_object& object : objects) {
+            if (object.kind == docx_object::kOfficeMath) zones.push_back(object.math);
+        }
+        OfficeMathZonesToMathML(zones, zone_mathml);
+    } else {
+        std::vector<std::string> zones;
+        for (docx_object& object : objects) {
+            if (object.kind == docx_object::kOfficeMath) zones.push_back(std::move(object.math_xml));
+        }
+        OfficeMathZonesToMathML(zones, zone_mathml);
+    }
     std::size_t zone = 0;
     for (const docx_object& object : objects) {
         std::string target;
@@ -523,6 +560,63 @@ bool CWordDocxImporter::TransformZones(const std::vector<std::string>& zones, co
     if (!transformer_->Transform(std::string(kXmlDeclaration) + kZonesStart + text + kZonesEnd, context)) return false;
     text.clear();
     if (hidden) context.ChangeText([&](std::string& changed) { wide.Restore(changed); });
+    std::vector<std::string> each;
+    if (!context.FixupEach(each) || each.size() != pass.size()) return false;
+    for (std::size_t k = 0; k < pass.size(); ++k) mathml[pass[k]] = kXmlDeclaration + each[k];
+    return true;
+}
+
+namespace {
+
+std::size_t node_count(const CMlXMLNode& node) {
+    std::size_t count = 1;
+    for (CMlXMLNode child = node.GetFirstChild(); !child.IsNull(); child = child.GetNextSibling())
+        count += node_count(child);
+    return count;
+}
+
+}  // namespace
+
+void CWordDocxImporter::OfficeMathZonesToMathML(const std::vector<CMlXMLElement>& zones,
+                                                std::vector<std::optional<std::string>>& mathml) {
+    mathml.assign(zones.size(), std::nullopt);
+    std::vector<std::size_t> pass;
+    std::size_t nodes = 0;
+    const auto make_pass = [&] {
+        if (!TransformZoneTrees(zones, pass, mathml)) {
+            // Made again as text, which says what failed, zone by zone if need be.
+            std::vector<std::string> texts(zones.size());
+            for (const std::size_t i : pass) texts[i] = zones[i].GetTreeXML();
+            if (!TransformZones(texts, pass, mathml)) {
+                for (const std::size_t i : pass) {
+                    std::string one;
+                    if (OfficeMathToMathML(texts[i], one)) mathml[i] = std::move(one);
+                }
+            }
+        }
+        pass.clear();
+        nodes = 0;
+    };
+    for (std::size_t i = 0; i < zones.size(); ++i) {
+        // A zone left out (nested too deeply) has no MathML.
+        if (zones[i].IsNull()) continue;
+        pass.push_back(i);
+        nodes += node_count(zones[i]);
+        if (nodes >= kZonePassNodes) make_pass();
+    }
+    if (!pass.empty()) make_pass();
+}
+
+bool CWordDocxImporter::TransformZoneTrees(const std::vector<CMlXMLElement>& zones,
+                                           const std::vector<std::size_t>& pass,
+                                           std::vector<std::optional<std::string>>& mathml) {
+    if (!CompileStylesheet()) return false;
+    std::vector<CMlXMLElement> elements;
+    elements.reserve(pass.size());
+    for (const std::size_t i : pass) elements.push_back(zones[i]);
+    CWordImportStatus unreported;
+    mathml_fixup_context context(&unreported, request_.target_platform);
+    if (!transformer_->Transform("zones", elements, context)) return false;
     std::vector<std::string> each;
     if (!context.FixupEach(each) || each.size() != pass.size()) return false;
     for (std::size_t k = 0; k < pass.size(); ++k) mathml[pass[k]] = kXmlDeclaration + each[k];

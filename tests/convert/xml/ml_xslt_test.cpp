@@ -1,8 +1,11 @@
 #include "convert/xml/ml_xslt.h"
 
+#include "convert/xml/ml_xml.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -77,6 +80,44 @@ TEST(XsltTransformer, HalfASurrogatePairFailsTheResultEitherWay) {
     recorded_result next;
     ASSERT_TRUE(transformer.Transform("<in>ab</in>", next)) << transformer.LastError();
     EXPECT_EQ(next.text, "<mi xmlns=[http://www.w3.org/1998/Math/MathML]>\ntext[a]\n</>\n");
+}
+
+// Elements of a light tree handed to the engine as nodes make the document their text makes: the same names,
+// namespaces (declared around them, on them, by default), attributes and text, under the element named for them.
+TEST(XsltTransformer, ElementsOfATreeMakeTheDocumentTheirTextMakes) {
+    CMlXsltTransformer transformer;
+    ASSERT_TRUE(transformer.Compile(
+        "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+        "<xsl:template match=\"*\"><e n=\"{name()}\" u=\"{namespace-uri()}\" l=\"{local-name()}\">"
+        "<xsl:for-each select=\"@*\"><a n=\"{name()}\" u=\"{namespace-uri()}\" v=\"{.}\"/></xsl:for-each>"
+        "<xsl:apply-templates/></e></xsl:template>"
+        "<xsl:template match=\"text()\"><t><xsl:value-of select=\".\"/></t></xsl:template>"
+        "</xsl:stylesheet>"));
+    CMlXMLTree tree;
+    ASSERT_TRUE(tree.CreateByXML(
+        "<w:document xmlns:w=\"urn:w\" xmlns:m=\"urn:m\"><w:body><m:z a=\"1\" m:b=\"2\" xml:lang=\"en\"><m:y>t&amp;x "
+        "\xCE\xB1</m:y><![CDATA[c<]]><q xmlns=\"urn:q\"><r m:c=\"3\"/></q><w:s xmlns:w=\"urn:v\"/></m:z>"
+        "<m:z>2</m:z></w:body></w:document>"));
+    std::vector<CMlXMLElement> zones;
+    std::string text = "<zones>";
+    const CMlXMLNode body = tree.GetRootElement().GetFirstChild();
+    for (CMlXMLNode zone = body.GetFirstChild(); !zone.IsNull(); zone = zone.GetNextSibling()) {
+        zones.emplace_back(zone);
+        text += zones.back().GetTreeXML();
+    }
+    text += "</zones>";
+    ASSERT_EQ(zones.size(), 2u);
+    recorded_result from_text;
+    ASSERT_TRUE(transformer.Transform(text, from_text)) << transformer.LastError();
+    recorded_result from_nodes;
+    ASSERT_TRUE(transformer.Transform("zones", zones, from_nodes)) << transformer.LastError();
+    EXPECT_EQ(from_nodes.text, from_text.text);
+    for (const char* expected :
+         {"<e n=[m:z] u=[urn:m] l=[z]>", "<a n=[m:b] u=[urn:m] v=[2]>",
+          "<a n=[xml:lang] u=[http://www.w3.org/XML/1998/namespace] v=[en]>", "text[t&x \xCE\xB1]", "text[c<]",
+          "<e n=[q] u=[urn:q] l=[q]>", "<e n=[r] u=[urn:q] l=[r]>", "<a n=[m:c] u=[urn:m] v=[3]>",
+          "<e n=[w:s] u=[urn:v] l=[s]>", "text[2]"})
+        EXPECT_NE(from_nodes.text.find(expected), std::string::npos) << expected << "\n" << from_nodes.text;
 }
 
 }  // namespace
