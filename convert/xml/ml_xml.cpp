@@ -772,6 +772,16 @@ std::string CMlXMLNode::GetNodeValue() const { return xml_narrow_string(Value())
 
 std::string CMlXMLNode::GetNodeValueAsIs() const { return cml_xml_to_utf8(Value()); }
 
+std::u16string_view CMlXMLNode::GetNodeNameChars() const {
+    const XMLCh* name = tree_ ? tree_->Text(tree_->nodes_[index_].name) : node_ ? node_->getNodeName() : nullptr;
+    return name ? std::u16string_view(name) : std::u16string_view(u"", 0);
+}
+
+std::u16string_view CMlXMLNode::GetNodeValueChars() const {
+    const XMLCh* value = Value();
+    return value ? std::u16string_view(value) : std::u16string_view(u"", 0);
+}
+
 bool CMlXMLNode::HasNonAsciiValue() const {
     for (const XMLCh* value = Value(); value && *value; ++value) {
         if (*value > kLastAscii) return true;
@@ -933,6 +943,23 @@ std::vector<std::pair<std::string, std::string>> CMlXMLElement::GetAttributeList
         list.emplace_back(cml_xml_to_utf8(attribute->getNodeName()), cml_xml_to_utf8(attribute->getNodeValue()));
     }
     return list;
+}
+
+std::size_t CMlXMLElement::GetAttributeCount() const {
+    if (tree_) return tree_->nodes_[index_].attribute_count;
+    const DOMElement* element = AsElement(node_);
+    const DOMNamedNodeMap* attributes = element ? element->getAttributes() : nullptr;
+    return attributes ? attributes->getLength() : 0;
+}
+
+std::u16string_view CMlXMLElement::GetAttributeNameChars(std::size_t i) const {
+    if (tree_) return tree_->Text(tree_->attributes_[tree_->nodes_[index_].first_attribute + i].name);
+    return AsElement(node_)->getAttributes()->item(i)->getNodeName();
+}
+
+std::u16string_view CMlXMLElement::GetAttributeValueChars(std::size_t i) const {
+    if (tree_) return tree_->Text(tree_->attributes_[tree_->nodes_[index_].first_attribute + i].value);
+    return AsElement(node_)->getAttributes()->item(i)->getNodeValue();
 }
 
 unsigned int CMlXMLElement::GetAttributeChar(const std::string& name) const {

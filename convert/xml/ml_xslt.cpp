@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -142,55 +144,57 @@ public:
     // An element that stands alone: the declarations in force around it are made its own.
     void TopElement(const CMlXMLElement& element) {
         scope_.clear();
-        CMlXsltResultHandler::Attributes around;
+        std::vector<std::pair<std::u16string_view, std::u16string_view>> around;
         for (CMlXMLNode at = element.GetParentNode(); !at.IsNull(); at = at.GetParentNode()) {
             if (at.GetNodeType() != CMlXMLNode::kElement) continue;
-            for (auto& attribute : CMlXMLElement(at).GetAttributeList()) {
-                if (!IsDeclaration(attribute.first)) continue;
-                const bool known = std::any_of(around.begin(), around.end(),
-                                               [&](const auto& kept) { return kept.first == attribute.first; });
-                if (!known) around.push_back(std::move(attribute));
+            const CMlXMLElement ancestor(at);
+            for (std::size_t i = 0; i < ancestor.GetAttributeCount(); ++i) {
+                const std::u16string_view name = ancestor.GetAttributeNameChars(i);
+                if (!IsDeclaration(name)) continue;
+                const bool known =
+                    std::any_of(around.begin(), around.end(), [&](const auto& kept) { return kept.first == name; });
+                if (!known) around.emplace_back(name, ancestor.GetAttributeValueChars(i));
             }
         }
         Element(element, around);
     }
 
 private:
+    using view = std::u16string_view;
     struct declaration {
-        std::string prefix;
-        std::u16string uri;
+        view prefix;
+        view uri;
     };
 
-    // Names and values are ASCII but for a few: those are widened a byte at a time.
-    static std::u16string Wide(const std::string& text) {
-        if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7F; }))
-            return xmlch_string(text).get();
-        return std::u16string(text.begin(), text.end());
+    static bool IsDeclaration(view name) {
+        return name.substr(0, 5) == u"xmlns" && (name.size() == 5 || name[5] == u':');
     }
-
-    static bool IsDeclaration(const std::string& name) {
-        return name.compare(0, 5, "xmlns") == 0 && (name.size() == 5 || name[5] == ':');
+    static view PrefixOf(view name) {
+        const std::size_t colon = name.find(u':');
+        return colon == view::npos ? view() : name.substr(0, colon);
     }
-    static std::string PrefixOf(const std::string& name) {
-        const std::size_t colon = name.find(':');
-        return colon == std::string::npos ? std::string() : name.substr(0, colon);
+    static view LocalOf(view name) {
+        const std::size_t colon = name.find(u':');
+        return colon == view::npos ? name : name.substr(colon + 1);
     }
-    static std::string LocalOf(const std::string& name) {
-        const std::size_t colon = name.find(':');
-        return colon == std::string::npos ? name : name.substr(colon + 1);
-    }
-    const std::u16string& Uri(const std::string& prefix) const {
-        static const std::u16string kNone;
-        static const std::u16string kXml = u"http://www.w3.org/XML/1998/namespace";
-        if (prefix == "xml") return kXml;
+    view Uri(view prefix) const {
+        if (prefix == u"xml") return u"http://www.w3.org/XML/1998/namespace";
         for (auto it = scope_.rbegin(); it != scope_.rend(); ++it) {
             if (it->prefix == prefix) return it->uri;
         }
-        return kNone;
+        return {};
     }
 
-    void Element(const CMlXMLElement& element, const CMlXsltResultHandler::Attributes& around) {
-        CMlXsltResultHandler::Attributes attributes = element.GetAttributeList();
+    // The engine takes its names and values NUL-terminated.
+    static const XMLCh* Terminated(view text, std::u16string& room) {
+        room.assign(text.begin(), text.end());
+        return room.c_str();
+    }
+
+    void Element(const CMlXMLElement& element, const std::vector<std::pair<view, view>>& around) {
+        std::vector<std::pair<view, view>> attributes;
+        for (std::size_t i = 0; i < element.GetAttributeCount(); ++i)
+            attributes.emplace_back(element.GetAttributeNameChars(i), element.GetAttributeValueChars(i));
         for (const auto& declared : around) {
             const bool own = std::any_of(attributes.begin(), attributes.end(),
                                          [&](const auto& attribute) { return attribute.first == declared.first; });
@@ -198,33 +202,37 @@ private:
         }
         const std::size_t mark = scope_.size();
         for (const auto& [name, value] : attributes) {
-            if (IsDeclaration(name)) scope_.push_back({name.size() == 5 ? std::string() : name.substr(6), Wide(value)});
+            if (IsDeclaration(name)) scope_.push_back({name.size() == 5 ? view() : name.substr(6), value});
         }
-        static const std::u16string kDeclarations = u"http://www.w3.org/2000/xmlns/";
-        static const std::u16string kNoNamespace;
         xalanc::AttributesImpl list;
+        std::u16string uri;
+        std::u16string local;
         for (const auto& [name, value] : attributes) {
             const bool declaration = IsDeclaration(name);
-            const std::string prefix = PrefixOf(name);
-            const std::u16string& uri = declaration ? kDeclarations : prefix.empty() ? kNoNamespace : Uri(prefix);
-            const std::u16string local = Wide(declaration && name.size() == 5 ? name : LocalOf(name));
-            list.addAttribute(uri.c_str(), local.c_str(), Wide(name).c_str(), u"CDATA", Wide(value).c_str());
+            const view prefix = PrefixOf(name);
+            const view space = declaration      ? view(u"http://www.w3.org/2000/xmlns/")
+                               : prefix.empty() ? view()
+                                                : Uri(prefix);
+            Terminated(space, uri);
+            Terminated(declaration && name.size() == 5 ? name : LocalOf(name), local);
+            list.addAttribute(uri.c_str(), local.c_str(), name.data(), u"CDATA", value.data());
         }
-        const std::string name = element.GetNodeName();
-        const std::u16string& uri = Uri(PrefixOf(name));
-        const std::u16string local = Wide(LocalOf(name));
-        const std::u16string qualified = Wide(name);
-        handler_.startElement(uri.c_str(), local.c_str(), qualified.c_str(), list);
+        const view name = element.GetNodeNameChars();
+        std::u16string element_uri;
+        std::u16string element_local;
+        Terminated(Uri(PrefixOf(name)), element_uri);
+        Terminated(LocalOf(name), element_local);
+        handler_.startElement(element_uri.c_str(), element_local.c_str(), name.data(), list);
         for (CMlXMLNode child = element.GetFirstChild(); !child.IsNull(); child = child.GetNextSibling()) {
             const int type = child.GetNodeType();
             if (type == CMlXMLNode::kElement) {
                 Element(CMlXMLElement(child), {});
             } else if (type == CMlXMLNode::kText || type == CMlXMLNode::kCData) {
-                const std::u16string text = Wide(child.GetNodeValueAsIs());
-                handler_.characters(text.c_str(), static_cast<XMLSize_t>(text.size()));
+                const view text = child.GetNodeValueChars();
+                handler_.characters(text.data(), static_cast<XMLSize_t>(text.size()));
             }
         }
-        handler_.endElement(uri.c_str(), local.c_str(), qualified.c_str());
+        handler_.endElement(element_uri.c_str(), element_local.c_str(), name.data());
         scope_.resize(mark);
     }
 

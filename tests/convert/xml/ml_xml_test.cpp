@@ -783,6 +783,25 @@ TEST_F(XmlTest, AttributesAndValuesAreListedAsTheyStand) {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(listed, sorted);
     EXPECT_EQ(dom.GetRootElement().GetFirstChild().GetNodeValueAsIs(), "\xE2\x81\xA2x");
+    // The same as the library holds them, one at a time.
+    const CMlXMLElement tree_root = tree.GetRootElement();
+    ASSERT_EQ(tree_root.GetAttributeCount(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(cml_xml_to_utf8(std::u16string(tree_root.GetAttributeNameChars(i)).c_str()), expected[i].first);
+        EXPECT_EQ(cml_xml_to_utf8(std::u16string(tree_root.GetAttributeValueChars(i)).c_str()), expected[i].second);
+    }
+    EXPECT_EQ(tree_root.GetNodeNameChars(), u"m:a");
+    EXPECT_EQ(tree_root.GetFirstChild().GetNodeValueChars(), u"\u2062x");
+    EXPECT_EQ(tree_root.GetNodeValueChars(), u"");
+    const CMlXMLElement dom_root = dom.GetRootElement();
+    ASSERT_EQ(dom_root.GetAttributeCount(), expected.size());
+    std::vector<std::pair<std::string, std::string>> held;
+    for (std::size_t i = 0; i < dom_root.GetAttributeCount(); ++i)
+        held.emplace_back(cml_xml_to_utf8(std::u16string(dom_root.GetAttributeNameChars(i)).c_str()),
+                          cml_xml_to_utf8(std::u16string(dom_root.GetAttributeValueChars(i)).c_str()));
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, sorted);
+    EXPECT_EQ(dom_root.GetNodeNameChars(), u"m:a");
 }
 
 }  // namespace
