@@ -48,8 +48,12 @@ bool write_equations(const std::string& out, const std::vector<std::string>& tex
     const bool through =
         out != "-" && ::stat(out.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
     if (output_is_stdout(out) || through) {
-        // One write of all of it, so that a failure leaves nothing half written behind.
+        // One write of all of it, so that a failure leaves nothing half written behind; made in one piece of the
+        // right size, since a thousand equations are megabytes that growing by doubling would copy again and again.
+        std::size_t size = 0;
+        for (const std::string& text : texts) size += text.size();
         std::string all;
+        all.reserve(size);
         for (const std::string& text : texts) all += text;
         return write_output(out, all);
     }

@@ -770,6 +770,18 @@ const XMLCh* CMlXMLNode::Value() const {
 
 std::string CMlXMLNode::GetNodeValue() const { return xml_narrow_string(Value()).str(); }
 
+std::string CMlXMLNode::GetNodeValueAsIs() const { return cml_xml_to_utf8(Value()); }
+
+std::u16string_view CMlXMLNode::GetNodeNameChars() const {
+    const XMLCh* name = tree_ ? tree_->Text(tree_->nodes_[index_].name) : node_ ? node_->getNodeName() : nullptr;
+    return name ? std::u16string_view(name) : std::u16string_view(u"", 0);
+}
+
+std::u16string_view CMlXMLNode::GetNodeValueChars() const {
+    const XMLCh* value = Value();
+    return value ? std::u16string_view(value) : std::u16string_view(u"", 0);
+}
+
 bool CMlXMLNode::HasNonAsciiValue() const {
     for (const XMLCh* value = Value(); value && *value; ++value) {
         if (*value > kLastAscii) return true;
@@ -912,6 +924,43 @@ bool CMlXMLElement::HasAttributes() const {
 bool CMlXMLElement::HasAttribute(const std::string& name) const { return AttributeValue(name) != nullptr; }
 
 std::string CMlXMLElement::GetAttribute(const std::string& name) const { return cml_xml_to_utf8(AttributeValue(name)); }
+
+std::vector<std::pair<std::string, std::string>> CMlXMLElement::GetAttributeList() const {
+    std::vector<std::pair<std::string, std::string>> list;
+    if (tree_) {
+        const CMlXMLTree::Node& node = tree_->nodes_[index_];
+        for (std::uint32_t i = 0; i < node.attribute_count; ++i) {
+            const CMlXMLTree::Attribute& attribute = tree_->attributes_[node.first_attribute + i];
+            list.emplace_back(cml_xml_to_utf8(tree_->Text(attribute.name)),
+                              cml_xml_to_utf8(tree_->Text(attribute.value)));
+        }
+        return list;
+    }
+    const DOMElement* element = AsElement(node_);
+    const DOMNamedNodeMap* attributes = element ? element->getAttributes() : nullptr;
+    for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i) {
+        const DOMNode* attribute = attributes->item(i);
+        list.emplace_back(cml_xml_to_utf8(attribute->getNodeName()), cml_xml_to_utf8(attribute->getNodeValue()));
+    }
+    return list;
+}
+
+std::size_t CMlXMLElement::GetAttributeCount() const {
+    if (tree_) return tree_->nodes_[index_].attribute_count;
+    const DOMElement* element = AsElement(node_);
+    const DOMNamedNodeMap* attributes = element ? element->getAttributes() : nullptr;
+    return attributes ? attributes->getLength() : 0;
+}
+
+std::u16string_view CMlXMLElement::GetAttributeNameChars(std::size_t i) const {
+    if (tree_) return tree_->Text(tree_->attributes_[tree_->nodes_[index_].first_attribute + i].name);
+    return AsElement(node_)->getAttributes()->item(i)->getNodeName();
+}
+
+std::u16string_view CMlXMLElement::GetAttributeValueChars(std::size_t i) const {
+    if (tree_) return tree_->Text(tree_->attributes_[tree_->nodes_[index_].first_attribute + i].value);
+    return AsElement(node_)->getAttributes()->item(i)->getNodeValue();
+}
 
 unsigned int CMlXMLElement::GetAttributeChar(const std::string& name) const {
     const XMLCh* value = AttributeValue(name);

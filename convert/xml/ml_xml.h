@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -101,6 +103,12 @@ public:
     // The name without the installed read-name prefix (CMlXMLNamePrefixScope) when it starts with it.
     std::string GetNodeName() const;
     std::string GetNodeValue() const;
+    // The value as it stands, a leading INVISIBLE TIMES too.
+    std::string GetNodeValueAsIs() const;
+    // The name and the value as the library holds them (a value that starts with INVISIBLE TIMES too), for a caller
+    // that hands them on to the library: empty when the node has none. Valid while the node lives.
+    std::u16string_view GetNodeNameChars() const;
+    std::u16string_view GetNodeValueChars() const;
     bool HasNonAsciiValue() const;
     // Walks the value one character at a time from position (16-bit units), skipping characters up to 32.
     // Returns true at the end of the value (outputs unchanged). Otherwise gives the character's code (a
@@ -140,6 +148,13 @@ public:
     bool HasAttributes() const;
     bool HasAttribute(const std::string& name) const;
     std::string GetAttribute(const std::string& name) const;
+    // Every attribute as (name, value), in the order the element holds them, namespace declarations among them.
+    std::vector<std::pair<std::string, std::string>> GetAttributeList() const;
+    // The same one at a time, as the library holds them, for a caller that hands them on to the library; each view
+    // ends where a NUL follows it. Valid while the element lives.
+    std::size_t GetAttributeCount() const;
+    std::u16string_view GetAttributeNameChars(std::size_t i) const;
+    std::u16string_view GetAttributeValueChars(std::size_t i) const;
     // The first 16-bit character of the value, 0 when the attribute is absent or empty.
     unsigned int GetAttributeChar(const std::string& name) const;
     // An element of a CMlXMLTree written as XML text that stands alone: its markup and text (comments and

@@ -38,11 +38,13 @@
     </xsl:choose>
   </xsl:template>
 
-  <xsl:template match="m:oMath">
+  <xsl:template match="m:oMath" priority="1">
     <mrow><xsl:apply-templates select="*"/></mrow>
   </xsl:template>
 
-  <!-- Property elements carry no content; stray text outside runs is not part of the formula. -->
+  <!-- Property elements carry no content; stray text outside runs is not part of the formula. The structures' own
+       templates below are given a priority above this pattern's: no structure's name ends in "Pr", and so a
+       structure is matched by its name without this pattern being tried on it first. -->
   <xsl:template match="*[substring(local-name(), string-length(local-name()) - 1) = 'Pr']"/>
   <xsl:template match="text()"/>
   <!-- Anything else (a Word run, a bookmark) is looked through. -->
@@ -63,14 +65,16 @@
 
   <!-- Runs -->
 
-  <xsl:template match="m:r">
+  <xsl:template match="m:r" priority="1">
     <xsl:variable name="text">
-      <xsl:for-each select=".//m:t | .//w:t"><xsl:value-of select="."/></xsl:for-each>
+      <xsl:for-each select=".//*[self::m:t or self::w:t]"><xsl:value-of select="."/></xsl:for-each>
     </xsl:variable>
     <xsl:variable name="style" select="m:rPr/m:sty/@m:val"/>
     <xsl:variable name="script" select="m:rPr/m:scr/@m:val"/>
     <xsl:variable name="variant">
       <xsl:choose>
+        <!-- Most runs have no properties: none of the looks below is asked one by one. -->
+        <xsl:when test="not(m:rPr)"/>
         <xsl:when test="$script = 'double-struck'">double-struck</xsl:when>
         <xsl:when test="$script = 'fraktur' and ($style = 'b' or $style = 'bi')">bold-fraktur</xsl:when>
         <xsl:when test="$script = 'fraktur'">fraktur</xsl:when>
@@ -95,7 +99,7 @@
         <mtext><xsl:value-of select="$text"/></mtext>
       </xsl:when>
       <!-- An upright word, or any word of a function's name (sin, lim), stays one identifier. -->
-      <xsl:when test="($style = 'p' or ancestor::m:fName) and string-length($text) &gt; 1 and translate($text, 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ', '') = ''">
+      <xsl:when test="string-length($text) &gt; 1 and ($style = 'p' or ancestor::m:fName) and translate($text, 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ', '') = ''">
         <mi><xsl:value-of select="$text"/></mi>
       </xsl:when>
       <xsl:otherwise>
@@ -114,7 +118,7 @@
     <xsl:if test="string-length($text) &gt; 0">
       <xsl:variable name="c" select="substring($text, 1, 1)"/>
       <xsl:choose>
-        <xsl:when test="$c = ' ' or $c = '&#x9;' or $c = '&#xA;' or $c = '&#xA0;'">
+        <xsl:when test="contains(' &#x9;&#xA;&#xA0;', $c)">
           <xsl:call-template name="split">
             <xsl:with-param name="text" select="substring($text, 2)"/>
             <xsl:with-param name="variant" select="$variant"/>
@@ -132,7 +136,8 @@
             <xsl:when test="contains($operators, $c)">
               <mo><xsl:value-of select="$c"/></mo>
             </xsl:when>
-            <xsl:when test="$variant != '' and not($variant = 'normal' and contains($operators, $c))">
+            <!-- Not an operator (the test before): a letter in the run's look, if it has one. -->
+            <xsl:when test="$variant != ''">
               <mi mathvariant="{$variant}"><xsl:value-of select="$c"/></mi>
             </xsl:when>
             <xsl:otherwise>
@@ -173,7 +178,7 @@
 
   <!-- Fractions -->
 
-  <xsl:template match="m:f">
+  <xsl:template match="m:f" priority="1">
     <xsl:variable name="type" select="m:fPr/m:type/@m:val"/>
     <xsl:choose>
       <xsl:when test="$type = 'lin'">
@@ -196,21 +201,21 @@
 
   <!-- Scripts -->
 
-  <xsl:template match="m:sSup">
+  <xsl:template match="m:sSup" priority="1">
     <msup>
       <xsl:call-template name="argument"><xsl:with-param name="node" select="m:e"/></xsl:call-template>
       <xsl:call-template name="argument"><xsl:with-param name="node" select="m:sup"/></xsl:call-template>
     </msup>
   </xsl:template>
 
-  <xsl:template match="m:sSub">
+  <xsl:template match="m:sSub" priority="1">
     <msub>
       <xsl:call-template name="argument"><xsl:with-param name="node" select="m:e"/></xsl:call-template>
       <xsl:call-template name="argument"><xsl:with-param name="node" select="m:sub"/></xsl:call-template>
     </msub>
   </xsl:template>
 
-  <xsl:template match="m:sSubSup">
+  <xsl:template match="m:sSubSup" priority="1">
     <msubsup>
       <xsl:call-template name="argument"><xsl:with-param name="node" select="m:e"/></xsl:call-template>
       <xsl:call-template name="argument"><xsl:with-param name="node" select="m:sub"/></xsl:call-template>
@@ -218,7 +223,7 @@
     </msubsup>
   </xsl:template>
 
-  <xsl:template match="m:sPre">
+  <xsl:template match="m:sPre" priority="1">
     <mmultiscripts>
       <xsl:call-template name="argument"><xsl:with-param name="node" select="m:e"/></xsl:call-template>
       <mprescripts/>
@@ -229,7 +234,7 @@
 
   <!-- Radicals: without a degree (or with it hidden) a square root. -->
 
-  <xsl:template match="m:rad">
+  <xsl:template match="m:rad" priority="1">
     <xsl:variable name="hidden">
       <xsl:call-template name="on"><xsl:with-param name="flag" select="m:radPr/m:degHide"/></xsl:call-template>
     </xsl:variable>
@@ -251,7 +256,7 @@
   <!-- Delimiters: the opening and closing characters default to parentheses, an empty one means none; the
        arguments stand apart by the separator (a bar unless given). -->
 
-  <xsl:template match="m:d">
+  <xsl:template match="m:d" priority="1">
     <xsl:variable name="open">
       <xsl:choose>
         <xsl:when test="m:dPr/m:begChr"><xsl:value-of select="m:dPr/m:begChr/@m:val"/></xsl:when>
@@ -282,7 +287,7 @@
 
   <!-- Large operators: the sign with its limits below and above (or as scripts), then what it applies to. -->
 
-  <xsl:template match="m:nary">
+  <xsl:template match="m:nary" priority="1">
     <xsl:variable name="sign">
       <xsl:choose>
         <xsl:when test="m:naryPr/m:chr and m:naryPr/m:chr/@m:val != ''"><xsl:value-of select="m:naryPr/m:chr/@m:val"/></xsl:when>
@@ -332,7 +337,7 @@
 
   <!-- Functions: the name, the invisible function application, the argument. -->
 
-  <xsl:template match="m:func">
+  <xsl:template match="m:func" priority="1">
     <mrow>
       <xsl:call-template name="argument"><xsl:with-param name="node" select="m:fName"/></xsl:call-template>
       <mo>&#x2061;</mo>
@@ -340,14 +345,14 @@
     </mrow>
   </xsl:template>
 
-  <xsl:template match="m:limLow">
+  <xsl:template match="m:limLow" priority="1">
     <munder>
       <xsl:call-template name="argument"><xsl:with-param name="node" select="m:e"/></xsl:call-template>
       <xsl:call-template name="argument"><xsl:with-param name="node" select="m:lim"/></xsl:call-template>
     </munder>
   </xsl:template>
 
-  <xsl:template match="m:limUpp">
+  <xsl:template match="m:limUpp" priority="1">
     <mover>
       <xsl:call-template name="argument"><xsl:with-param name="node" select="m:e"/></xsl:call-template>
       <xsl:call-template name="argument"><xsl:with-param name="node" select="m:lim"/></xsl:call-template>
@@ -356,7 +361,7 @@
 
   <!-- Accents, bars and group characters -->
 
-  <xsl:template match="m:acc">
+  <xsl:template match="m:acc" priority="1">
     <xsl:variable name="given">
       <xsl:choose>
         <xsl:when test="m:accPr/m:chr"><xsl:value-of select="m:accPr/m:chr/@m:val"/></xsl:when>
@@ -369,7 +374,7 @@
     </mover>
   </xsl:template>
 
-  <xsl:template match="m:bar">
+  <xsl:template match="m:bar" priority="1">
     <xsl:choose>
       <xsl:when test="m:barPr/m:pos/@m:val = 'top'">
         <mover>
@@ -386,7 +391,7 @@
     </xsl:choose>
   </xsl:template>
 
-  <xsl:template match="m:groupChr">
+  <xsl:template match="m:groupChr" priority="1">
     <xsl:variable name="sign">
       <xsl:choose>
         <xsl:when test="m:groupChrPr/m:chr"><xsl:value-of select="m:groupChrPr/m:chr/@m:val"/></xsl:when>
@@ -411,17 +416,17 @@
 
   <!-- Boxes -->
 
-  <xsl:template match="m:box">
+  <xsl:template match="m:box" priority="1">
     <xsl:call-template name="argument"><xsl:with-param name="node" select="m:e"/></xsl:call-template>
   </xsl:template>
 
-  <xsl:template match="m:borderBox">
+  <xsl:template match="m:borderBox" priority="1">
     <menclose notation="box">
       <xsl:call-template name="argument"><xsl:with-param name="node" select="m:e"/></xsl:call-template>
     </menclose>
   </xsl:template>
 
-  <xsl:template match="m:phant">
+  <xsl:template match="m:phant" priority="1">
     <mphantom>
       <xsl:call-template name="argument"><xsl:with-param name="node" select="m:e"/></xsl:call-template>
     </mphantom>
@@ -429,7 +434,7 @@
 
   <!-- Matrices and equation arrays -->
 
-  <xsl:template match="m:m">
+  <xsl:template match="m:m" priority="1">
     <mtable>
       <xsl:for-each select="m:mr">
         <mtr>
@@ -441,7 +446,7 @@
     </mtable>
   </xsl:template>
 
-  <xsl:template match="m:eqArr">
+  <xsl:template match="m:eqArr" priority="1">
     <mtable>
       <xsl:for-each select="m:e">
         <mtr>

@@ -3,7 +3,6 @@
 #include "convert/import/word/ml_compound_file.h"
 #include "convert/ml_convert.h"
 #include "convert/readers/mathtype/mtef_import.h"
-#include "convert/tables/ml_form_table.h"
 #include "convert/tree/ml_error.h"
 #include "convert/xml/ml_xslt.h"
 
@@ -39,12 +38,10 @@ constexpr char kZonesEnd[] = "</zones>";
 // The zone text of one pass of the stylesheet: enough zones that a pass's set-up is paid rarely, few enough that a
 // pass holds little memory and a pass made again zone by zone costs little.
 constexpr std::size_t kZonePassBytes = 64 * 1024;
-
-// Names of MathML elements in either form the repairs meet: bare or with the "mml:" prefix.
-bool is_mathml(const std::string& name, const char* local) {
-    return name == local ||
-           (name.size() > 4 && name.compare(0, 4, "mml:") == 0 && name.compare(4, std::string::npos, local) == 0);
-}
+// The same for zones given as nodes: Office Math takes about 16 bytes of text a node.
+constexpr std::size_t kZonePassNodes = kZonePassBytes / 16;
+// The lead byte of UTF-8 from U+E000 up: the private use area the stand-ins take, and the letters beyond 16 bits.
+constexpr unsigned char kFirstStandInLead = 0xEE;
 
 std::vector<CMlXMLElement> element_children(const CMlXMLNode& node) {
     std::vector<CMlXMLElement> children;
@@ -52,48 +49,6 @@ std::vector<CMlXMLElement> element_children(const CMlXMLNode& node) {
         if (child.GetNodeType() == CMlXMLNode::kElement) children.emplace_back(child);
     }
     return children;
-}
-
-std::vector<CMlXMLNode> all_children(const CMlXMLNode& node) {
-    std::vector<CMlXMLNode> children;
-    for (CMlXMLNode child = node.GetFirstChild(); !child.IsNull(); child = child.GetNextSibling())
-        children.push_back(child);
-    return children;
-}
-
-// The text of an element's first child when that child is a text node.
-bool first_text(const CMlXMLNode& element, std::string& text) {
-    const CMlXMLNode first = element.GetFirstChild();
-    if (first.IsNull() || first.GetNodeType() != CMlXMLNode::kText) return false;
-    text = first.GetNodeValue();
-    return true;
-}
-
-bool is_function_name(const std::string& text) {
-    static const char* const kNames[] = {"sin",  "cos",  "tan",  "csc",  "sec", "cot", "sinh", "cosh",
-                                         "tanh", "csch", "sech", "coth", "log", "lim", "max",  "min"};
-    return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* name) { return text == name; });
-}
-
-bool has_function_name(const CMlXMLNode& element) {
-    for (const CMlXMLElement& child : element_children(element)) {
-        std::string text;
-        if (is_mathml(child.GetNodeName(), "mi") && first_text(child, text) && is_function_name(text)) return true;
-        if (has_function_name(child)) return true;
-    }
-    return false;
-}
-
-// The first UTF-8 character of a text and whether it lies above 126.
-unsigned int first_char(const std::string& text, std::size_t& at) {
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
-    if (at >= text.size()) return 0;
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    unsigned int code = extra == 3 ? lead & 0x07u : extra == 2 ? lead & 0x0Fu : extra == 1 ? lead & 0x1Fu : lead;
-    for (int i = 1; i <= extra && at + static_cast<std::size_t>(i) < text.size(); ++i)
-        code = code << 6 | (static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]) & 0x3Fu);
-    return code;
 }
 
 // Xalan's strings are 16-bit units, and the stylesheet cuts a run character by character: a letter beyond 16 bits
@@ -105,6 +60,9 @@ public:
     // Replaces each letter beyond 16 bits of the zone's text by its stand-in. False, with the text unchanged, when
     // the zone holds no such letter, or holds a character of the stand-ins' range itself (it is then read as it is).
     bool Hide(std::string& xml) {
+        // Most documents hold no such letter: a look at the lead bytes spares them the walk character by character.
+        if (std::none_of(xml.begin(), xml.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xF0; }))
+            return false;
         std::string out;
         out.reserve(xml.size());
         for (std::size_t i = 0; i < xml.size();) {
@@ -263,7 +221,8 @@ namespace {
 
 struct docx_scanner {
     std::vector<docx_object>& objects;
-    int depth = 0;
+    // Whether each zone is written as text (the tree is not kept) or given as its element.
+    bool zone_text = true;
 
     void ReadVmlObject(const CMlXMLElement& object) {
         docx_object record;
@@ -309,7 +268,13 @@ struct docx_scanner {
     void ReadMath(const CMlXMLElement& math) {
         docx_object record;
         record.kind = docx_object::kOfficeMath;
-        if (Depth(math, kMaxZoneDepth) <= kMaxZoneDepth) record.math_xml = math.GetTreeXML();
+        if (Depth(math, kMaxZoneDepth) <= kMaxZoneDepth) {
+            if (zone_text) {
+                record.math_xml = math.GetTreeXML();
+            } else {
+                record.math = math;
+            }
+        }
         objects.push_back(std::move(record));
     }
 
@@ -339,182 +304,20 @@ bool docx_scan_objects(const std::string& document_xml, std::vector<docx_object>
                          std::string("the part ") + kDocumentPart + ": " + word_xml_failure());
         return false;
     }
-    docx_scanner scanner{objects, 0};
+    docx_scanner scanner{objects, true};
     scanner.Scan(document.GetRootElement());
     return true;
 }
 
-bool mathml_fixup_context::Parse(const std::string& mathml) {
-    document_ = std::make_unique<CMlXMLDocument>();
-    if (!document_->CreateByXML(mathml)) {
-        status_->set_code(CWordImportStatus::kXmlParse,
-                          "the MathML made of an Office Math zone: " + word_xml_failure());
+bool docx_scan_objects(const std::string& document_xml, CMlXMLTree& document, std::vector<docx_object>& objects,
+                       CWordImportStatus* status) {
+    if (!document.CreateByXML(document_xml)) {
+        status->set_code(CWordImportStatus::kXmlParse,
+                         std::string("the part ") + kDocumentPart + ": " + word_xml_failure());
         return false;
     }
-    root_ = document_->GetRootElement();
-    return !root_.IsNull();
-}
-
-CMlXMLElement mathml_fixup_context::NewRow(const CMlXMLElement& like) {
-    const std::string name = like.GetNodeName();
-    return document_->CreateElement(name.compare(0, 4, "mml:") == 0 ? "mml:mrow" : "mrow");
-}
-
-void mathml_fixup_context::Repair() {
-    FixupRows(root_);
-    FixupSqrt(root_);
-    FixupUnderOver(root_);
-    FixupScripts(root_);
-    FixupIdentifiers(root_);
-}
-
-bool mathml_fixup_context::Fixup(std::string& mathml) {
-    Repair();
-    cml_dom_writer writer;
-    if (!writer.create()) return false;
-    mathml = writer.write_to_string(root_);
-    return !mathml.empty();
-}
-
-// The repairs look at an element's children and below, never at its parents: the element around the math elements
-// is no part of any.
-bool mathml_fixup_context::FixupEach(std::vector<std::string>& each) {
-    Repair();
-    cml_dom_writer writer;
-    if (!writer.create()) return false;
-    for (const CMlXMLElement& math : element_children(root_)) {
-        std::string text = writer.write_to_string(math);
-        if (text.empty()) return false;
-        each.push_back(std::move(text));
-    }
-    return true;
-}
-
-// A function name written with a placeholder row and operator before it ("?" left by a lost argument) loses both.
-bool mathml_fixup_context::FixupRows(CMlXMLElement element) {
-    std::vector<CMlXMLNode> children = all_children(element);
-    for (std::size_t i = children.size(); i-- > 0;) {
-        CMlXMLElement child(children[i]);
-        if (child.GetNodeType() != CMlXMLNode::kElement) continue;
-        const CMlXMLNode next = child.GetNextSibling();
-        std::string text;
-        if (is_mathml(child.GetNodeName(), "mrow") && !next.IsNull() && next.GetNodeType() == CMlXMLNode::kElement &&
-            is_mathml(next.GetNodeName(), "mo") && !next.GetNextSibling().IsNull() && first_text(next, text) &&
-            text == "?" && has_function_name(child)) {
-            if (element.RemoveChild(child)) element.RemoveChild(next);
-            continue;
-        }
-        FixupRows(child);
-    }
-    return true;
-}
-
-bool mathml_fixup_context::FixupSqrt(CMlXMLElement element) {
-    for (const CMlXMLElement& child : element_children(element)) {
-        const std::vector<CMlXMLNode> inner = all_children(child);
-        if (is_mathml(child.GetNodeName(), "msqrt") && element_children(child).size() >= 2) {
-            CMlXMLElement row = NewRow(child);
-            for (const CMlXMLNode& node : inner) {
-                CMlXMLElement(child).RemoveChild(node);
-                row.AppendChild(node);
-            }
-            CMlXMLElement(child).AppendChild(row);
-            continue;
-        }
-        FixupSqrt(child);
-    }
-    return true;
-}
-
-bool mathml_fixup_context::FixupUnderOver(CMlXMLElement element) {
-    for (CMlXMLElement child : element_children(element)) {
-        const std::string name = child.GetNodeName();
-        const std::vector<CMlXMLElement> parts = element_children(child);
-        const bool over = is_mathml(name, "mover");
-        if ((over || is_mathml(name, "munder")) && parts.size() > 2) {
-            std::string text;
-            std::size_t at = 0;
-            bool decoration = false;
-            if (is_mathml(parts.back().GetNodeName(), "mo") && first_text(parts.back(), text) &&
-                std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 126; })) {
-                const unsigned int code = first_char(text, at);
-                const int kind = over ? cml_over_kind_by_char(static_cast<int32_t>(code), column_, 774)
-                                      : cml_under_kind_by_char(static_cast<int32_t>(code), column_, 774);
-                decoration = kind != -1;
-            }
-            CMlXMLElement row = NewRow(child);
-            if (decoration) {
-                for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-                    child.RemoveChild(parts[i]);
-                    row.AppendChild(parts[i]);
-                }
-                child.InsertBefore(row, parts.back());
-            } else {
-                for (std::size_t i = 1; i < parts.size(); ++i) {
-                    child.RemoveChild(parts[i]);
-                    row.AppendChild(parts[i]);
-                }
-                child.AppendChild(row);
-            }
-            continue;
-        }
-        if (is_mathml(name, "munderover") && parts.size() > 3) {
-            CMlXMLElement row = NewRow(child);
-            for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
-                child.RemoveChild(parts[i]);
-                row.AppendChild(parts[i]);
-            }
-            child.InsertBefore(row, parts.back());
-            continue;
-        }
-        FixupUnderOver(child);
-    }
-    return true;
-}
-
-bool mathml_fixup_context::FixupScripts(CMlXMLElement element) {
-    for (CMlXMLElement child : element_children(element)) {
-        const std::string name = child.GetNodeName();
-        const std::vector<CMlXMLElement> parts = element_children(child);
-        if ((is_mathml(name, "msup") || is_mathml(name, "msub")) && parts.size() >= 3) {
-            CMlXMLElement row = NewRow(child);
-            for (std::size_t i = 1; i < parts.size(); ++i) {
-                child.RemoveChild(parts[i]);
-                row.AppendChild(parts[i]);
-            }
-            child.AppendChild(row);
-            continue;
-        }
-        if (is_mathml(name, "msubsup") && parts.size() >= 4) {
-            CMlXMLElement row = NewRow(child);
-            for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
-                child.RemoveChild(parts[i]);
-                row.AppendChild(parts[i]);
-            }
-            child.InsertBefore(row, parts.back());
-            continue;
-        }
-        FixupScripts(child);
-    }
-    return true;
-}
-
-bool mathml_fixup_context::FixupIdentifiers(CMlXMLElement element) {
-    for (CMlXMLElement child : element_children(element)) {
-        if (!is_mathml(child.GetNodeName(), "mi")) {
-            FixupIdentifiers(child);
-            continue;
-        }
-        for (const CMlXMLNode& node : all_children(child)) {
-            if (node.GetNodeType() != CMlXMLNode::kText) continue;
-            const std::string text = node.GetNodeValue();
-            if (text.compare(0, 3, "  &") == 0) {
-                child.RemoveChild(node);
-                child.AppendChild(document_->CreateTextNode(text.substr(3)));
-            }
-            break;
-        }
-    }
+    docx_scanner scanner{objects, false};
+    scanner.Scan(document.GetRootElement());
     return true;
 }
 
@@ -550,8 +353,15 @@ bool CWordDocxImporter::Run() {
         status_->set_code(CWordImportStatus::kUnzipFailed, why);
         return false;
     }
+    // The zones go to the stylesheet as nodes of the scanned tree, unless the part holds characters the stylesheet
+    // cannot take as they stand (letters beyond 16 bits), which the text form's stand-ins carry.
+    const bool zones_as_nodes = std::none_of(text.begin(), text.end(),
+                                             [](char c) { return static_cast<unsigned char>(c) >= kFirstStandInLead; });
+    CMlXMLTree document;
     std::vector<docx_object> objects;
-    if (!docx_scan_objects(text, objects, status_)) return false;
+    if (zones_as_nodes ? !docx_scan_objects(text, document, objects, status_)
+                       : !docx_scan_objects(text, objects, status_))
+        return false;
     text.clear();
     if (!unzip_entry_text(request_.source, kRelationshipsPart, text, kCmlMaxXmlTextBytes, &why)) {
         status_->set_code(CWordImportStatus::kUnzipFailed, why);
@@ -570,13 +380,20 @@ bool CWordDocxImporter::Run() {
         }
     }
     // The Office Math zones are made MathML together, before the objects are taken in their order.
-    std::vector<std::string> zones;
-    for (docx_object& object : objects) {
-        if (object.kind == docx_object::kOfficeMath) zones.push_back(std::move(object.math_xml));
-    }
     std::vector<std::optional<std::string>> zone_mathml;
-    OfficeMathZonesToMathML(zones, zone_mathml);
-    zones.clear();
+    if (zones_as_nodes) {
+        std::vector<CMlXMLElement> zones;
+        for (const docx_object& object : objects) {
+            if (object.kind == docx_object::kOfficeMath) zones.push_back(object.math);
+        }
+        OfficeMathZonesToMathML(zones, zone_mathml);
+    } else {
+        std::vector<std::string> zones;
+        for (docx_object& object : objects) {
+            if (object.kind == docx_object::kOfficeMath) zones.push_back(std::move(object.math_xml));
+        }
+        OfficeMathZonesToMathML(zones, zone_mathml);
+    }
     std::size_t zone = 0;
     for (const docx_object& object : objects) {
         std::string target;
@@ -691,15 +508,14 @@ bool CWordDocxImporter::CompileStylesheet() {
 
 bool CWordDocxImporter::OfficeMathToMathML(const std::string& math_xml, std::string& mathml) {
     if (math_xml.empty() || !CompileStylesheet()) return false;
-    std::string transformed;
     std::string zone = math_xml;
     wide_letter_stand_ins wide;
     const bool hidden = wide.Hide(zone);
-    const std::string input = std::string(kXmlDeclaration) + kDocumentStart + zone + kDocumentEnd;
-    if (!transformer_->Transform(input, transformed)) return false;
-    if (hidden) wide.Restore(transformed);
     mathml_fixup_context context(status_, request_.target_platform);
-    if (!context.Parse(transformed) || !context.Fixup(mathml)) return false;
+    if (!transformer_->Transform(std::string(kXmlDeclaration) + kDocumentStart + zone + kDocumentEnd, context))
+        return false;
+    if (hidden) context.ChangeText([&](std::string& text) { wide.Restore(text); });
+    if (!context.Fixup(mathml)) return false;
     mathml = std::string(kXmlDeclaration) + mathml;
     return true;
 }
@@ -729,6 +545,7 @@ void CWordDocxImporter::OfficeMathZonesToMathML(const std::vector<std::string>& 
     if (!pass.empty()) make_pass();
 }
 
+// The stylesheet's result goes straight into the repairs' tree, with no text written and parsed again between them.
 bool CWordDocxImporter::TransformZones(const std::vector<std::string>& zones, const std::vector<std::size_t>& pass,
                                        std::vector<std::optional<std::string>>& mathml) {
     if (!CompileStylesheet()) return false;
@@ -737,18 +554,71 @@ bool CWordDocxImporter::TransformZones(const std::vector<std::string>& zones, co
     // One table of stand-ins for the pass: a stand-in is put back wherever it ends, as it is for one zone.
     wide_letter_stand_ins wide;
     const bool hidden = wide.Hide(text);
-    std::string transformed;
-    if (!transformer_->Transform(std::string(kXmlDeclaration) + kZonesStart + text + kZonesEnd, transformed))
-        return false;
-    text.clear();
-    if (hidden) wide.Restore(transformed);
     // A pass that fails is made again zone by zone, which says what failed: nothing is reported from here.
     CWordImportStatus unreported;
     mathml_fixup_context context(&unreported, request_.target_platform);
+    if (!transformer_->Transform(std::string(kXmlDeclaration) + kZonesStart + text + kZonesEnd, context)) return false;
+    text.clear();
+    if (hidden) context.ChangeText([&](std::string& changed) { wide.Restore(changed); });
     std::vector<std::string> each;
-    if (!context.Parse(std::string("<zones>") + transformed + kZonesEnd) || !context.FixupEach(each) ||
-        each.size() != pass.size())
-        return false;
+    if (!context.FixupEach(each) || each.size() != pass.size()) return false;
+    for (std::size_t k = 0; k < pass.size(); ++k) mathml[pass[k]] = kXmlDeclaration + each[k];
+    return true;
+}
+
+namespace {
+
+std::size_t node_count(const CMlXMLNode& node) {
+    std::size_t count = 1;
+    for (CMlXMLNode child = node.GetFirstChild(); !child.IsNull(); child = child.GetNextSibling())
+        count += node_count(child);
+    return count;
+}
+
+}  // namespace
+
+void CWordDocxImporter::OfficeMathZonesToMathML(const std::vector<CMlXMLElement>& zones,
+                                                std::vector<std::optional<std::string>>& mathml) {
+    mathml.assign(zones.size(), std::nullopt);
+    std::vector<std::size_t> pass;
+    std::size_t nodes = 0;
+    const auto make_pass = [&] {
+        if (!TransformZoneTrees(zones, pass, mathml)) {
+            // Made again as text, which says what failed, zone by zone if need be.
+            std::vector<std::string> texts(zones.size());
+            for (const std::size_t i : pass) texts[i] = zones[i].GetTreeXML();
+            if (!TransformZones(texts, pass, mathml)) {
+                for (const std::size_t i : pass) {
+                    std::string one;
+                    if (OfficeMathToMathML(texts[i], one)) mathml[i] = std::move(one);
+                }
+            }
+        }
+        pass.clear();
+        nodes = 0;
+    };
+    for (std::size_t i = 0; i < zones.size(); ++i) {
+        // A zone left out (nested too deeply) has no MathML.
+        if (zones[i].IsNull()) continue;
+        pass.push_back(i);
+        nodes += node_count(zones[i]);
+        if (nodes >= kZonePassNodes) make_pass();
+    }
+    if (!pass.empty()) make_pass();
+}
+
+bool CWordDocxImporter::TransformZoneTrees(const std::vector<CMlXMLElement>& zones,
+                                           const std::vector<std::size_t>& pass,
+                                           std::vector<std::optional<std::string>>& mathml) {
+    if (!CompileStylesheet()) return false;
+    std::vector<CMlXMLElement> elements;
+    elements.reserve(pass.size());
+    for (const std::size_t i : pass) elements.push_back(zones[i]);
+    CWordImportStatus unreported;
+    mathml_fixup_context context(&unreported, request_.target_platform);
+    if (!transformer_->Transform("zones", elements, context)) return false;
+    std::vector<std::string> each;
+    if (!context.FixupEach(each) || each.size() != pass.size()) return false;
     for (std::size_t k = 0; k < pass.size(); ++k) mathml[pass[k]] = kXmlDeclaration + each[k];
     return true;
 }

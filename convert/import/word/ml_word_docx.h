@@ -5,6 +5,7 @@
 #pragma once
 
 #include "convert/import/word/ml_word_import.h"
+#include "convert/import/word/ml_word_mathml.h"
 #include "convert/tree/ml_settings.h"
 #include "convert/xml/ml_xml.h"
 
@@ -25,10 +26,15 @@ struct docx_object {
     std::string ole_rel_id;
     std::string image_rel_id;
     std::string math_xml;
+    // The zone in the tree its scan kept (null when the scan kept none, or the zone is nested too deeply).
+    CMlXMLElement math;
 };
 
 // Finds the objects of a document part in document order; false (code 10 in status) when it is not well-formed.
 bool docx_scan_objects(const std::string& document_xml, std::vector<docx_object>& objects, CWordImportStatus* status);
+// The same scan into a tree the caller keeps: each zone is given as its element there, its text left empty.
+bool docx_scan_objects(const std::string& document_xml, CMlXMLTree& document, std::vector<docx_object>& objects,
+                       CWordImportStatus* status);
 
 // Reads one package entry whole; false when the package cannot be read, the entry is missing, a read fails, the
 // data does not match its checksum, or it holds more than max_bytes once unpacked (whatever size it claims).
@@ -40,33 +46,6 @@ bool unzip_entry_text(const std::string& package, const std::string& entry, std:
                       std::string* why = nullptr);
 // Why the last XML parse failed, with its line and column, as the parser found it.
 std::string word_xml_failure();
-
-// The Office Math zone's MathML repaired for the MathML reader: children of scripts, roots and under/over forms
-// that the stylesheet can leave several are gathered into one row, and a few text forms are cleaned.
-class mathml_fixup_context {
-public:
-    mathml_fixup_context(CWordImportStatus* status, std::uint16_t column) : status_(status), column_(column) {}
-    bool Parse(const std::string& mathml);
-    bool Fixup(std::string& mathml);
-    // The repairs of several zones' MathML parsed as one (their math elements the children of one element): the
-    // text of each math element, in their order.
-    bool FixupEach(std::vector<std::string>& each);
-
-    bool FixupRows(CMlXMLElement element);
-    bool FixupSqrt(CMlXMLElement element);
-    bool FixupUnderOver(CMlXMLElement element);
-    bool FixupScripts(CMlXMLElement element);
-    bool FixupIdentifiers(CMlXMLElement element);
-
-private:
-    CMlXMLElement NewRow(const CMlXMLElement& like);
-    void Repair();
-
-    CWordImportStatus* status_;
-    std::uint16_t column_;
-    std::unique_ptr<CMlXMLDocument> document_;
-    CMlXMLElement root_;
-};
 
 // The text of the program's Office Math stylesheet.
 std::string_view cml_omml_stylesheet();
@@ -85,11 +64,18 @@ public:
     // (a zone the stylesheet refuses) is made again zone by zone, so that one zone never costs the others theirs.
     void OfficeMathZonesToMathML(const std::vector<std::string>& zones,
                                  std::vector<std::optional<std::string>>& mathml);
+    // The same, the zones given as elements of a light tree (a null one has no MathML), which go to the stylesheet
+    // as nodes, not as text. For zones that hold no character from U+E000 up (no letter beyond 16 bits, none of the
+    // private use area): those go through the text form, whose stand-ins carry them.
+    void OfficeMathZonesToMathML(const std::vector<CMlXMLElement>& zones,
+                                 std::vector<std::optional<std::string>>& mathml);
 
 private:
     bool CompileStylesheet();
     bool TransformZones(const std::vector<std::string>& zones, const std::vector<std::size_t>& pass,
                         std::vector<std::optional<std::string>>& mathml);
+    bool TransformZoneTrees(const std::vector<CMlXMLElement>& zones, const std::vector<std::size_t>& pass,
+                            std::vector<std::optional<std::string>>& mathml);
     bool WriteOfficeMath(const std::optional<std::string>& mathml);
     bool FindRelationshipTarget(const std::string& id, std::string& target) const;
     bool ConvertMathType(const std::string& part);

@@ -7,6 +7,7 @@
 #include <xercesc/dom/DOMNode.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -760,6 +761,47 @@ TEST_F(XmlTest, ATreeElementIsWrittenAsTextThatStandsAlone) {
     CMlXMLDocument dom;
     ASSERT_TRUE(dom.CreateByXML("<a><e/></a>"));
     EXPECT_EQ(dom.GetRootElement().GetTreeXML(), "");
+}
+
+// The attributes of an element, from a tree or a DOM, come in the order the element holds them, namespace
+// declarations among them, with their values as they stand; a text's value as it stands keeps an INVISIBLE TIMES
+// that opens it, which GetNodeValue reads as no text.
+TEST_F(XmlTest, AttributesAndValuesAreListedAsTheyStand) {
+    const std::string text = "<m:a xmlns:m=\"urn:m\" z=\"1\" m:b=\"x&quot;&lt;y\" a=\"\">\xE2\x81\xA2x</m:a>";
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"xmlns:m", "urn:m"}, {"z", "1"}, {"m:b", "x\"<y"}, {"a", ""}};
+    CMlXMLTree tree;
+    ASSERT_TRUE(tree.CreateByXML(text));
+    EXPECT_EQ(tree.GetRootElement().GetAttributeList(), expected);
+    EXPECT_EQ(tree.GetRootElement().GetFirstChild().GetNodeValueAsIs(), "\xE2\x81\xA2x");
+    EXPECT_EQ(tree.GetRootElement().GetFirstChild().GetNodeValue(), "");
+    CMlXMLDocument dom;
+    ASSERT_TRUE(dom.CreateByXML(text));
+    std::vector<std::pair<std::string, std::string>> listed = dom.GetRootElement().GetAttributeList();
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::pair<std::string, std::string>> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(listed, sorted);
+    EXPECT_EQ(dom.GetRootElement().GetFirstChild().GetNodeValueAsIs(), "\xE2\x81\xA2x");
+    // The same as the library holds them, one at a time.
+    const CMlXMLElement tree_root = tree.GetRootElement();
+    ASSERT_EQ(tree_root.GetAttributeCount(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(cml_xml_to_utf8(std::u16string(tree_root.GetAttributeNameChars(i)).c_str()), expected[i].first);
+        EXPECT_EQ(cml_xml_to_utf8(std::u16string(tree_root.GetAttributeValueChars(i)).c_str()), expected[i].second);
+    }
+    EXPECT_EQ(tree_root.GetNodeNameChars(), u"m:a");
+    EXPECT_EQ(tree_root.GetFirstChild().GetNodeValueChars(), u"\u2062x");
+    EXPECT_EQ(tree_root.GetNodeValueChars(), u"");
+    const CMlXMLElement dom_root = dom.GetRootElement();
+    ASSERT_EQ(dom_root.GetAttributeCount(), expected.size());
+    std::vector<std::pair<std::string, std::string>> held;
+    for (std::size_t i = 0; i < dom_root.GetAttributeCount(); ++i)
+        held.emplace_back(cml_xml_to_utf8(std::u16string(dom_root.GetAttributeNameChars(i)).c_str()),
+                          cml_xml_to_utf8(std::u16string(dom_root.GetAttributeValueChars(i)).c_str()));
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, sorted);
+    EXPECT_EQ(dom_root.GetNodeNameChars(), u"m:a");
 }
 
 }  // namespace

@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -318,6 +320,19 @@ TEST(WordDocx, TheMathMLRepairsGatherSurplusChildrenIntoRows) {
          "<math><msqrt><mrow><mi>x</mi><mi>y</mi></mrow></msqrt></math>"},
         {"<math><mi>  &amp;a</mi></math>", "<math><mi>a</mi></math>"},
         {"<math><mrow><mi>sin</mi></mrow><mo>?</mo><mi>x</mi></math>", "<math><mi>x</mi></math>"},
+        // A row made in MathML's namespace stays in it (no xmlns="" takes it out).
+        {"<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><msup><mi>x</mi><mn>2</mn><mn>3</mn></msup></math>",
+         "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><msup><mi>x</mi><mrow><mn>2</mn><mn>3</mn></mrow></msup>"
+         "</math>"},
+        // What stands between the gathered children (a comment, blanks) goes into the row with them; what stands
+        // around the parts a row gathers stays where it was.
+        {"<math><msqrt> <mi>x</mi> <!--c--><mi>y</mi> </msqrt></math>",
+         "<math><msqrt><mrow><mi>x</mi><!--c--><mi>y</mi></mrow></msqrt></math>"},
+        {"<math><msubsup><mi>x</mi><!--a--><mi>a</mi><mi>b</mi><!--c--><mi>c</mi></msubsup></math>",
+         "<math><msubsup><mi>x</mi><!--a--><!--c--><mrow><mi>a</mi><mi>b</mi></mrow><mi>c</mi></msubsup></math>"},
+        // Text, attribute values and markup characters come out as they went in.
+        {"<math><mi title=\"a&quot;&lt;&amp;\">&lt;&amp;&gt;\"</mi><mo>&#x2192;</mo></math>",
+         "<math><mi title=\"a&quot;&lt;&amp;\">&lt;&amp;&gt;\"</mi><mo>\xE2\x86\x92</mo></math>"},
     };
     for (const auto& [input, expected] : cases) {
         CWordImportStatus status;
@@ -419,6 +434,11 @@ namespace {
 // that zone alone has no MathML.
 TEST(WordDocxOfficeMath, ZonesMadeTogetherGiveTheMathMLEachGivesAlone) {
     std::vector<std::string> zones;
+    // The zones again as elements of their documents' trees, for the documents that can give them so (no character
+    // from U+E000 up): zones[i] for i in node_zones.
+    std::vector<std::unique_ptr<CMlXMLTree>> trees;
+    std::vector<CMlXMLElement> elements;
+    std::vector<std::size_t> node_zones;
     for (const char* name : {"latex1.docx", "latex2.docx", "latex3.docx", "latex4.docx", "latex1.lo.docx",
                              "latex2.lo.docx", "latex3.lo.docx", "latex4.lo.docx", "styled_letters.docx"}) {
         std::string document;
@@ -428,8 +448,22 @@ TEST(WordDocxOfficeMath, ZonesMadeTogetherGiveTheMathMLEachGivesAlone) {
         std::vector<docx_object> objects;
         CWordImportStatus status;
         ASSERT_TRUE(docx_scan_objects(document, objects, &status)) << name;
-        for (const docx_object& object : objects) {
-            if (object.kind == docx_object::kOfficeMath) zones.push_back(object.math_xml);
+        const bool as_nodes = std::none_of(document.begin(), document.end(),
+                                           [](char c) { return static_cast<unsigned char>(c) >= 0xEE; });
+        std::vector<docx_object> kept;
+        if (as_nodes) {
+            trees.push_back(std::make_unique<CMlXMLTree>());
+            ASSERT_TRUE(docx_scan_objects(document, *trees.back(), kept, &status)) << name;
+            ASSERT_EQ(kept.size(), objects.size()) << name;
+        }
+        for (std::size_t k = 0; k < objects.size(); ++k) {
+            if (objects[k].kind != docx_object::kOfficeMath) continue;
+            if (as_nodes) {
+                EXPECT_TRUE(kept[k].math_xml.empty());
+                node_zones.push_back(zones.size());
+                elements.push_back(kept[k].math);
+            }
+            zones.push_back(objects[k].math_xml);
         }
     }
     const std::size_t fixture_zones = zones.size();
@@ -469,6 +503,22 @@ TEST(WordDocxOfficeMath, ZonesMadeTogetherGiveTheMathMLEachGivesAlone) {
         }
         // Every fixture zone and the two with wide letters; neither the empty zone nor the refused one.
         EXPECT_EQ(with_mathml, fixture_zones + 2) << refused_zone;
+    }
+    // Zones handed to the stylesheet as nodes give what their text gives, a zone left out (null) none.
+    ASSERT_GT(elements.size(), 30u);
+    elements.insert(elements.begin() + 5, CMlXMLElement());
+    node_zones.insert(node_zones.begin() + 5, zones.size());
+    zones.emplace_back();
+    CWordDocxImporter as_nodes(request, &status, &files);
+    std::vector<std::optional<std::string>> made;
+    as_nodes.OfficeMathZonesToMathML(elements, made);
+    ASSERT_EQ(made.size(), elements.size());
+    CWordDocxImporter alone(request, &status, &files);
+    for (std::size_t k = 0; k < elements.size(); ++k) {
+        std::string one;
+        const bool transformed = alone.OfficeMathToMathML(zones[node_zones[k]], one);
+        ASSERT_EQ(made[k].has_value(), transformed) << zones[node_zones[k]];
+        if (transformed) EXPECT_EQ(*made[k], one) << zones[node_zones[k]];
     }
 }
 
