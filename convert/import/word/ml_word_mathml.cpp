@@ -290,6 +290,18 @@ mathml_fixup_context::index mathml_fixup_context::NewRow(index like) {
     return Add(node::kElement, nodes_[like].name.compare(0, 4, "mml:") == 0 ? "mml:mrow" : "mrow", {});
 }
 
+// A new row, named as `like` is (with or without the prefix), holding parts[first] to parts[last - 1] in order,
+// each taken from where it stood. The caller puts the row where the parts are to stand as one.
+mathml_fixup_context::index mathml_fixup_context::GatherIntoRow(index like, const std::vector<index>& parts,
+                                                                std::size_t first, std::size_t last) {
+    const index row = NewRow(like);
+    for (std::size_t i = first; i < last; ++i) {
+        Remove(parts[i]);
+        AppendChild(row, parts[i]);
+    }
+    return row;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Repairs
 
@@ -326,12 +338,8 @@ void mathml_fixup_context::FixupSqrt(index element) {
     for (index child = nodes_[element].first; child != kNone; child = nodes_[child].next) {
         if (nodes_[child].kind != node::kElement) continue;
         if (IsElement(child, "msqrt") && ElementChildren(child).size() >= 2) {
-            const index row = NewRow(child);
-            for (const index inner : Children(child)) {
-                Remove(inner);
-                AppendChild(row, inner);
-            }
-            AppendChild(child, row);
+            const std::vector<index> inner = Children(child);
+            AppendChild(child, GatherIntoRow(child, inner, 0, inner.size()));
             continue;
         }
         FixupSqrt(child);
@@ -356,29 +364,15 @@ void mathml_fixup_context::FixupUnderOver(index element) {
                                           : cml_under_kind_by_char(code, column_, kTableVersion);
                     decoration = kind != -1;
                 }
-                const index row = NewRow(child);
                 if (decoration) {
-                    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-                        Remove(parts[i]);
-                        AppendChild(row, parts[i]);
-                    }
-                    InsertBefore(row, parts.back());
+                    InsertBefore(GatherIntoRow(child, parts, 0, parts.size() - 1), parts.back());
                 } else {
-                    for (std::size_t i = 1; i < parts.size(); ++i) {
-                        Remove(parts[i]);
-                        AppendChild(row, parts[i]);
-                    }
-                    AppendChild(child, row);
+                    AppendChild(child, GatherIntoRow(child, parts, 1, parts.size()));
                 }
                 continue;
             }
             if (IsElement(child, "munderover") && parts.size() > 3) {
-                const index row = NewRow(child);
-                for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
-                    Remove(parts[i]);
-                    AppendChild(row, parts[i]);
-                }
-                InsertBefore(row, parts.back());
+                InsertBefore(GatherIntoRow(child, parts, 1, parts.size() - 1), parts.back());
                 continue;
             }
         }
@@ -393,21 +387,11 @@ void mathml_fixup_context::FixupScripts(index element) {
         if (one_script || IsElement(child, "msubsup")) {
             const std::vector<index> parts = ElementChildren(child);
             if (one_script && parts.size() >= 3) {
-                const index row = NewRow(child);
-                for (std::size_t i = 1; i < parts.size(); ++i) {
-                    Remove(parts[i]);
-                    AppendChild(row, parts[i]);
-                }
-                AppendChild(child, row);
+                AppendChild(child, GatherIntoRow(child, parts, 1, parts.size()));
                 continue;
             }
             if (!one_script && parts.size() >= 4) {
-                const index row = NewRow(child);
-                for (std::size_t i = 1; i + 1 < parts.size(); ++i) {
-                    Remove(parts[i]);
-                    AppendChild(row, parts[i]);
-                }
-                InsertBefore(row, parts.back());
+                InsertBefore(GatherIntoRow(child, parts, 1, parts.size() - 1), parts.back());
                 continue;
             }
         }

@@ -66,6 +66,7 @@ private:
     bool FirstText(index element, std::string& text) const;
     bool HasFunctionName(index element) const;
     index NewRow(index like);
+    index GatherIntoRow(index like, const std::vector<index>& parts, std::size_t first, std::size_t last);
     void Repair();
     void FixupRows(index element);
     void FixupSqrt(index element);
