@@ -1,5 +1,6 @@
 // JSON text for the programs nobody here wrote that tests and benchmarks hand their inputs to (the JavaScript
-// consumers and peers in tests/js read a JSON array of the inputs).
+// consumers and peers in tests/js read a JSON array of the inputs), and the strings of the corpora other projects
+// wrote, which come as JSON.
 #pragma once
 
 #include <string>
@@ -9,5 +10,9 @@ namespace qv::test {
 // The text as a JSON string, quotes included: quotation marks and backslashes escaped, control characters as
 // \u escapes, every other byte (UTF-8 included) as it stands.
 std::string json_string(const std::string& text);
+
+// The JSON string whose opening quote stands at pos, as UTF-8 (\uXXXX escapes, surrogate pairs among them,
+// decoded); pos moves past its closing quote.
+std::string read_json_string(const std::string& json, std::size_t& pos);
 
 }  // namespace qv::test

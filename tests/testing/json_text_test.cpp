@@ -26,4 +26,32 @@ TEST(JsonText, EscapesWhatJsonEscapesAndKeepsTheRest) {
     for (const Case& c : cases) EXPECT_EQ(qv::test::json_string(c.text), c.json) << c.text;
 }
 
+// The corpora's strings read back as the text they stand for, the reading ending past the closing quote.
+TEST(JsonText, AStringReadsAsItsTextAndThePlaceMovesPastIt) {
+    struct Case {
+        std::string json;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"\"\"", ""},
+        {"\"\\\\frac{a}{b}\"", "\\frac{a}{b}"},
+        {"\"say \\\"x\\\" a\\/b\"", "say \"x\" a/b"},
+        {"\"a\\nb\\tc\\rd\"", "a\nb\tc\rd"},
+        {"\"\\u0041\\u03b1\\u2211\"", "A\xce\xb1\xe2\x88\x91"},
+        {"\"\\ud835\\udc2e\"", "\xf0\x9d\x90\xae"},  // a letter outside 16 bits, as a surrogate pair
+        {"\"\xce\xb1 as it stands\"", "\xce\xb1 as it stands"},
+    };
+    for (const Case& c : cases) {
+        const std::string json = c.json + ", \"next\"";
+        std::size_t pos = 0;
+        EXPECT_EQ(qv::test::read_json_string(json, pos), c.text) << c.json;
+        EXPECT_EQ(json.substr(pos), ", \"next\"") << c.json;
+    }
+    // What json_string writes reads back unchanged.
+    for (const std::string& text : {std::string("x^{2}\n\"\\"), std::string("\x01\x1f\xe2\x88\x91")}) {
+        std::size_t pos = 0;
+        EXPECT_EQ(qv::test::read_json_string(qv::test::json_string(text), pos), text);
+    }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "convert/tree/top/ml_top_equation.h"
 #include "convert/writers/ml_qvf_samples.h"
 #include "support/golden_file.h"
+#include "support/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -402,49 +403,6 @@ struct Pair {
     std::string mathml;
 };
 
-std::string JsonString(const std::string& json, std::size_t& pos) {
-    std::string out;
-    for (++pos; pos < json.size() && json[pos] != '"'; ++pos) {
-        if (json[pos] != '\\') {
-            out += json[pos];
-            continue;
-        }
-        const char c = json[++pos];
-        if (c == 'n') {
-            out += '\n';
-        } else if (c == 't') {
-            out += '\t';
-        } else if (c == 'u') {
-            unsigned code = static_cast<unsigned>(std::stoul(json.substr(pos + 1, 4), nullptr, 16));
-            pos += 4;
-            if (code >= 0xD800 && code < 0xDC00 && json.compare(pos + 1, 2, "\\u") == 0) {
-                const unsigned low = static_cast<unsigned>(std::stoul(json.substr(pos + 3, 4), nullptr, 16));
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                pos += 6;
-            }
-            if (code < 0x80) {
-                out += static_cast<char>(code);
-            } else if (code < 0x800) {
-                out += static_cast<char>(0xC0 | (code >> 6));
-                out += static_cast<char>(0x80 | (code & 0x3F));
-            } else if (code < 0x10000) {
-                out += static_cast<char>(0xE0 | (code >> 12));
-                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (code & 0x3F));
-            } else {
-                out += static_cast<char>(0xF0 | (code >> 18));
-                out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (code & 0x3F));
-            }
-        } else {
-            out += c;
-        }
-    }
-    ++pos;
-    return out;
-}
-
 std::vector<Pair> CorpusPairs() {
     std::ifstream in(QV_TEST_DATA_DIR "/convert/asciimath/corpus/formulas.json", std::ios::binary);
     std::stringstream buffer;
@@ -455,11 +413,11 @@ std::vector<Pair> CorpusPairs() {
     while ((pos = json.find("\"input\":", pos)) != std::string::npos) {
         pos = json.find('"', pos + 8);
         Pair p;
-        p.input = JsonString(json, pos);
+        p.input = qv::test::read_json_string(json, pos);
         pos = json.find("\"mathml\":", pos);
         if (pos == std::string::npos) break;
         pos = json.find('"', pos + 9);
-        p.mathml = JsonString(json, pos);
+        p.mathml = qv::test::read_json_string(json, pos);
         pairs.push_back(p);
     }
     return pairs;

@@ -7,6 +7,7 @@
 #include "convert/ml_convert.h"
 #include "convert/tree/ml_error.h"
 #include "convert/writers/ml_qvf_samples.h"
+#include "support/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -27,39 +28,6 @@ struct Formula {
     std::string mathml;
 };
 
-std::string JsonString(const std::string& json, std::size_t& pos) {
-    std::string out;
-    for (++pos; pos < json.size() && json[pos] != '"'; ++pos) {
-        if (json[pos] != '\\') {
-            out += json[pos];
-            continue;
-        }
-        const char c = json[++pos];
-        if (c == 'n') {
-            out += '\n';
-        } else if (c == 't') {
-            out += '\t';
-        } else if (c == 'u') {
-            const unsigned code = static_cast<unsigned>(std::stoul(json.substr(pos + 1, 4), nullptr, 16));
-            pos += 4;
-            if (code < 0x80) {
-                out += static_cast<char>(code);
-            } else if (code < 0x800) {
-                out += static_cast<char>(0xC0 | (code >> 6));
-                out += static_cast<char>(0x80 | (code & 0x3F));
-            } else {
-                out += static_cast<char>(0xE0 | (code >> 12));
-                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (code & 0x3F));
-            }
-        } else {
-            out += c;
-        }
-    }
-    ++pos;
-    return out;
-}
-
 std::vector<Formula> Formulas() {
     std::ifstream in(QV_TEST_DATA_DIR "/convert/content-mathml/formulas.json", std::ios::binary);
     std::stringstream buffer;
@@ -70,11 +38,11 @@ std::vector<Formula> Formulas() {
     while ((pos = json.find("\"name\":", pos)) != std::string::npos) {
         Formula f;
         pos = json.find('"', pos + 7);
-        f.name = JsonString(json, pos);
+        f.name = qv::test::read_json_string(json, pos);
         pos = json.find('"', json.find("\"infix\":", pos) + 8);
-        f.infix = JsonString(json, pos);
+        f.infix = qv::test::read_json_string(json, pos);
         pos = json.find('"', json.find("\"mathml\":", pos) + 9);
-        f.mathml = JsonString(json, pos);
+        f.mathml = qv::test::read_json_string(json, pos);
         formulas.push_back(f);
     }
     return formulas;

@@ -6,6 +6,7 @@
 #include "convert/support/ml_external.h"
 #include "convert/support/ml_writer_cases.h"
 #include "convert/tree/ml_error.h"
+#include "support/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -24,40 +25,6 @@ struct Formula {
     std::string tex;
 };
 
-// The JSON string that starts at pos (at its opening quote); pos moves past it.
-std::string JsonString(const std::string& json, std::size_t& pos) {
-    std::string out;
-    for (++pos; pos < json.size() && json[pos] != '"'; ++pos) {
-        if (json[pos] != '\\') {
-            out += json[pos];
-            continue;
-        }
-        const char c = json[++pos];
-        if (c == 'n') {
-            out += '\n';
-        } else if (c == 't') {
-            out += '\t';
-        } else if (c == 'u') {
-            const unsigned code = static_cast<unsigned>(std::stoul(json.substr(pos + 1, 4), nullptr, 16));
-            pos += 4;
-            if (code < 0x80) {
-                out += static_cast<char>(code);
-            } else if (code < 0x800) {
-                out += static_cast<char>(0xC0 | (code >> 6));
-                out += static_cast<char>(0x80 | (code & 0x3F));
-            } else {
-                out += static_cast<char>(0xE0 | (code >> 12));
-                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (code & 0x3F));
-            }
-        } else {
-            out += c;
-        }
-    }
-    ++pos;
-    return out;
-}
-
 std::vector<Formula> KatexFormulas() {
     std::ifstream in(QV_TEST_DATA_DIR "/convert/katex/formulas.json", std::ios::binary);
     std::stringstream buffer;
@@ -68,11 +35,11 @@ std::vector<Formula> KatexFormulas() {
     while ((pos = json.find("\"name\":", pos)) != std::string::npos) {
         pos = json.find('"', pos + 7);
         Formula f;
-        f.name = JsonString(json, pos);
+        f.name = qv::test::read_json_string(json, pos);
         pos = json.find("\"tex\":", pos);
         if (pos == std::string::npos) break;
         pos = json.find('"', pos + 6);
-        f.tex = JsonString(json, pos);
+        f.tex = qv::test::read_json_string(json, pos);
         formulas.push_back(f);
     }
     return formulas;
