@@ -1,5 +1,7 @@
 #include "support/json_text.h"
 
+#include "core/base/utf8.h"
+
 #include <cstdio>
 #include <string>
 
@@ -21,28 +23,6 @@ std::string json_string(const std::string& text) {
     }
     return json + "\"";
 }
-
-namespace {
-
-void append_utf8(unsigned code, std::string& out) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-}  // namespace
 
 std::string read_json_string(const std::string& json, std::size_t& pos) {
     std::string out;
@@ -66,7 +46,7 @@ std::string read_json_string(const std::string& json, std::size_t& pos) {
                 code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                 pos += 6;
             }
-            append_utf8(code, out);
+            utf8_append(out, code);
         } else {
             out += c;  // the escaped quote, backslash or slash
         }

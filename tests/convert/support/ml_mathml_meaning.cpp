@@ -10,28 +10,6 @@
 
 namespace {
 
-void AppendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-}  // namespace
-
-namespace {
-
 std::string Meaning(const std::string& mathml, bool structure) {
     static const std::map<std::string, std::string> kStructural = {
         {"mfrac", "frac"},        {"msqrt", "sqrt"},     {"mroot", "root"}, {"msub", "sub"},
@@ -61,9 +39,9 @@ std::string Meaning(const std::string& mathml, bool structure) {
             const std::string name = raw.substr(i + 1, semi - i - 1);
             if (!name.empty() && name[0] == '#') {
                 const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
-                AppendUtf8(text, static_cast<unsigned>(std::stoul(name.substr(hex ? 2 : 1), nullptr, hex ? 16 : 10)));
+                utf8_append(text, static_cast<unsigned>(std::stoul(name.substr(hex ? 2 : 1), nullptr, hex ? 16 : 10)));
             } else if (const auto found = kEntities.find(name); found != kEntities.end()) {
-                AppendUtf8(text, found->second);
+                utf8_append(text, found->second);
             } else {
                 text += "&" + name + ";";
             }
@@ -92,7 +70,7 @@ std::string Meaning(const std::string& mathml, bool structure) {
             }
             const auto look = cml_math_alphanumeric(code);
             if (look)
-                AppendUtf8(folded, look->base);
+                utf8_append(folded, look->base);
             else if (code == 0x210E)  // the italic h, which the block leaves to the Letterlike Symbols
                 folded += 'h';
             else
