@@ -1,6 +1,7 @@
 #include "ui/platform/first_frame.h"
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -142,6 +143,8 @@ bool set_background_shared(xcb_connection_t* c, QWidget& window, const backgroun
         shmdt(memory);
         return false;
     }
+    // The segment's pages are made in one call, not one fault at a time as the picture is painted.
+    madvise(memory, row_bytes * static_cast<std::size_t>(size.height()), MADV_POPULATE_WRITE);
     {
         // Fresh shared memory is all zeros: transparent, where the window has an alpha channel.
         QImage picture(static_cast<uchar*>(memory), size.width(), size.height(), static_cast<qsizetype>(row_bytes),
