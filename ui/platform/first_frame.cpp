@@ -161,8 +161,9 @@ bool set_background_shared(xcb_connection_t* c, QWidget& window, const backgroun
         return false;
     }
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
-    xcb_shm_create_pixmap(c, pixmap, static_cast<xcb_window_t>(window.winId()), static_cast<std::uint16_t>(size.width()),
-                          static_cast<std::uint16_t>(size.height()), f.depth, segment, 0);
+    xcb_shm_create_pixmap(c, pixmap, static_cast<xcb_window_t>(window.winId()),
+                          static_cast<std::uint16_t>(size.width()), static_cast<std::uint16_t>(size.height()), f.depth,
+                          segment, 0);
     use_as_background(c, window, pixmap);
     // The server keeps the memory while its pixmap lives; this side is done with it.
     xcb_shm_detach(c, segment);
