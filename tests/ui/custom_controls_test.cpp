@@ -32,6 +32,28 @@ TEST_F(CustomControls, TypingCompletesFromTheListAndTheNextKeyReplacesTheTail) {
     EXPECT_EQ(box.currentText(), "Ta");
 }
 
+TEST_F(CustomControls, AFlatBoxIsDrawnRaisedUnderTheMouseOnlyWhileItIsOnTheScreen) {
+    HFlatComboBox box(nullptr, false);
+    // Without the keyboard, so that only the mouse raises it.
+    box.setFocusPolicy(Qt::NoFocus);
+    box.setGeometry(200, 200, 120, 24);
+    const QPoint middle = box.rect().center();
+    // Painted before it is shown (a window's first picture): the mouse at its place is not over it.
+    QCursor::setPos(box.mapToGlobal(middle));
+    box.grab();
+    EXPECT_EQ(box.FrameLook(), qv::app::flat_frame::normal);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QCursor::setPos(box.mapToGlobal(middle));
+    box.grab();
+    EXPECT_EQ(box.FrameLook(), qv::app::flat_frame::raised);
+    // Away again: once the box has seen the mouse leave, it is drawn flat.
+    QCursor::setPos(box.mapToGlobal(QPoint(-50, -50)));
+    EXPECT_TRUE(qv::test::wait_until([&] { return !box.Following() && !box.Hot(); }));
+    box.grab();
+    EXPECT_EQ(box.FrameLook(), qv::app::flat_frame::normal);
+}
+
 TEST_F(CustomControls, TheFontListKeepsTheSixLatestFontsAtTheTopWithTheirKinds) {
     HFontComboBox box;
     std::vector<family> families;

@@ -673,6 +673,23 @@ TEST_F(UserItems, TheListIsWrittenWhenTheFrameGoesAndReadAtTheNextStart) {
     EXPECT_EQ(loaded->Items(), (std::vector<palette_item_record>{{1, group_arrow, 5}, {0, group_root, 1}}));
 }
 
+TEST_F(UserItems, AListOfManyItemsIsReadWhole) {
+    // Distinct items (a repeated one is kept once), enough for a file of several kilobytes.
+    std::vector<palette_item_record> items;
+    for (int button = 0; button < 30; ++button) {
+        for (int cell = 0; cell < 40; ++cell) items.push_back({button % 2, button, cell});
+    }
+    const std::string text = user_item_text(items);
+    ASSERT_GT(text.size(), 8192u);
+    strip()->SetFolder(m_folder);
+    {
+        std::ofstream out(strip()->ItemFile(), std::ios::binary);
+        out << text;
+    }
+    strip()->LoadItemList();
+    EXPECT_EQ(strip()->Items(), items);
+}
+
 TEST_F(UserItems, AFailedWriteLeavesTheOldFileAndSaysSo) {
     strip()->SetFolder(m_folder / "missing" / "folder");
     strip()->AddItem(1, 0, 0);

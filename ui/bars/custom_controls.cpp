@@ -166,7 +166,11 @@ HFlatComboBox::HFlatComboBox(QWidget* parent, bool editable) : QComboBox(parent)
     if (editable) MakeEditable();
 }
 
-bool HFlatComboBox::CursorOver() const { return rect().contains(mapFromGlobal(QCursor::pos())); }
+bool HFlatComboBox::CursorOver() const {
+    // A box that is not on the screen has no mouse over it; asking where the mouse is costs a round
+    // trip to the window system, which a box painted for a window's first picture would make for nothing.
+    return isVisible() && rect().contains(mapFromGlobal(QCursor::pos()));
+}
 
 void HFlatComboBox::paintEvent(QPaintEvent* event) {
     QComboBox::paintEvent(event);

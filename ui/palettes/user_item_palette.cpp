@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -110,9 +111,16 @@ void CUserItemPalette::LoadItemList() {
     if (file.empty()) return;
     std::ifstream in(file, std::ios::binary);
     if (!in) return;
-    std::string text(static_cast<std::size_t>(k_user_item_file_max_bytes), '\0');
-    in.read(text.data(), k_user_item_file_max_bytes);
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    // Read as far as the file goes: room for the whole cap made up front would be a megabyte of
+    // fresh memory at every start, for a file of a few lines.
+    std::string text;
+    std::array<char, 4096> chunk;
+    while (static_cast<std::streamsize>(text.size()) < k_user_item_file_max_bytes) {
+        const std::streamsize left = k_user_item_file_max_bytes - static_cast<std::streamsize>(text.size());
+        in.read(chunk.data(), std::min(static_cast<std::streamsize>(chunk.size()), left));
+        text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+        if (!in) break;
+    }
     m_mark = -1;
     for (const palette_item_record& item : parse_user_items(text)) AddItem(item.kind, item.button, item.cell);
 }

@@ -1,5 +1,9 @@
 #include "ui/platform/first_frame.h"
 
+#include <sys/ipc.h>
+#include <sys/mman.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <QEvent>
@@ -82,19 +86,100 @@ private:
     bool m_done = false;
 };
 
-bool set_background(xcb_connection_t* c, QWidget& window, const QImage& picture) {
+// What the window system's window takes as its background: its depth, and the layout of the rows.
+struct background_format {
+    std::uint8_t depth = 0;
+    QImage::Format format = QImage::Format_Invalid;
+};
+
+bool window_format(xcb_connection_t* c, const QWidget& window, background_format& out) {
     const auto id = static_cast<xcb_window_t>(window.winId());
     const reply_ptr<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
     const reply_ptr<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
     if (geometry == nullptr || attributes == nullptr) return false;
+    const std::uint8_t depth = geometry->depth;
+    if ((depth != 24 && depth != 32) || !takes_rgb32(c, attributes->visual, depth)) return false;
+    out.depth = depth;
+    out.format = depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    return true;
+}
+
+// Makes `pixmap` the window's background and lets go of the name: the window holds on to it.
+void use_as_background(xcb_connection_t* c, const QWidget& window, xcb_pixmap_t pixmap) {
+    const std::uint32_t background = pixmap;
+    xcb_change_window_attributes(c, static_cast<xcb_window_t>(window.winId()), XCB_CW_BACK_PIXMAP, &background);
+    xcb_free_pixmap(c, pixmap);
+    xcb_flush(c);
+}
+
+// The window's picture, painted straight into memory the X server shares, which the server takes as
+// a pixmap as it is: no copy of the picture (megabytes) goes through the connection, and the server
+// makes no pixmap of its own to copy it into. Only where the server can share memory with this
+// program (a local server whose pixmaps may live in shared memory); false otherwise, with nothing done.
+bool set_background_shared(xcb_connection_t* c, QWidget& window, const background_format& f) {
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_shm_id);
+    if (extension == nullptr || !extension->present) return false;
+    const reply_ptr<xcb_shm_query_version_reply_t> version(
+        xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr));
+    if (version == nullptr || !version->shared_pixmaps || version->pixmap_format != XCB_IMAGE_FORMAT_Z_PIXMAP)
+        return false;
+    const QSize size = window.size() * window.devicePixelRatio();
+    if (size.isEmpty()) return false;
+    const auto row_bytes = static_cast<std::size_t>(size.width()) * 4;
+    const int segment_id = shmget(IPC_PRIVATE, row_bytes * static_cast<std::size_t>(size.height()), IPC_CREAT | 0600);
+    if (segment_id < 0) return false;
+    void* memory = shmat(segment_id, nullptr, 0);
+    if (memory == reinterpret_cast<void*>(-1)) {
+        shmctl(segment_id, IPC_RMID, nullptr);
+        return false;
+    }
+    const xcb_shm_seg_t segment = xcb_generate_id(c);
+    const reply_ptr<xcb_generic_error_t> refused(
+        xcb_request_check(c, xcb_shm_attach_checked(c, segment, static_cast<std::uint32_t>(segment_id), 0)));
+    // Both sides have it now (or the server never will): it goes away once both let go of it.
+    shmctl(segment_id, IPC_RMID, nullptr);
+    if (refused != nullptr) {
+        shmdt(memory);
+        return false;
+    }
+    // The segment's pages are made in one call, not one fault at a time as the picture is painted.
+    madvise(memory, row_bytes * static_cast<std::size_t>(size.height()), MADV_POPULATE_WRITE);
+    {
+        // Fresh shared memory is all zeros: transparent, where the window has an alpha channel.
+        QImage picture(static_cast<uchar*>(memory), size.width(), size.height(), static_cast<qsizetype>(row_bytes),
+                       f.format);
+        picture.setDevicePixelRatio(window.devicePixelRatio());
+        window.render(&picture, QPoint(), QRegion(),
+                      QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    }
+    // Laying the window out to paint it may have given it another size: that picture would be tiled.
+    if (window.size() * window.devicePixelRatio() != size) {
+        xcb_shm_detach(c, segment);
+        xcb_flush(c);
+        shmdt(memory);
+        return false;
+    }
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_shm_create_pixmap(c, pixmap, static_cast<xcb_window_t>(window.winId()),
+                          static_cast<std::uint16_t>(size.width()), static_cast<std::uint16_t>(size.height()), f.depth,
+                          segment, 0);
+    use_as_background(c, window, pixmap);
+    // The server keeps the memory while its pixmap lives; this side is done with it.
+    xcb_shm_detach(c, segment);
+    xcb_flush(c);
+    shmdt(memory);
+    return true;
+}
+
+// The window's picture sent to the server in requests over the connection.
+bool set_background(xcb_connection_t* c, QWidget& window, const background_format& f, const QImage& picture) {
+    const auto id = static_cast<xcb_window_t>(window.winId());
     // A picture of another size would be tiled over the window. The window system's window takes
     // the widget's size as it is shown.
     if (picture.size() != window.size() * window.devicePixelRatio()) return false;
-    const std::uint8_t depth = geometry->depth;
-    if ((depth != 24 && depth != 32) || !takes_rgb32(c, attributes->visual, depth)) return false;
-    const QImage rows =
-        picture.convertToFormat(depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    const QImage rows = picture.convertToFormat(f.format);
+    const std::uint8_t depth = f.depth;
 
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
     xcb_create_pixmap(c, depth, pixmap, id, static_cast<std::uint16_t>(rows.width()),
@@ -113,11 +198,7 @@ bool set_background(xcb_connection_t* c, QWidget& window, const QImage& picture)
                       static_cast<std::uint32_t>(row_bytes * static_cast<std::size_t>(count)), rows.constScanLine(top));
     }
     xcb_free_gc(c, gc);
-    const std::uint32_t background = pixmap;
-    xcb_change_window_attributes(c, id, XCB_CW_BACK_PIXMAP, &background);
-    // The window holds on to its background; the name is not needed any more.
-    xcb_free_pixmap(c, pixmap);
-    xcb_flush(c);
+    use_as_background(c, window, pixmap);
     return true;
 }
 
@@ -128,7 +209,10 @@ bool show_painted_at_once(QWidget& window) {
     if (c == nullptr || !window.isWindow() || window.isVisible()) return false;
     // The native window first, so that the picture is made at the size it is shown at.
     window.winId();
-    if (!set_background(c, window, window.grab().toImage())) return false;
+    background_format format;
+    if (!window_format(c, window, format)) return false;
+    if (!set_background_shared(c, window, format) && !set_background(c, window, format, window.grab().toImage()))
+        return false;
     if (QWindow* native = window.windowHandle()) native->installEventFilter(new forget_after_expose(window, c));
     return true;
 }

@@ -135,6 +135,10 @@ CQuorvelixView::CQuorvelixView(qv::app::CQuorvelixDoc* doc, int zoom, QWidget* p
         m_doc->save_goal_column();
     }
     resize(sizeHint());
+    // The viewport is laid out within the view when the view is first shown or resized; until then it
+    // has the toolkit's default size (640 x 480), and the pictures made for it would be painted and
+    // thrown away at once. It takes the view's inside now, which is what that layout gives it.
+    viewport()->resize(contentsRect().size());
     ResizeBuffers();
     UpdateScrollSizes();
 }
