@@ -18,6 +18,7 @@
 #include "import_settings.h"
 #include "js_peer.h"
 #include "qvf_corpus.h"
+#include "support/json_text.h"
 
 namespace {
 
@@ -31,16 +32,7 @@ std::vector<std::string> katex_formulas(const std::string& json) {
     std::size_t pos = 0;
     while ((pos = json.find("\"tex\":", pos)) != std::string::npos) {
         pos = json.find('"', pos + 6);
-        std::string tex;
-        for (++pos; pos < json.size() && json[pos] != '"'; ++pos) {
-            if (json[pos] != '\\') {
-                tex += json[pos];
-                continue;
-            }
-            const char c = json[++pos];
-            tex += c == 'n' ? '\n' : c == 't' ? '\t' : c;
-        }
-        formulas.push_back(tex);
+        formulas.push_back(qv::test::read_json_string(json, pos));
     }
     return formulas;
 }

@@ -14,6 +14,7 @@
 #include "core/qvf/ceqn_import_mgr.h"
 #include "layout/element_table.h"
 #include "support/environment.h"
+#include "support/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -448,35 +449,8 @@ TEST_F(MathMLReaderTest, KatexOutputReadsOrIsRefusedWithAReason) {
     std::vector<std::string> formulas;
     for (std::size_t at = json.find("\"mathml\": \""); at != std::string::npos;
          at = json.find("\"mathml\": \"", at + 1)) {
-        std::string text;
-        std::size_t i = at + std::strlen("\"mathml\": \"");
-        for (; i < json.size() && json[i] != '"'; ++i) {
-            if (json[i] != '\\') {
-                text += json[i];
-                continue;
-            }
-            const char escaped = json[++i];
-            if (escaped == 'n') {
-                text += '\n';
-            } else if (escaped == 't') {
-                text += '\t';
-            } else if (escaped == 'u') {
-                const unsigned code = static_cast<unsigned>(std::stoul(json.substr(i + 1, 4), nullptr, 16));
-                i += 4;
-                if (code < 0x80) {
-                    text += static_cast<char>(code);
-                } else if (code < 0x800) {
-                    text += static_cast<char>(0xC0 | (code >> 6));
-                    text += static_cast<char>(0x80 | (code & 0x3F));
-                } else {
-                    text += static_cast<char>(0xE0 | (code >> 12));
-                    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                    text += static_cast<char>(0x80 | (code & 0x3F));
-                }
-            } else {
-                text += escaped;
-            }
-        }
+        std::size_t quote = at + std::strlen("\"mathml\": ");
+        const std::string text = qv::test::read_json_string(json, quote);
         if (!text.empty()) formulas.push_back(text);
     }
     ASSERT_GE(formulas.size(), 120u);
