@@ -927,20 +927,12 @@ std::string CMlXMLElement::GetAttribute(const std::string& name) const { return 
 
 std::vector<std::pair<std::string, std::string>> CMlXMLElement::GetAttributeList() const {
     std::vector<std::pair<std::string, std::string>> list;
-    if (tree_) {
-        const CMlXMLTree::Node& node = tree_->nodes_[index_];
-        for (std::uint32_t i = 0; i < node.attribute_count; ++i) {
-            const CMlXMLTree::Attribute& attribute = tree_->attributes_[node.first_attribute + i];
-            list.emplace_back(cml_xml_to_utf8(tree_->Text(attribute.name)),
-                              cml_xml_to_utf8(tree_->Text(attribute.value)));
-        }
-        return list;
-    }
-    const DOMElement* element = AsElement(node_);
-    const DOMNamedNodeMap* attributes = element ? element->getAttributes() : nullptr;
-    for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i) {
-        const DOMNode* attribute = attributes->item(i);
-        list.emplace_back(cml_xml_to_utf8(attribute->getNodeName()), cml_xml_to_utf8(attribute->getNodeValue()));
+    const std::size_t count = GetAttributeCount();
+    list.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        // Each view ends where a NUL follows it.
+        list.emplace_back(cml_xml_to_utf8(GetAttributeNameChars(i).data()),
+                          cml_xml_to_utf8(GetAttributeValueChars(i).data()));
     }
     return list;
 }

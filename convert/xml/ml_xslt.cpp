@@ -1,6 +1,7 @@
 #include "convert/xml/ml_xslt.h"
 
 #include "convert/xml/ml_xml.h"
+#include "core/base/utf8.h"
 
 #include <xalanc/Include/PlatformDefinitions.hpp>
 #include <xalanc/PlatformSupport/AttributesImpl.hpp>
@@ -13,6 +14,7 @@
 #include <xercesc/sax/EntityResolver.hpp>
 #include <xercesc/sax2/ContentHandler.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLString.hpp>
 
 #include <algorithm>
 #include <sstream>
@@ -48,31 +50,12 @@ bool AppendUtf8(const XMLCh* text, std::size_t length, std::string& out) {
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             return false;
         }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | c >> 6);
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | c >> 12);
-            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | c >> 18);
-            out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        utf8_append(out, c);
     }
     return true;
 }
 
-std::size_t Length(const XMLCh* text) {
-    std::size_t length = 0;
-    if (text != nullptr)
-        while (text[length] != 0) ++length;
-    return length;
-}
+std::size_t Length(const XMLCh* text) { return text != nullptr ? xercesc::XMLString::stringLen(text) : 0; }
 
 // The engine's result events turned into the handler's, in UTF-8. What cannot be put in UTF-8 is noted, and the
 // transformation then fails as the text output fails on it.

@@ -209,7 +209,6 @@ private:
     QLabel* m_style_pane = nullptr;
     bool m_first_activation = true;
     bool m_placed = false;
-    bool m_first_frame_set = false;         // the screen shows the window's picture until it has painted
     qv::app::window_placement m_placement;  // as read at the first placement
     bool m_fit_when_exposed = false;
     qv::app::frame_bars_state m_restored;  // sides of bars that float keep their stored side

@@ -3,6 +3,7 @@
 #include "convert/import/word/ml_word_docx.h"
 #include "convert/tables/ml_form_table.h"
 #include "convert/xml/ml_xml.h"
+#include "core/base/utf8.h"
 
 #include <algorithm>
 #include <iterator>
@@ -25,16 +26,12 @@ bool is_function_name(const std::string& text) {
     return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* name) { return text == name; });
 }
 
-// The first UTF-8 character of a text after its blanks.
+// The first UTF-8 character of a text after its blanks; 0 when there is none.
 unsigned int first_character(const std::string& text) {
     std::size_t at = 0;
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r')) ++at;
-    if (at >= text.size()) return 0;
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    unsigned int code = extra == 3 ? lead & 0x07u : extra == 2 ? lead & 0x0Fu : extra == 1 ? lead & 0x1Fu : lead;
-    for (int i = 1; i <= extra && at + static_cast<std::size_t>(i) < text.size(); ++i)
-        code = code << 6 | (static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]) & 0x3Fu);
+    char32_t code = 0;
+    if (at >= text.size() || utf8_decode(text, at, code) == 0) return 0;
     return code;
 }
 
