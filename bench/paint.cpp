@@ -44,7 +44,7 @@ struct equation {
     }
 };
 
-void full_paint(equation& e) {
+[[gnu::noinline]] void full_paint(equation& e) {
     e.eqn.mark_changed_recursive(e.eqn.root);
     benchmark::DoNotOptimize(e.painter.paint());
 }
@@ -57,6 +57,14 @@ void change_one(equation& e, int& flip) {
     e.eqn.root->box.offset(-k_left, -k_top);
     e.eqn.invalidate_node(e.eqn.root);
     e.eqn.root->box.offset(k_left, k_top);
+}
+
+// The incremental paint, alone under its own name, so that a profiler can be told to look at it
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*incremental_paint*').
+[[gnu::noinline]] int incremental_paint(ceqn_draw& painter) {
+    const int scale = painter.paint();
+    benchmark::DoNotOptimize(scale);  // a call, not a jump: the name stays on the stack
+    return scale;
 }
 
 void BM_FullPaint(benchmark::State& st) {
@@ -73,7 +81,7 @@ void BM_IncrementalPaintAfterOneChange(benchmark::State& st) {
         st.PauseTiming();
         change_one(e, flip);
         st.ResumeTiming();
-        benchmark::DoNotOptimize(e.painter.paint());
+        benchmark::DoNotOptimize(incremental_paint(e.painter));
     }
     st.SetItemsProcessed(st.iterations() * k_nodes);
 }
@@ -94,7 +102,7 @@ void BM_PaintSideBySide(benchmark::State& st) {
         change_one(e, flip);
         st.ResumeTiming();
         const auto t2 = clock::now();
-        benchmark::DoNotOptimize(e.painter.paint());
+        benchmark::DoNotOptimize(incremental_paint(e.painter));
         const auto t3 = clock::now();
         full += t1 - t0;
         incremental += t3 - t2;
