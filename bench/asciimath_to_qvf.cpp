@@ -17,6 +17,7 @@
 #include "import_settings.h"
 #include "js_peer.h"
 #include "qvf_corpus.h"
+#include "support/json_text.h"
 
 namespace {
 
@@ -25,40 +26,8 @@ namespace fs = std::filesystem;
 const fs::path kCorpus =
     fs::path(QV_SOURCE_DIR) / "tests" / "data" / "convert" / "asciimath" / "corpus" / "formulas.json";
 
-void append_utf8(std::string& text, unsigned code) {
-    if (code < 0x80) {
-        text += static_cast<char>(code);
-    } else if (code < 0x800) {
-        text += static_cast<char>(0xC0 | (code >> 6));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        text += static_cast<char>(0xE0 | (code >> 12));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // The "input" strings of the corpus, unescaped.
-std::vector<std::string> corpus() {
-    const std::string json = qv_bench_read_file(kCorpus);
-    const std::string key = "\"input\": \"";
-    std::vector<std::string> formulas;
-    for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
-        std::string text;
-        for (std::size_t i = at + key.size(); i < json.size() && json[i] != '"'; ++i) {
-            if (json[i] != '\\') {
-                text += json[i];
-            } else if (json[++i] == 'u') {
-                append_utf8(text, static_cast<unsigned>(std::stoul(json.substr(i + 1, 4), nullptr, 16)));
-                i += 4;
-            } else {
-                text += json[i] == 'n' ? '\n' : json[i] == 't' ? '\t' : json[i];
-            }
-        }
-        formulas.push_back(text);
-    }
-    return formulas;
-}
+std::vector<std::string> corpus() { return qv::test::json_strings_named(qv_bench_read_file(kCorpus), "input"); }
 
 cml_import_settings_t settings() { return qv_bench_import_settings(); }
 

@@ -27,15 +27,7 @@ namespace fs = std::filesystem;
 cml_import_settings_t settings() { return qv_bench_import_settings(); }
 
 // The "tex" strings of the corpus file (a JSON array of objects).
-std::vector<std::string> katex_formulas(const std::string& json) {
-    std::vector<std::string> formulas;
-    std::size_t pos = 0;
-    while ((pos = json.find("\"tex\":", pos)) != std::string::npos) {
-        pos = json.find('"', pos + 6);
-        formulas.push_back(qv::test::read_json_string(json, pos));
-    }
-    return formulas;
-}
+std::vector<std::string> katex_formulas(const std::string& json) { return qv::test::json_strings_named(json, "tex"); }
 
 std::string corpus_path() {
     return (fs::path(QV_SOURCE_DIR) / "tests" / "data" / "convert" / "katex" / "formulas.json").string();

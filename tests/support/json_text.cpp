@@ -55,4 +55,23 @@ std::string read_json_string(const std::string& json, std::size_t& pos) {
     return out;
 }
 
+std::vector<std::string> json_strings_named(const std::string& json, std::string_view key) {
+    const std::string quoted = "\"" + std::string(key) + "\"";
+    const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    std::vector<std::string> values;
+    for (std::size_t at = json.find(quoted); at != std::string::npos; at = json.find(quoted, at)) {
+        at += quoted.size();
+        // A member's name is followed by its colon; the same text as a value is not.
+        std::size_t pos = at;
+        while (pos < json.size() && is_space(json[pos])) ++pos;
+        if (pos == json.size() || json[pos] != ':') continue;
+        ++pos;
+        while (pos < json.size() && is_space(json[pos])) ++pos;
+        if (pos == json.size() || json[pos] != '"') continue;
+        values.push_back(read_json_string(json, pos));
+        at = pos;
+    }
+    return values;
+}
+
 }  // namespace qv::test

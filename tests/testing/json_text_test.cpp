@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/json_text.h"
 
@@ -52,6 +53,17 @@ TEST(JsonText, AStringReadsAsItsTextAndThePlaceMovesPastIt) {
         std::size_t pos = 0;
         EXPECT_EQ(qv::test::read_json_string(qv::test::json_string(text), pos), text);
     }
+}
+
+// A corpus's members found by name, whatever the spacing, and not where the name stands as a value.
+TEST(JsonText, TheStringsOfAMemberNameAreFoundInOrder) {
+    const std::string json = R"([{"name": "input", "input": "x^2"},
+        {"name":"b","input" :"a\\/b"}, {"input": 3}, {"input":
+        "\u03b1"}, {"inputs": "not this"}])";
+    const std::vector<std::string> expected = {"x^2", "a\\/b", "\xce\xb1"};
+    EXPECT_EQ(qv::test::json_strings_named(json, "input"), expected);
+    EXPECT_EQ(qv::test::json_strings_named(json, "name"), (std::vector<std::string>{"input", "b"}));
+    EXPECT_TRUE(qv::test::json_strings_named(json, "tex").empty());
 }
 
 }  // namespace

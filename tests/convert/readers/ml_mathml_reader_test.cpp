@@ -445,14 +445,9 @@ constexpr int kKatexMathMLCleanAtLeast = 124;
 TEST_F(MathMLReaderTest, KatexOutputReadsOrIsRefusedWithAReason) {
     const std::string json = ReadFile(fs::path(QV_TEST_DATA_DIR) / "convert" / "katex" / "mathml.json");
     ASSERT_FALSE(json.empty());
-    // The "mathml" strings of the file, unescaped.
-    std::vector<std::string> formulas;
-    for (std::size_t at = json.find("\"mathml\": \""); at != std::string::npos;
-         at = json.find("\"mathml\": \"", at + 1)) {
-        std::size_t quote = at + std::strlen("\"mathml\": ");
-        const std::string text = qv::test::read_json_string(json, quote);
-        if (!text.empty()) formulas.push_back(text);
-    }
+    // The non-empty "mathml" strings of the file, unescaped.
+    std::vector<std::string> formulas = qv::test::json_strings_named(json, "mathml");
+    std::erase(formulas, std::string());
     ASSERT_GE(formulas.size(), 120u);
     int read = 0;
     int clean = 0;  // read without anything left out

@@ -518,7 +518,9 @@ TEST(WordDocxOfficeMath, ZonesMadeTogetherGiveTheMathMLEachGivesAlone) {
         std::string one;
         const bool transformed = alone.OfficeMathToMathML(zones[node_zones[k]], one);
         ASSERT_EQ(made[k].has_value(), transformed) << zones[node_zones[k]];
-        if (transformed) EXPECT_EQ(*made[k], one) << zones[node_zones[k]];
+        if (transformed) {
+            EXPECT_EQ(*made[k], one) << zones[node_zones[k]];
+        }
     }
 }
 
