@@ -47,7 +47,7 @@ TEST(ProductChars, OtherFacesAndCodesWithoutAGlyphGiveNothing) {
     EXPECT_EQ(product_char_unicode("QVBinary", 7), 0u);
     EXPECT_EQ(product_char_unicode("QVBinary", 256), 0u);
     ASSERT_NE(product_char_table("QVBinary"), nullptr);
-    EXPECT_EQ(product_char_table("QVBinary")['5'], 0x222Au);
+    EXPECT_EQ(product_char_table("QVBinary")[std::size_t{'5'}], 0x222Au);
 }
 
 }  // namespace

@@ -115,8 +115,7 @@ TEST_F(Document, ALoadedEquationWritesTextThatReadsBackAsItself) {
         // A letter and a sign of codes 128-255 take different styles, so the layout gives them
         // different faces, though their "\\u" item writes neither.
         "\\B{\\C(\xD1\xA3)}",
-        "\\B{\\C(a\xE9\xB0"
-        "b)}",
+        "\\B{\\C(a\xE9\xB0\x62)}",  // \x62: the letter b, which a hex escape would take in
         "\\B{\\u(209,163,43)}",
     };
     for (const char* content : contents) {
