@@ -106,7 +106,7 @@ bool CMlBase::GenerateMathML(CMlMathMLDocument&, CMlMathMLElement, bool, bool, c
     return true;
 }
 
-std::string CMlBase::GenerateQvf(const cml_import_settings_t&) { return {}; }
+void CMlBase::AppendQvf(std::string&, const cml_import_settings_t&) {}
 
 void CMlBase::ApplyFontSize(int& mode, double& size, std::string& unit, double& script_size, std::string& script_unit) {
     constexpr int kModeKeep = 1;
@@ -564,12 +564,6 @@ bool CMlTemplate::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement p
         if (!child->GenerateMathML(document, output, content, row, settings)) return false;
     }
     return true;
-}
-
-std::string CMlTemplate::GenerateQvf(const cml_import_settings_t& settings) {
-    std::string text;
-    AppendRowQvf(text, settings);
-    return text;
 }
 
 void CMlTemplate::AppendRowQvf(std::string& out, const cml_import_settings_t& settings) {

@@ -84,10 +84,14 @@ public:
     // Output and apply operations, answered per node kind.
     virtual bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                                 const mathml_export_options_t& settings);
-    virtual std::string GenerateQvf(const cml_import_settings_t& settings);
-    // GenerateQvf's text added to the end of out: a row writes the nodes it holds most (characters, symbols, rows)
-    // straight into its own text, where each made a text of its own that the row then copied.
-    virtual void AppendQvf(std::string& out, const cml_import_settings_t& settings) { out += GenerateQvf(settings); }
+    // The node's QVF text added to the end of out: a row writes the nodes it holds (characters, symbols, rows)
+    // straight into its own text, rather than each making a text of its own that the row then copies.
+    virtual void AppendQvf(std::string& out, const cml_import_settings_t& settings);
+    std::string GenerateQvf(const cml_import_settings_t& settings) {
+        std::string text;
+        AppendQvf(text, settings);
+        return text;
+    }
     virtual void ApplyFontSize(int& mode, double& size, std::string& unit, double& script_size,
                                std::string& script_unit);
     virtual std::string GenerateLatex(const latex_export_options_t& options);
@@ -210,7 +214,7 @@ public:
 
     bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
-    std::string GenerateQvf(const cml_import_settings_t& settings) override;
+    void AppendQvf(std::string& out, const cml_import_settings_t& settings) override { AppendRowQvf(out, settings); }
     void ApplyFontSize(int& mode, double& size, std::string& unit, double& script_size,
                        std::string& script_unit) override;
     std::string GenerateLatex(const latex_export_options_t& options) override;

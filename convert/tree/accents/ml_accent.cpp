@@ -114,13 +114,16 @@ CMlAccent::CMlAccent(int accent_kind, int accent_code, int template_code)
 
 bool CMlAccent::IsKnownKind() const { return accent_kind == kLeft || accent_kind == kRight || accent_kind == kUpper; }
 
-std::string CMlAccent::GenerateQvf(const cml_import_settings_t& settings) {
+void CMlAccent::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
     const std::string mark = "\\A" + GetQvfAttributes(settings, kElementForm, true) + "(" +
                              std::to_string(accent_kind) + "," + std::to_string(accent_code) + ")";
     const std::string content = box->GenerateQvf(settings);
-    if (template_code <= 0) return mark + "{" + cml_qvf_box_content(content) + "}";
-    return "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(template_code) + "){" + content + mark +
-           "}";
+    if (template_code <= 0) {
+        out += mark + "{" + cml_qvf_box_content(content) + "}";
+        return;
+    }
+    out +=
+        "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(template_code) + "){" + content + mark + "}";
 }
 
 bool CMlAccent::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,

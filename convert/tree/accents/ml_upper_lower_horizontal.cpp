@@ -43,8 +43,8 @@ std::string CMlUpperLowerHorizontal::NotConverted() const {
     return {};
 }
 
-std::string CMlUpperLowerHorizontal::GenerateQvf(const cml_import_settings_t& settings) {
-    return "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(placement) + "){" +
+void CMlUpperLowerHorizontal::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
+    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(placement) + "){" +
            base_box->GenerateQvf(settings) + label_box->GenerateQvf(settings) + "\\V" +
            GetQvfAttributes(settings, kStretchyForm, true) + "(" + std::to_string(symbol_code) + ")}";
 }

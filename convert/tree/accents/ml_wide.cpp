@@ -33,8 +33,8 @@ std::string CMlWide::NotConverted() const {
     return {};
 }
 
-std::string CMlWide::GenerateQvf(const cml_import_settings_t& settings) {
-    return "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(ctempl_code_wide) + "){" +
+void CMlWide::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
+    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(ctempl_code_wide) + "){" +
            box->GenerateQvf(settings) + "\\VS" + GetQvfAttributes(settings, kStretchyForm, true) + "(" +
            std::to_string(symbol_id) + ")}";
 }

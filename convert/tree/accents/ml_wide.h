@@ -16,7 +16,7 @@ public:
     bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     // The symbol is a symbol-table reference ("\VS"), not a stretchy-symbol code.
-    std::string GenerateQvf(const cml_import_settings_t& settings) override;
+    void AppendQvf(std::string& out, const cml_import_settings_t& settings) override;
     std::string GenerateLatex(const latex_export_options_t& options) override;
     std::string GenerateAsciiMath(const asciimath_options_t& settings) override;
     std::string GenerateMathematica(const asciimath_options_t& settings) override;

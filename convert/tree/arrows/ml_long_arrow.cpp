@@ -90,8 +90,8 @@ bool CMlLongArrow::HasOver() const {
     return arrow_code == ctempl_code_arrow_under_over_box || arrow_code == ctempl_code_arrow_over_box;
 }
 
-std::string CMlLongArrow::GenerateQvf(const cml_import_settings_t& settings) {
-    return "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(arrow_code) + "){" +
+void CMlLongArrow::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
+    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(arrow_code) + "){" +
            (HasUnder() ? under->GenerateQvf(settings) : std::string()) +
            (HasOver() ? over->GenerateQvf(settings) : std::string()) + "\\V" +
            GetQvfAttributes(settings, kStretchyForm, true) + "(" + std::to_string(arrow_symbol) + ")}";

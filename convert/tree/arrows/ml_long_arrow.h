@@ -14,7 +14,7 @@ public:
     // An arrow without a MathML name is left out with a warning; the rest of the equation is still written.
     bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
-    std::string GenerateQvf(const cml_import_settings_t& settings) override;
+    void AppendQvf(std::string& out, const cml_import_settings_t& settings) override;
     // Without the AMS-Latex package only a text over the arrow can be written ("\stackrel", with the text at
     // half the size it inherits).
     std::string GenerateLatex(const latex_export_options_t& options) override;

@@ -53,9 +53,9 @@ bool CMlTempBox::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement pa
     return box->GenerateMathML(document, enclose, false, true, settings);
 }
 
-std::string CMlTempBox::GenerateQvf(const cml_import_settings_t& settings) {
+void CMlTempBox::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
     constexpr int kStretchyForm = 1;
-    return "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(kFrameTemplateCode) + "){" +
+    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(kFrameTemplateCode) + "){" +
            box->GenerateQvf(settings) + "\\V" + GetQvfAttributes(settings, kStretchyForm, true) + "(" +
            std::to_string(kFrameStretchyCode) + "," + std::to_string(frame_code) + ")}";
 }

@@ -9,7 +9,7 @@ public:
 
     bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
-    std::string GenerateQvf(const cml_import_settings_t& settings) override;
+    void AppendQvf(std::string& out, const cml_import_settings_t& settings) override;
     std::string GenerateLatex(const latex_export_options_t& options) override;
     // AsciiMath, Mathematica and spoken text have no frames: nothing, and a warning.
     std::string GenerateAsciiMath(const asciimath_options_t& settings) override;

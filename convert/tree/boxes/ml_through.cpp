@@ -80,9 +80,9 @@ bool CMlThrough::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement pa
     return box->GenerateMathML(document, enclose, false, true, settings);
 }
 
-std::string CMlThrough::GenerateQvf(const cml_import_settings_t& settings) {
+void CMlThrough::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
     constexpr int kStretchyForm = 1;
-    return "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(kStrikeTemplateCode) + "){" +
+    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(kStrikeTemplateCode) + "){" +
            box->GenerateQvf(settings) + "\\V" + GetQvfAttributes(settings, kStretchyForm, true) + "(" +
            std::to_string(strike_code) + ")}";
 }

@@ -140,8 +140,8 @@ std::string CMlUnderOver::NotConverted(const std::string& name) const {
     return {};
 }
 
-std::string CMlUnderOver::GenerateQvf(const cml_import_settings_t& settings) {
-    return "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(template_code) + "){" +
+void CMlUnderOver::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
+    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(template_code) + "){" +
            content_box->GenerateQvf(settings) + "\\V" + GetQvfAttributes(settings, kStretchyForm, true) + "(" +
            std::to_string(symbol_code) + ")}";
 }

@@ -19,7 +19,7 @@ public:
     // A decoration without a character fails the conversion (error 3).
     bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
-    std::string GenerateQvf(const cml_import_settings_t& settings) override;
+    void AppendQvf(std::string& out, const cml_import_settings_t& settings) override;
     std::string GenerateLatex(const latex_export_options_t& options) override;
     std::string GenerateAsciiMath(const asciimath_options_t& settings) override;
     // Arrows and harpoons become under- and over-scripts; the lines and braces have no form there.

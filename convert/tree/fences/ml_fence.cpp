@@ -283,12 +283,6 @@ bool CMlFence::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement pare
     return true;
 }
 
-std::string CMlFence::GenerateQvf(const cml_import_settings_t& settings) {
-    std::string text;
-    AppendQvf(text, settings);
-    return text;
-}
-
 void CMlFence::AppendQvf(std::string& text, const cml_import_settings_t& settings) {
     const std::string own = GetQvfAttributes(settings, kStretchyForm, true);
     const std::string left = left_attribute_set ? GetQvfAttributesOf(settings, left_attribute, kOwnForm, true) : own;

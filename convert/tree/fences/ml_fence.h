@@ -57,7 +57,6 @@ public:
     // a character is malformed input (error 3).
     bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
-    std::string GenerateQvf(const cml_import_settings_t& settings) override;
     // Written straight into the text of the template around it, its boxes into its own.
     void AppendQvf(std::string& out, const cml_import_settings_t& settings) override;
     // As a person writes it: amsmath's environment for a plain matrix in a pair of fences (cases for one

@@ -41,8 +41,8 @@ bool CMlMid::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent
     return right_box->GenerateMathML(document, row, false, true, settings);
 }
 
-std::string CMlMid::GenerateQvf(const cml_import_settings_t& settings) {
-    return "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(ctempl_code_mid) + "){" +
+void CMlMid::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
+    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(ctempl_code_mid) + "){" +
            left_box->GenerateQvf(settings) + right_box->GenerateQvf(settings) + "\\V" +
            GetQvfAttributes(settings, kStretchyForm, true) + "(" + std::to_string(separator_code) + ")}";
 }

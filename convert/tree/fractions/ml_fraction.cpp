@@ -105,12 +105,6 @@ int CMlFraction::GetCode() const {
     }
 }
 
-std::string CMlFraction::GenerateQvf(const cml_import_settings_t& settings) {
-    std::string text;
-    AppendQvf(text, settings);
-    return text;
-}
-
 void CMlFraction::AppendQvf(std::string& text, const cml_import_settings_t& settings) {
     text += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(fraction_kind) + "){";
     const std::string tail =

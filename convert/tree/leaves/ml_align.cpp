@@ -8,7 +8,7 @@ bool CMlAlign::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement pare
     return true;
 }
 
-std::string CMlAlign::GenerateQvf(const cml_import_settings_t&) { return "&"; }
+void CMlAlign::AppendQvf(std::string& out, const cml_import_settings_t&) { out += "&"; }
 
 std::string CMlAlign::GenerateLatex(const latex_export_options_t& options) {
     if (options.warning_comments != 1) return {};

@@ -139,12 +139,6 @@ bool CMlCharacter::IsOperatorChar(char character) {
     }
 }
 
-std::string CMlCharacter::GenerateQvf(const cml_import_settings_t& settings) {
-    std::string out;
-    AppendQvf(out, settings);
-    return out;
-}
-
 void CMlCharacter::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
     constexpr int kElementForm = 0;
     out += char_class == kClassWord ? "\\W" : "\\C";

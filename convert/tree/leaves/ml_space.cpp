@@ -33,7 +33,9 @@ bool CMlSpace::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement pare
     return true;
 }
 
-std::string CMlSpace::GenerateQvf(const cml_import_settings_t&) { return "\\SP(" + std::to_string(code) + ")"; }
+void CMlSpace::AppendQvf(std::string& out, const cml_import_settings_t&) {
+    out += "\\SP(" + std::to_string(code) + ")";
+}
 
 std::string CMlSpace::GenerateLatex(const latex_export_options_t& options) {
     for (const NamedSpace& named : kNamedSpaces) {

@@ -102,12 +102,6 @@ bool CMlSymbol::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement par
     return true;
 }
 
-std::string CMlSymbol::GenerateQvf(const cml_import_settings_t& settings) {
-    std::string out;
-    AppendQvf(out, settings);
-    return out;
-}
-
 void CMlSymbol::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
     constexpr int kElementForm = 0;
     const CMlConversionContext* context = cml_conversion_context();

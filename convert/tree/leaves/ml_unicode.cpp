@@ -24,12 +24,15 @@ bool CMlUnicode::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement pa
     return true;
 }
 
-std::string CMlUnicode::GenerateQvf(const cml_import_settings_t& settings) {
+void CMlUnicode::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
     constexpr int kElementForm = 0;
     const std::string attributes = GetQvfAttributes(settings, kElementForm, true);
-    if (ceqn_export_mgr::numbered_char_reads_back(code)) return "\\u" + attributes + "(" + std::to_string(code) + ")";
+    if (ceqn_export_mgr::numbered_char_reads_back(code)) {
+        out += "\\u" + attributes + "(" + std::to_string(code) + ")";
+        return;
+    }
     // Any other character is the double-byte character of its Unicode value (high byte, low byte).
-    return "\\W" + attributes + "(" + cml_qvf_double_byte(code) + ")";
+    out += "\\W" + attributes + "(" + cml_qvf_double_byte(code) + ")";
 }
 
 std::string CMlUnicode::GenerateLatex(const latex_export_options_t& options) {

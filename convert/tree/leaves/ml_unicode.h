@@ -13,7 +13,7 @@ public:
 
     bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
-    std::string GenerateQvf(const cml_import_settings_t& settings) override;
+    void AppendQvf(std::string& out, const cml_import_settings_t& settings) override;
     // Only AMS LaTeX has the text-mode commands of the character table; elsewhere the character is reported.
     std::string GenerateLatex(const latex_export_options_t& options) override;
     std::string GenerateAsciiMath(const asciimath_options_t& settings) override;

@@ -122,12 +122,6 @@ bool CMlMatrix::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement par
     return true;
 }
 
-std::string CMlMatrix::GenerateQvf(const cml_import_settings_t& settings) {
-    std::string text;
-    AppendQvf(text, settings);
-    return text;
-}
-
 void CMlMatrix::AppendQvf(std::string& text, const cml_import_settings_t& settings) {
     text += "\\T" + GetQvfTemplateAttributes(settings) + "(" + Number(kMatrixTemplateCode) + "," + Number(rows) + "," +
             Number(columns) + "," + Number(vertical_default) + "," + Number(horizontal_default) + "){";

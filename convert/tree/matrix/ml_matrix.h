@@ -36,7 +36,6 @@ public:
                         const mathml_export_options_t& settings) override;
     // Each run of rules under a row is written as a rule of its own, and a rule right of a column is written
     // when any row has it.
-    std::string GenerateQvf(const cml_import_settings_t& settings) override;
     // Written straight into the text of the template around it, its boxes into its own.
     void AppendQvf(std::string& out, const cml_import_settings_t& settings) override;
     // With amsmath a plain matrix is its "matrix" environment, as a person writes it; any other is an array.

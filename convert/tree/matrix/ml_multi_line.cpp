@@ -87,12 +87,6 @@ bool CMlMultiLine::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement 
     return true;
 }
 
-std::string CMlMultiLine::GenerateQvf(const cml_import_settings_t& settings) {
-    std::string text;
-    AppendQvf(text, settings);
-    return text;
-}
-
 void CMlMultiLine::AppendQvf(std::string& text, const cml_import_settings_t& settings) {
     // The editor reads a pile's line alignment first (0 left, 1 centre, 2 right, as ours) and keeps the second
     // number as it is; the vertical alignment goes there.

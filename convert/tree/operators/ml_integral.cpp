@@ -102,12 +102,6 @@ bool CMlIntegral::IsForeign() const {
     return Shape() != kPlain && Shape() != kContour;
 }
 
-std::string CMlIntegral::GenerateQvf(const cml_import_settings_t& settings) {
-    std::string text;
-    AppendQvf(text, settings);
-    return text;
-}
-
 void CMlIntegral::AppendQvf(std::string& text, const cml_import_settings_t& settings) {
     text += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(integral_code) + "){";
     integrand->AppendQvf(text, settings);

@@ -22,7 +22,6 @@ public:
 
     bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
-    std::string GenerateQvf(const cml_import_settings_t& settings) override;
     // Written straight into the text of the template around it, its boxes into its own.
     void AppendQvf(std::string& out, const cml_import_settings_t& settings) override;
     // The limits are a script level smaller than the integrand.

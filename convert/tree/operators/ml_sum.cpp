@@ -101,12 +101,6 @@ bool CMlSum::HasUpper() const {
     return operator_code == ctempl_code_op_sub_super_box || operator_code == ctempl_code_op_under_over_box;
 }
 
-std::string CMlSum::GenerateQvf(const cml_import_settings_t& settings) {
-    std::string text;
-    AppendQvf(text, settings);
-    return text;
-}
-
 void CMlSum::AppendQvf(std::string& text, const cml_import_settings_t& settings) {
     const bool option = settings.platform == kPlatformMac && settings.version >= kMacTemplateOptionVersion;
     text += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(operator_code) + (option ? ",0){" : "){");

@@ -56,12 +56,6 @@ bool CMlRoot::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement paren
     return !HasIndex() || index->GenerateMathML(document, sign, false, true, settings);
 }
 
-std::string CMlRoot::GenerateQvf(const cml_import_settings_t& settings) {
-    std::string text;
-    AppendQvf(text, settings);
-    return text;
-}
-
 void CMlRoot::AppendQvf(std::string& text, const cml_import_settings_t& settings) {
     const int sign_code = IsMirrored() ? cvariable_code_rsqrt : cvariable_code_sqrt;
     text += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(root_kind) + ", " +

@@ -51,12 +51,6 @@ bool CMlMultiScript::IsLogWithBase(const asciimath_options_t& settings) {
            base_box->GenerateMathematica(settings) == " log ";
 }
 
-std::string CMlMultiScript::GenerateQvf(const cml_import_settings_t& settings) {
-    std::string text;
-    AppendQvf(text, settings);
-    return text;
-}
-
 void CMlMultiScript::AppendQvf(std::string& text, const cml_import_settings_t& settings) {
     const std::string attributes = GetQvfTemplateAttributes(settings);
     const auto pair = [&](int code, CMlBox* sub, CMlBox* super, int sub_super_code, int sub_code) {

@@ -76,12 +76,6 @@ bool CMlScript::IsLimit(const asciimath_options_t& settings, std::string& variab
     return true;
 }
 
-std::string CMlScript::GenerateQvf(const cml_import_settings_t& settings) {
-    std::string text;
-    AppendQvf(text, settings);
-    return text;
-}
-
 void CMlScript::AppendQvf(std::string& text, const cml_import_settings_t& settings) {
     text += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(script_code) + "){";
     base_box->AppendQvf(text, settings);

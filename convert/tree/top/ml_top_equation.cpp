@@ -12,15 +12,14 @@ bool CMlTopEquation::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElemen
     return CMlTemplate::GenerateMathML(document, style, false, false, settings);
 }
 
-std::string CMlTopEquation::GenerateQvf(const cml_import_settings_t& settings) {
+void CMlTopEquation::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
     const CMlBase* first = GetChild(0);
     const bool single_box = GetChildCount() == 1 && first->kind == CML_KIND_BOX;
     const bool boxed = first && first->kind != CML_KIND_PILE && !single_box;
-    std::string text = boxed ? "\\CONTENT\n{\n\\B{" : "\\CONTENT\n{\n";
-    for (std::size_t i = 0; i < GetChildCount(); ++i) GetChild(i)->AppendQvf(text, settings);
-    if (boxed) text += '}';
-    text += "\n}\n";
-    return text;
+    out += boxed ? "\\CONTENT\n{\n\\B{" : "\\CONTENT\n{\n";
+    for (std::size_t i = 0; i < GetChildCount(); ++i) GetChild(i)->AppendQvf(out, settings);
+    if (boxed) out += '}';
+    out += "\n}\n";
 }
 
 std::string CMlTopEquation::GenerateMathSpeech(const speech_options_t& settings) {

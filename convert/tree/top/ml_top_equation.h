@@ -12,7 +12,7 @@ public:
     bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     // The "\CONTENT" block.
-    std::string GenerateQvf(const cml_import_settings_t& settings) override;
+    void AppendQvf(std::string& out, const cml_import_settings_t& settings) override;
     // The children's speech; a trailing end clause is dropped as the settings say.
     std::string GenerateMathSpeech(const speech_options_t& settings) override;
 };

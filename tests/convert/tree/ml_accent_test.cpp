@@ -231,7 +231,7 @@ TEST_F(AccentTest, BareAccentWritesTheBoxContent) {
 class UnwrappedBox : public CMlBase {
 public:
     UnwrappedBox() : CMlBase(CML_KIND_BOX) {}
-    std::string GenerateQvf(const cml_import_settings_t&) override { return "\\C(x)"; }
+    void AppendQvf(std::string& out, const cml_import_settings_t&) override { out += "\\C(x)"; }
 };
 
 TEST_F(AccentTest, BareAccentStripsOnlyARealBoxWrapper) {

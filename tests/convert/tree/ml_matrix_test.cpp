@@ -27,7 +27,7 @@ public:
         parent.AppendChild(mi);
         return true;
     }
-    std::string GenerateQvf(const cml_import_settings_t&) override { return "\\C(" + text_ + ")"; }
+    void AppendQvf(std::string& out, const cml_import_settings_t&) override { out += "\\C(" + text_ + ")"; }
     std::string GenerateLatex(const latex_export_options_t&) override { return text_; }
     std::string GenerateAsciiMath(const asciimath_options_t&) override { return text_; }
     std::string GenerateMathematica(const asciimath_options_t&) override { return text_; }

@@ -22,7 +22,7 @@ namespace {
 class Said : public CMlBase {
 public:
     explicit Said(std::string text, int kind = CML_KIND_OTHER) : CMlBase(kind), text_(std::move(text)) {}
-    std::string GenerateQvf(const cml_import_settings_t&) override { return "\\C(" + text_ + ")"; }
+    void AppendQvf(std::string& out, const cml_import_settings_t&) override { out += "\\C(" + text_ + ")"; }
     std::string GenerateMathSpeech(const speech_options_t&) override { return text_; }
     std::string GenerateLatex(const latex_export_options_t&) override { return text_; }
 
