@@ -23,22 +23,24 @@ bool dib_write_png(CDibImage& image, std::string& bytes) {
         return false;
     }
     std::vector<unsigned char> row(static_cast<std::size_t>(image.Width()) * 3);
-    if (setjmp(png_jmpbuf(w.png))) {
-        image.SetError(w.error.empty() ? std::string("PNG write error") : w.error);
-        return false;
-    }
+    // Everything with a destructor is made before the jump point: libpng's error jumps back over
+    // what is made after it, which would then never be destroyed.
     const bool palette = image.Bits() <= 8;
-    png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(image.Height()),
-                 palette ? image.Bits() : 8, palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> entries;
     if (palette) {
         for (int i = 0; i < image.ColorCount(); ++i) {
             const dib_rgb c = image.PaletteEntry(i);
             entries.push_back({c.red, c.green, c.blue});
         }
-        png_set_PLTE(w.png, w.info, entries.data(), static_cast<int>(entries.size()));
     }
+    if (setjmp(png_jmpbuf(w.png))) {
+        image.SetError(w.error.empty() ? std::string("PNG write error") : w.error);
+        return false;
+    }
+    png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(image.Width()), static_cast<png_uint_32>(image.Height()),
+                 palette ? image.Bits() : 8, palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (palette) png_set_PLTE(w.png, w.info, entries.data(), static_cast<int>(entries.size()));
     png_write_info(w.png, w.info);
     for (int y = 0; y < image.Height(); ++y) {
         const unsigned char* in = image.TopRow(y);

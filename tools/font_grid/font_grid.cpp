@@ -64,7 +64,7 @@ void draw_cell(cairo_t* cr, cairo_font_face_t* font, FT_UInt glyph_index, int co
     cairo_set_line_width(cr, 1.0);
     cairo_stroke(cr);
 
-    char label[8];
+    char label[12];  // any int
     std::snprintf(label, sizeof label, "%d", code);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, cell * label_fraction);
