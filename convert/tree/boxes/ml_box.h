@@ -25,7 +25,7 @@ class CMlBox : public CMlTemplate {
 public:
     CMlBox() : CMlTemplate(CML_KIND_BOX) {}
 
-    // A row's text, written into the text around it. Both final: what one writes, the other writes too.
+    // A row's text, written into the text around it.
     void AppendQvf(std::string& out, const cml_import_settings_t& settings) final { AppendRowQvf(out, settings); }
 
     std::string GenerateLatex(const latex_export_options_t& options) override;

@@ -18,7 +18,6 @@ public:
 
     bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
-    // Both final: what one writes, the other writes too.
     void AppendQvf(std::string& out, const cml_import_settings_t& settings) final;
     // A function name LaTeX has a command for is that command; a word in the function style, or a function name
     // LaTeX lacks, is an operator name.

@@ -14,7 +14,6 @@ public:
     bool GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool row,
                         const mathml_export_options_t& settings) override;
     // A symbol that the target version does not hold is written as a "?" character in the marking colour.
-    // Both final: what one writes, the other writes too.
     void AppendQvf(std::string& out, const cml_import_settings_t& settings) final;
     std::string GenerateLatex(const latex_export_options_t& options) override;
     std::string GenerateAsciiMath(const asciimath_options_t& settings) override;
