@@ -44,9 +44,10 @@ std::string CMlUpperLowerHorizontal::NotConverted() const {
 }
 
 void CMlUpperLowerHorizontal::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
-    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(placement) + "){" +
-           base_box->GenerateQvf(settings) + label_box->GenerateQvf(settings) + "\\V" +
-           GetQvfAttributes(settings, kStretchyForm, true) + "(" + std::to_string(symbol_code) + ")}";
+    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(placement) + "){";
+    base_box->AppendQvf(out, settings);
+    label_box->AppendQvf(out, settings);
+    out += "\\V" + GetQvfAttributes(settings, kStretchyForm, true) + "(" + std::to_string(symbol_code) + ")}";
 }
 
 bool CMlUpperLowerHorizontal::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,

@@ -34,9 +34,9 @@ std::string CMlWide::NotConverted() const {
 }
 
 void CMlWide::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
-    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(ctempl_code_wide) + "){" +
-           box->GenerateQvf(settings) + "\\VS" + GetQvfAttributes(settings, kStretchyForm, true) + "(" +
-           std::to_string(symbol_id) + ")}";
+    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(ctempl_code_wide) + "){";
+    box->AppendQvf(out, settings);
+    out += "\\VS" + GetQvfAttributes(settings, kStretchyForm, true) + "(" + std::to_string(symbol_id) + ")}";
 }
 
 bool CMlWide::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,

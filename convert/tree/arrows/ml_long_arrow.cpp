@@ -91,10 +91,10 @@ bool CMlLongArrow::HasOver() const {
 }
 
 void CMlLongArrow::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
-    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(arrow_code) + "){" +
-           (HasUnder() ? under->GenerateQvf(settings) : std::string()) +
-           (HasOver() ? over->GenerateQvf(settings) : std::string()) + "\\V" +
-           GetQvfAttributes(settings, kStretchyForm, true) + "(" + std::to_string(arrow_symbol) + ")}";
+    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(arrow_code) + "){";
+    if (HasUnder()) under->AppendQvf(out, settings);
+    if (HasOver()) over->AppendQvf(out, settings);
+    out += "\\V" + GetQvfAttributes(settings, kStretchyForm, true) + "(" + std::to_string(arrow_symbol) + ")}";
 }
 
 bool CMlLongArrow::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent_element, bool content, bool,

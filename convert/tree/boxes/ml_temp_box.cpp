@@ -55,9 +55,10 @@ bool CMlTempBox::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement pa
 
 void CMlTempBox::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
     constexpr int kStretchyForm = 1;
-    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(kFrameTemplateCode) + "){" +
-           box->GenerateQvf(settings) + "\\V" + GetQvfAttributes(settings, kStretchyForm, true) + "(" +
-           std::to_string(kFrameStretchyCode) + "," + std::to_string(frame_code) + ")}";
+    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(kFrameTemplateCode) + "){";
+    box->AppendQvf(out, settings);
+    out += "\\V" + GetQvfAttributes(settings, kStretchyForm, true) + "(" + std::to_string(kFrameStretchyCode) + "," +
+           std::to_string(frame_code) + ")}";
 }
 
 std::string CMlTempBox::GenerateLatex(const latex_export_options_t& options) {

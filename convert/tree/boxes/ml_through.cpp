@@ -82,9 +82,9 @@ bool CMlThrough::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement pa
 
 void CMlThrough::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
     constexpr int kStretchyForm = 1;
-    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(kStrikeTemplateCode) + "){" +
-           box->GenerateQvf(settings) + "\\V" + GetQvfAttributes(settings, kStretchyForm, true) + "(" +
-           std::to_string(strike_code) + ")}";
+    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(kStrikeTemplateCode) + "){";
+    box->AppendQvf(out, settings);
+    out += "\\V" + GetQvfAttributes(settings, kStretchyForm, true) + "(" + std::to_string(strike_code) + ")}";
 }
 
 std::string CMlThrough::GenerateLatex(const latex_export_options_t& options) {

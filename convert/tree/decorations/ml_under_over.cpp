@@ -141,9 +141,9 @@ std::string CMlUnderOver::NotConverted(const std::string& name) const {
 }
 
 void CMlUnderOver::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
-    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(template_code) + "){" +
-           content_box->GenerateQvf(settings) + "\\V" + GetQvfAttributes(settings, kStretchyForm, true) + "(" +
-           std::to_string(symbol_code) + ")}";
+    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(template_code) + "){";
+    content_box->AppendQvf(out, settings);
+    out += "\\V" + GetQvfAttributes(settings, kStretchyForm, true) + "(" + std::to_string(symbol_code) + ")}";
 }
 
 bool CMlUnderOver::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent, bool content, bool,

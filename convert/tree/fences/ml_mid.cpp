@@ -42,9 +42,10 @@ bool CMlMid::GenerateMathML(CMlMathMLDocument& document, CMlMathMLElement parent
 }
 
 void CMlMid::AppendQvf(std::string& out, const cml_import_settings_t& settings) {
-    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(ctempl_code_mid) + "){" +
-           left_box->GenerateQvf(settings) + right_box->GenerateQvf(settings) + "\\V" +
-           GetQvfAttributes(settings, kStretchyForm, true) + "(" + std::to_string(separator_code) + ")}";
+    out += "\\T" + GetQvfTemplateAttributes(settings) + "(" + std::to_string(ctempl_code_mid) + "){";
+    left_box->AppendQvf(out, settings);
+    right_box->AppendQvf(out, settings);
+    out += "\\V" + GetQvfAttributes(settings, kStretchyForm, true) + "(" + std::to_string(separator_code) + ")}";
 }
 
 std::string CMlMid::GenerateLatex(const latex_export_options_t& options) {
