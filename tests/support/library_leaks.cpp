@@ -7,8 +7,13 @@
 //   document or example that names a face not matched before leaves them behind. The font service shares
 //   the process's configuration (the window toolkit has loaded it already), which lives until exit, so
 //   every program that measures or lists faces reports what fontconfig keeps in it.
-// Linked as an object into the test programs and fuzz targets that read XML or match faces.
+// Linked as an object into the test programs and fuzz targets that read XML or match faces, and into the
+// command-line program when it is built with the sanitizers.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:xercesc_3_2::XercesDOMParser::loadGrammar\n"
            "leak:libfontconfig.so\n";
 }
+
+// The leak checker names the suppressions it used at exit; in a program whose standard error is part of
+// what it does (the command-line program's messages), that list would read as a message of its own.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/address_sanitizer.h"
 #include "tool_runner.h"
 
 namespace {
@@ -178,9 +179,12 @@ measured run_bounded(const fs::path& dir, const fs::path& home, const std::vecto
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
+        // AddressSanitizer reserves terabytes of address space for its shadow at start: a program built
+        // with it runs without the address-space bound (its peak is still measured).
         const rlimit space{k_address_space, k_address_space};
         const rlimit cpu{k_time_bound_s, k_time_bound_s + 1};
-        if (setrlimit(RLIMIT_AS, &space) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(90);
+        if ((!qv::test::k_address_sanitizer && setrlimit(RLIMIT_AS, &space) != 0) || setrlimit(RLIMIT_CPU, &cpu) != 0)
+            _exit(90);
         if (std::freopen("/dev/null", "r", stdin) == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr ||
             std::freopen(err_path.c_str(), "w", stderr) == nullptr || chdir(dir.c_str()) != 0)
             _exit(91);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/address_sanitizer.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,6 +72,9 @@ protected:
 };
 
 TEST_F(QuorvelixMemory, EveryJobThatRunsOutOfMemoryFailsWithAMessage) {
+    if (qv::test::k_address_sanitizer)
+        GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow at start: a program "
+                        "built with it cannot run under an address-space limit";
     const std::vector<std::vector<std::string>> jobs = {
         {QV_TOOL_PATH, "qvf-check", big_.string(), "-o", (dir_ / "out.qvf").string()},
         {QV_TOOL_PATH, "layout", big_.string()},
