@@ -39,6 +39,7 @@
 #include "layout/glyphs/glyph_painter.h"
 #include "layout/paint/equation_render.h"
 #include "screen_picture.h"
+#include "support/address_sanitizer.h"
 #include "support/rsvg_drawing.h"
 
 namespace {
@@ -232,13 +233,9 @@ protected:
 };
 
 TEST_F(VectorRender, EveryGoldenCaseDrawsAsTheScreenDoesAtOneHundredPercent) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a comparison of pictures drawn by other programs: the sanitizers add nothing to it but minutes";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "a comparison of pictures drawn by other programs: the sanitizers add nothing to it but minutes";
-#endif
-#endif
+    if (qv::test::k_address_sanitizer)
+        GTEST_SKIP()
+            << "a comparison of pictures drawn by other programs: the sanitizers add nothing to it but minutes";
     QV_REQUIRE_GHOSTSCRIPT(gs);
     if (rsvg_.empty()) {
         const char* ci = std::getenv("CI");

@@ -10,14 +10,8 @@
 #include <set>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_ASAN 1
-#endif
-#endif
-#ifdef QV_ASAN
+#include "support/address_sanitizer.h"
+#ifdef QV_TEST_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -149,7 +143,7 @@ TEST(BlockPool, SizeClassesServeEverySize) {
 // A slab given back to the system carries no marks of its freed blocks: the sanitizer would take
 // whatever is mapped at those addresses next (a font file, a library's memory) for freed blocks.
 TEST(BlockPool, SlabsGoBackToTheSystemUnmarked) {
-#ifndef QV_ASAN
+#ifndef QV_TEST_ADDRESS_SANITIZER
     GTEST_SKIP() << "only the address sanitizer marks freed blocks";
 #else
     void* slab_start = nullptr;

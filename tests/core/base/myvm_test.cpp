@@ -10,13 +10,7 @@
 #include "core/base/failure_codes.h"
 #include "platform/fonts/display_dc.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_ASAN 1
-#endif
-#endif
+#include "support/address_sanitizer.h"
 
 namespace {
 
@@ -44,7 +38,7 @@ TEST(Myvm, FreeIgnoresMarkerValuesAtEveryWidth) {
 }
 
 TEST(Myvm, ExhaustedHeapThrowsOutOfMemory) {
-#ifdef QV_ASAN
+#ifdef QV_TEST_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's allocator aborts on impossible sizes instead of failing";
 #else
     const std::size_t impossible = std::numeric_limits<std::size_t>::max() - 4096;
