@@ -7,6 +7,7 @@
 
 #include "app/document/active_document.h"
 #include "platform/system/file_lock.h"
+#include "support/port_range_lock.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -104,6 +105,7 @@ TEST_F(Startup, AMessageWhileTheFilesOpenStandsOverTheShownMainWindow) {
 }
 
 TEST_F(Startup, HostModeOpensASessionWindowAndASecondStartHandsItsPortOver) {
+    const qv::test::port_range_lock ports;
     CQuorvelixApp& first = start({"-Indesign:10025"});
     ASSERT_NE(first.MainFrame(), nullptr);
     EXPECT_EQ(first.Mode(), run_mode::host);
@@ -167,6 +169,7 @@ TEST_F(Startup, AStartWaitsForTheHostModeEditorStillStartingAndHandsItsPortOver)
 }
 
 TEST_F(Startup, AHandedOverPortOutsideTheRangeOpensNothing) {
+    const qv::test::port_range_lock ports;
     CQuorvelixApp& first = start({"-Indesign:10025"});
     const QString name = QString::fromStdString(options().handover_name);
     std::atomic<bool> answered = false;
@@ -187,6 +190,7 @@ TEST_F(Startup, AHandedOverPortOutsideTheRangeOpensNothing) {
 }
 
 TEST_F(Startup, HostModeKeepsItsSettingsApart) {
+    const qv::test::port_range_lock ports;
     CQuorvelixApp& app = start({"-Indesign:10030"});
     ASSERT_TRUE(close_frame(app));
     EXPECT_NE(stored_text(qv::platform::k_section_window_size, "rect", qv::platform::k_host_profile_root), "");

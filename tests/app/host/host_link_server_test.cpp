@@ -9,6 +9,7 @@
 #include "app/document/doc_test_support.h"
 #include "core/model/ceqn.h"
 #include "export/native/native_block.h"
+#include "support/port_range_lock.h"
 
 namespace qv::app {
 namespace {
@@ -82,6 +83,8 @@ protected:
         return result;
     }
 
+    // The editors other test programs start listen in the same range of ports.
+    qv::test::port_range_lock ports_;
     CQuorvelixDoc doc_;
     headless_view view_;
     int port_ = 0;

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+#include "support/port_range_lock.h"
+
 namespace qv::platform::net {
 namespace {
 
@@ -194,6 +196,8 @@ TEST(HostLinkChannel, AWaitGivesControlBackBetweenSlices) {
 }
 
 TEST(HostLinkSockets, TheListenerTakesLoopbackOnlyAndAcceptsOnePeerThere) {
+    // The editors other test programs start listen in the same range of ports.
+    const qv::test::port_range_lock ports;
     int port = 0;
     socket_handle listener;
     for (int p = 10025; p <= 10124 && !listener.valid(); ++p) {
