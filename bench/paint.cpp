@@ -89,18 +89,28 @@ BENCHMARK(BM_IncrementalPaintAfterOneChange)->Arg(k_nodes / 2)->Arg(k_nodes - 2)
 
 // Both paints alternately on the same equation, each timed on its own: full_us and incremental_us
 // per paint, and incremental_share, what an incremental paint costs as a share of a full one.
+// Each paint comes after the same thing, as a paint in the editor comes after the key's event was
+// read: a call into the kernel (pausing the benchmark's timer reads the processor time), then for
+// the incremental one the change and its layout. A paint just after a kernel call starts with its
+// address translations cold where the kernel isolates its page tables (about a microsecond more
+// for the small paint here, 0.155 of a full paint against 0.12 with no call before either);
+// timing the incremental paint alone after one put that cost on one side only.
 void BM_PaintSideBySide(benchmark::State& st) {
     using clock = std::chrono::steady_clock;
     equation e(static_cast<int>(st.range(0)));
     int flip = 0;
     clock::duration full{}, incremental{};
+    const auto kernel_call = [&st] {
+        st.PauseTiming();
+        st.ResumeTiming();
+    };
     for (auto _ : st) {
+        kernel_call();
         const auto t0 = clock::now();
         full_paint(e);
         const auto t1 = clock::now();
-        st.PauseTiming();
+        kernel_call();
         change_one(e, flip);
-        st.ResumeTiming();
         const auto t2 = clock::now();
         benchmark::DoNotOptimize(incremental_paint(e.painter));
         const auto t3 = clock::now();
