@@ -80,15 +80,24 @@ void BM_FullLayoutAndPaint(benchmark::State& st) {
 BENCHMARK(BM_FullLayoutAndPaint);
 
 // Both alternately on the same equation: full_us and typing_us per character, typing_share the
-// incremental cost as a share of the full one (the goal is under a tenth).
+// incremental cost as a share of the full one (the goal is under a tenth). Each starts after a call
+// into the kernel, as it does in the editor after the key's event is read (bench/paint.cpp says
+// what such a call costs what runs next); the full one alone used to, after the timer's pause.
 void BM_TypingSideBySide(benchmark::State& st) {
     using clock = std::chrono::steady_clock;
     typing_equation e(static_cast<int>(st.range(0)));
     clock::duration full{}, typing{}, typing_layout{};
+    const auto kernel_call = [&st] {
+        st.PauseTiming();
+        st.ResumeTiming();
+    };
     for (auto _ : st) {
+        kernel_call();
         const auto t0 = clock::now();
         e.full();
         const auto t1 = clock::now();
+        kernel_call();
+        const auto t1_typing = clock::now();
         e.type_one();
         const auto t2 = clock::now();
         benchmark::DoNotOptimize(e.painter.paint());
@@ -97,8 +106,8 @@ void BM_TypingSideBySide(benchmark::State& st) {
         e.take_it_out();
         st.ResumeTiming();
         full += t1 - t0;
-        typing += t3 - t1;
-        typing_layout += t2 - t1;
+        typing += t3 - t1_typing;
+        typing_layout += t2 - t1_typing;
     }
     const double n = static_cast<double>(st.iterations());
     const auto us = [n](clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / n; };
