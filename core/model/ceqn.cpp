@@ -198,12 +198,17 @@ void ceqn::merge_colors(ceqn_color_table& source, ceq* subtree) {
             char base[k_color_name_size];
             std::memcpy(base, entry.name, sizeof base);
             base[sizeof base - 1] = '\0';
-            // Each round either finds a free name or passes one more entry's name, so it ends.
+            // Each round either finds a free name or passes one more entry's name, so it ends. A numbered entry that
+            // is this very colour was added by an earlier paste of it: it is taken, so that pasting the same colour
+            // again (every paste of a notation's text brings its own black "Normal Text") adds no copy of it each time.
             const int limit = static_cast<int>(colors.count()) + k_merge_first_suffix;
+            bool numbered_found = false;
             for (int n = k_merge_first_suffix; colors.find_match(entry, nullptr, color_match_name) && n <= limit; ++n) {
                 name_with_suffix(entry, base, n);
+                numbered_found = same_colour(colors, entry, &taken);
+                if (numbered_found) break;
             }
-            if (!colors.add(entry, &taken)) continue;
+            if (!numbered_found && !colors.add(entry, &taken)) continue;
         }
         ceq_replace_color_id(subtree, temporary, taken);
         entry.id = taken;

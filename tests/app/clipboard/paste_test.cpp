@@ -78,6 +78,21 @@ TEST_F(Paste, TextsOfOtherNotationsAreConverted) {
     }
 }
 
+// A notation's text comes with the reader's own colour list: pasting such texts again and again adds its colours
+// to the document once, not once a paste.
+TEST_F(Paste, PastingNotationTextsAgainAddsNoMoreColours) {
+    std::size_t after_first = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const char* text : {"\\frac{a}{b}", "<math><mi>x</mi><mo>+</mo><mn>1</mn></math>", "$y^2$"}) {
+            board_.set({{"text/plain", text}});
+            ASSERT_TRUE(doc_.cmd_paste({})) << text;
+        }
+        if (round == 0) after_first = doc_.colors.count();
+    }
+    EXPECT_EQ(doc_.colors.count(), after_first);
+    EXPECT_EQ(messages(), 0u) << last_message();
+}
+
 // MathType data in its text form that the MathType reader refuses (a version 3 coproduct with limits beside it,
 // variation 2, which that reader has no form for) is pasted through the direct import.
 TEST_F(Paste, MathTypeDataTheMathTypeReaderRefusesIsReadByTheDirectImport) {

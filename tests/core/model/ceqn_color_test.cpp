@@ -356,6 +356,39 @@ TEST_F(MergeTest, ASecondColourOfAUsedNameBecomesNameDash2) {
     ceq_free_tree(c);
 }
 
+// A text of another notation brings its own "Normal Text", black in RGB, where the equation's is grey: the first
+// paste adds it as "Normal Text - 2", and every later paste of it takes that entry rather than adding one more.
+TEST_F(MergeTest, PastingAColourAgainTakesTheNumberedEntryItsFirstPasteAdded) {
+    ceqn eq;  // its colour table holds the default "Normal Text", grey
+    ASSERT_EQ(eq.colors.count(), 1u);
+    ASSERT_NE(colour_of(eq.colors, 0).space, color_space_rgb);
+    std::int32_t first_id = -1;
+    for (int paste = 0; paste < 3; ++paste) {
+        ceqn_color_table pasted;
+        color_unit_t black = rgb_colour("Normal Text", 0, 0, 0);
+        black.id = 0;
+        ASSERT_TRUE(pasted.add_with_id(black));
+        ceq* c = ceq_new(ceq_kind_char, 0, 'x');  // colour 0 of the pasted list
+        eq.merge_colors(pasted, c);
+        if (paste == 0) first_id = c->color;
+        EXPECT_EQ(c->color, first_id) << "paste " << paste;
+        EXPECT_EQ(eq.colors.count(), 2u) << "paste " << paste;
+        EXPECT_STREQ(colour_of(eq.colors, c->color).name, "Normal Text - 2");
+        ceq_free_tree(c);
+    }
+    EXPECT_NE(first_id, 0);
+    // A numbered name held by another colour is still passed over: that colour comes in under the next number.
+    ceqn_color_table pasted;
+    color_unit_t red = rgb_colour("Normal Text", 65535, 0, 0);
+    red.id = 0;
+    ASSERT_TRUE(pasted.add_with_id(red));
+    ceq* c = ceq_new(ceq_kind_char, 0, 'x');
+    eq.merge_colors(pasted, c);
+    EXPECT_STREQ(colour_of(eq.colors, c->color).name, "Normal Text - 3");
+    EXPECT_EQ(eq.colors.count(), 3u);
+    ceq_free_tree(c);
+}
+
 TEST_F(MergeTest, NumberedNameOfALongNameFitsItsBuffer) {
     ceqn eq;
     const std::string long_name(63, 'n');
