@@ -146,6 +146,38 @@ TEST_F(QuorvelixConvert, SpokenTextTheWriterSavedReadsBackToItsEquation) {
     }
 }
 
+// A hyphen between terms is the minus sign whichever notation says it: AsciiMath's a-b kept the hyphen, drawn
+// short, where LaTeX and spoken text give the minus. The symbol words of AsciiMath's list read whole, as the LaTeX
+// commands of the same signs do (ddagger was the double dagger, then the greater-or-equal sign and an r).
+TEST_F(QuorvelixConvert, AsciiMathReadsTheMinusAndItsSymbolWordsAsLatexDoes) {
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* equation;
+    };
+    const Case cases[] = {
+        {"minus.amath", "a-b", "\\B{\\C(a)\\S(291)\\C(b)}"},
+        {"minus.tex", "$a-b$", "\\B{\\C(a)\\S(291)\\C(b)}"},
+        {"minus.mathtxt", "a minus b\n", "\\B{\\C(a)\\S(291)\\C(b)}"},
+        {"ddagger.amath", "ddagger", "\\B{\\S(158)}"},
+        {"ddagger.tex", "$\\ddag$", "\\B{\\S(158)}"},
+        {"dag.amath", "dag", "\\B{\\S(154)}"},
+        {"dag.tex", "$\\dag$", "\\B{\\S(154)}"},
+        {"divide.amath", "a divide b", "\\B{\\C(a)\\S(169)\\C(b)}"},
+        {"divide.tex", "$a \\div b$", "\\B{\\C(a)\\S(169)\\C(b)}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        write_file(dir_ / c.file, c.text);
+        const tool_outcome opened = run({"open", c.file});
+        EXPECT_EQ(opened.status, 0) << opened.err;
+        EXPECT_EQ(equation_of(opened.out), c.equation);
+        const tool_outcome converted = run({"convert", c.file, "--to", "qvf"});
+        EXPECT_EQ(converted.status, 0) << converted.err;
+        EXPECT_EQ(equation_of(converted.out), c.equation);
+    }
+}
+
 // AsciiMath's corner brackets have no fence in the editor: the formula is read without them and each is listed,
 // with status 3, by every command that reads it (it was refused as "malformed QVF text").
 TEST_F(QuorvelixConvert, AsciiMathCornerBracketsAreListedLossesNotRefusals) {
