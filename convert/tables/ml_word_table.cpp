@@ -21,7 +21,9 @@ std::string key_at(std::span<const CMlWordRow> rows, const std::string& text, st
         std::size_t len = std::strlen(row.word);
         if (text.compare(position, len, row.word) != 0 || text.size() - position < len) continue;
         std::size_t after = position + len;
-        if (after == text.size() || text[after] == ' ') {
+        // A spoken word ends at a blank, at the end of the text or at the comma that ends its group ("fraction a
+        // over n exclamation mark, b").
+        if (after == text.size() || text[after] == ' ' || text[after] == ',') {
             position = after;
             return row.key;
         }

@@ -97,6 +97,87 @@ TEST_F(QuorvelixConvert, ReadsAsciiMathAndSpokenText) {
     EXPECT_EQ(unknown.status, 2) << unknown.err;
 }
 
+// The equation of QVF text (its content, without the line breaks "open" writes between blocks).
+std::string equation_of(const std::string& qvf) {
+    std::string text;
+    for (char c : qvf)
+        if (c != '\r' && c != '\n') text += c;
+    const std::size_t content = text.find("\\CONTENT{");
+    if (content == std::string::npos || text.back() != '}') return "no equation in: " + qvf;
+    const std::size_t start = content + std::string("\\CONTENT{").size();
+    return text.substr(start, text.size() - 1 - start);
+}
+
+// A spoken text our writer saved (it ends with a line end) opens and converts to the equation it was written from,
+// with the symbol, punctuation or function word at the end of a line and before the comma that closes a group:
+// "open" read "x equals pi" and a line end as the letters p and i, and both read "n exclamation mark," as letters.
+TEST_F(QuorvelixConvert, SpokenTextTheWriterSavedReadsBackToItsEquation) {
+    struct Case {
+        const char* equation;  // QVF content, as the spoken-text reader writes it
+        const char* said;      // what the writer says of it
+    };
+    const Case cases[] = {
+        {"\\B{\\C(x)\\S(187)\\S(376)}", "x equals pi"},
+        {"\\B{\\C(x)\\S(187)\\C(sin)}", "x equals sine"},
+        {"\\B{\\C(n)\\C(!)}", "n exclamation mark"},
+        {"\\B{\\C(a)\\S(86)}", "a union"},
+        {"\\B{\\C(\\()\\C(x)\\S(378)\\S(376)\\C(\\))}", "left parenthesis x plus pi right parenthesis"},
+        {"\\M(0,0){\\B{\\C(x)\\S(187)\\S(376)}\\B{\\C(y)\\S(187)\\S(227)}}", "x equals pi newline \ny equals infinite"},
+        {"\\B{\\T(6){\\B{\\C(n)\\C(!)}\\B{\\C(a)}\\V(23)}\\C(b)}", "fraction a over n exclamation mark, b"},
+        {"\\B{\\T(6){\\B{\\C(ln)}\\B{\\C(a)}\\V(23)}\\C(b)}", "fraction a over natural logarithm, b"},
+        {"\\B{\\T(6){\\B{\\C(b)\\C(\\,)}\\B{\\C(a)}\\V(23)}\\C(c)}", "fraction a over b comma, c"},
+        {"\\B{\\T(6){\\B{\\C(b)\\S(450)}\\B{\\C(a)}\\V(23)}\\C(c)}", "fraction a over b sum, c"},
+        {"\\B{\\T(6){\\B{\\T(35,0){\\B{}\\L(450,1)}}\\B{\\C(a)}\\V(23)}\\C(b)}", "fraction a over sum , b"},
+        {"\\B{\\T(6){\\B{\\T(32,0){\\B{}\\B{\\C(0)}\\B{\\C(1)}\\I(0,1)}}\\B{\\C(a)}\\V(23)}\\C(b)}",
+         "fraction a over integral sub 0 super 1,, b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        write_file(dir_ / "equation.qvf", std::string("\\INFORMATION{}\\SETTING{}\\CONTENT{") + c.equation + "}");
+        const tool_outcome said = run({"convert", "equation.qvf", "--to", "speech", "-o", "said.mathtxt"});
+        ASSERT_EQ(said.status, 0) << said.err;
+        ASSERT_EQ(read_file(dir_ / "said.mathtxt"), std::string(c.said) + "\n");
+        const tool_outcome opened = run({"open", "said.mathtxt"});
+        EXPECT_EQ(opened.status, 0) << opened.err;
+        EXPECT_EQ(equation_of(opened.out), c.equation);
+        const tool_outcome converted = run({"convert", "said.mathtxt", "--to", "qvf"});
+        EXPECT_EQ(converted.status, 0) << converted.err;
+        EXPECT_EQ(equation_of(converted.out), c.equation);
+    }
+}
+
+// A hyphen between terms is the minus sign whichever notation says it: AsciiMath's a-b kept the hyphen, drawn
+// short, where LaTeX and spoken text give the minus. The symbol words of AsciiMath's list read whole, as the LaTeX
+// commands of the same signs do (ddagger was the double dagger, then the greater-or-equal sign and an r).
+TEST_F(QuorvelixConvert, AsciiMathReadsTheMinusAndItsSymbolWordsAsLatexDoes) {
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* equation;
+    };
+    const Case cases[] = {
+        {"minus.amath", "a-b", "\\B{\\C(a)\\S(291)\\C(b)}"},
+        {"minus.tex", "$a-b$", "\\B{\\C(a)\\S(291)\\C(b)}"},
+        {"minus.mathtxt", "a minus b\n", "\\B{\\C(a)\\S(291)\\C(b)}"},
+        {"ddagger.amath", "ddagger", "\\B{\\S(158)}"},
+        {"ddagger.tex", "$\\ddag$", "\\B{\\S(158)}"},
+        {"dag.amath", "dag", "\\B{\\S(154)}"},
+        {"dag.tex", "$\\dag$", "\\B{\\S(154)}"},
+        {"divide.amath", "a divide b", "\\B{\\C(a)\\S(169)\\C(b)}"},
+        {"divide.tex", "$a \\div b$", "\\B{\\C(a)\\S(169)\\C(b)}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        write_file(dir_ / c.file, c.text);
+        const tool_outcome opened = run({"open", c.file});
+        EXPECT_EQ(opened.status, 0) << opened.err;
+        EXPECT_EQ(equation_of(opened.out), c.equation);
+        const tool_outcome converted = run({"convert", c.file, "--to", "qvf"});
+        EXPECT_EQ(converted.status, 0) << converted.err;
+        EXPECT_EQ(equation_of(converted.out), c.equation);
+    }
+}
+
 // AsciiMath's corner brackets have no fence in the editor: the formula is read without them and each is listed,
 // with status 3, by every command that reads it (it was refused as "malformed QVF text").
 TEST_F(QuorvelixConvert, AsciiMathCornerBracketsAreListedLossesNotRefusals) {

@@ -126,6 +126,10 @@ constexpr FontPrefix kFontPrefixes[] = {
 };
 
 constexpr char kQuote = '"';
+// A hyphen standing alone is the minus sign (U+2212), as AsciiMath's reference and the LaTeX and spoken-text
+// readers read it: a - b is a − b, drawn long, not a hyphen. Words in quotes keep their hyphens.
+constexpr char kHyphen = '-';
+constexpr const char* kMinusSign = "\xE2\x88\x92";
 
 bool At(std::string_view text, std::size_t pos, std::string_view word) {
     return text.size() - std::min(pos, text.size()) >= word.size() && text.compare(pos, word.size(), word) == 0;
@@ -296,7 +300,14 @@ bool CMlAsciiMath::GetNextElement(std::string& text, std::size_t& pos, asciimath
     }
     for (const Alias& alias : kAliases) {
         if (!AliasAt(text, pos, alias.alias) || !AliasWordKnown(alias)) continue;
-        text.replace(pos, std::strlen(alias.alias), alias.word);
+        // A longer word standing there is read whole: ->> is the two-headed arrow, not the arrow of -> and >.
+        const std::size_t length = std::strlen(alias.alias);
+        const SymbolName* symbol = SymbolAt(text, pos);
+        const CMlAsciiMathWordRow* word = WordAt(text, pos);
+        if ((symbol != nullptr && symbol->name.size() > length) ||
+            (word != nullptr && std::strlen(word->word) > length))
+            continue;
+        text.replace(pos, length, alias.word);
         break;
     }
     const auto finish = [&](int kind) {
@@ -422,7 +433,7 @@ bool CMlAsciiMath::GetNextElement(std::string& text, std::size_t& pos, asciimath
     }
 
     if (IsPrintable(text[pos])) {
-        element.text = text.substr(pos, 1);
+        element.text = text[pos] == kHyphen ? std::string(kMinusSign) : text.substr(pos, 1);
         ++pos;
         return finish(kText);
     }

@@ -208,6 +208,11 @@ bool CMlMathSpeech::ReadMathSpeech(const std::string& text) {
             return false;
         }
     }
+    // A line end, a tab or any other character skipped between words is a blank: the word before it ends there
+    // ("x equals pi" at the end of a line of a file is x = π, as at the end of the text).
+    constexpr char kDelete = 127;
+    std::replace_if(
+        copy.begin(), copy.end(), [](char c) { return static_cast<unsigned char>(c) < ' ' || c == kDelete; }, ' ');
     return ReadTop(copy, reading, root);
 }
 
@@ -371,13 +376,16 @@ bool CMlMathSpeech::GetWord(const std::string& text, std::size_t& pos, speech_wo
         for (const SpokenName& name : names != nullptr ? *names : kNoNames) {
             if (!PrefixAt(text, pos, name.name)) continue;
             // The longest name decides, as the table's look-up does.
-            // An operator's word ("sum", "integral") is the operator, never the symbol of that name.
+            // An operator's word ("sum", "integral") is the operator, never the symbol of that name, unless the
+            // separator follows it at once: the symbol ends its group there ("fraction a over b sum, c"), where the
+            // operator without an operand is said with a blank before the separator ("over sum , c").
             const bool operator_word = std::any_of(std::begin(kOperators), std::end(kOperators),
                                                    [&](const Word& w) { return name.name == w.text; });
-            if (!operator_word && ends_word(pos + name.name.size())) {
+            const std::size_t after = pos + name.name.size();
+            if ((!operator_word || PrefixAt(text, after, separator_)) && ends_word(after)) {
                 word.kind = kSymbolWord;
                 word.symbol = name.id;
-                pos += name.name.size();
+                pos = after;
                 return true;
             }
             break;

@@ -484,7 +484,9 @@ bool CMlMathSpeech::ReadIntegral(const std::string& text, std::size_t& pos, cons
         if (!limits("under", "end under", "over", "end underover", 3, 4)) return false;
     }
     skip_blank_chars(text, pos);
-    if (pos >= text.size()) return true;
+    // An operator whose group ends after it ("fraction a over sum , b") has no operand: the separator is the
+    // group's.
+    if (pos >= text.size() || PrefixAt(text, pos, separator_)) return true;
     return ReadWord(text, pos, attribute, body);
 }
 

@@ -9,6 +9,7 @@
 #include "convert/support/ml_mathml_meaning.h"
 #include "convert/support/ml_tree_dump.h"
 #include "convert/support/ml_writer_cases.h"
+#include "convert/tables/ml_table_rows.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/top/ml_top_equation.h"
 #include "convert/writers/ml_qvf_samples.h"
@@ -25,6 +26,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -336,6 +338,34 @@ TEST(AsciiMathTokenizer, CutsTextIntoElements) {
         {"sinx", false, false, 0, "[15 sin][12 x]"},
     };
     for (const Case& c : cases) EXPECT_EQ(Cut(c.text, c.argument_mode, c.array_mode, c.option), c.elements) << c.text;
+    Reset();
+}
+
+// Every symbol word of AsciiMath's list is read whole, never as a shorter word of the list and the rest (ddagger
+// was the double dagger, then the greater-or-equal sign of ge and an r; divide the division sign and i, d, e; ->>
+// the arrow of -> and >): one element, the character the list gives it, unless the converter's table names the
+// symbol, a space or a styled letter (CC, the double-struck C) so. A lone hyphen is the minus sign, as the
+// reference reads it.
+TEST(AsciiMathTokenizer, EverySymbolWordOfTheListReadsWhole) {
+    CMlAsciiMath reader(Settings());
+    for (const CMlAsciiMathWordRow& row : cml_asciimath_word_table()) {
+        const std::vector<asciimath_element> elements = reader.GetElements(row.word, CMlAttribute(), false, false);
+        EXPECT_EQ(elements.size(), 1u) << row.word << ": " << Cut(row.word);
+        if (elements.size() == 1 && elements[0].kind == CMlAsciiMath::kText &&
+            elements[0].attribute.style == CMlAttribute::kUnset) {
+            EXPECT_EQ(elements[0].text, row.text) << row.word;
+        }
+    }
+    const std::pair<const char*, const char*> named[] = {
+        {"ddagger", "[12 \xE2\x80\xA1]"},
+        {"dag", "[12 \xE2\x80\xA0]"},
+        {"divide", "[12 \xC3\xB7]"},
+        {"a ll b", "[12 a][12 \xE2\x89\xAA][12 b]"},
+        {"notsupset", "[12 \xE2\x8A\x85]"},
+        {"Downarrow", "[12 \xE2\x87\x93]"},
+        {"a-b", "[12 a][12 \xE2\x88\x92][12 b]"},
+    };
+    for (const auto& [text, elements] : named) EXPECT_EQ(Cut(text), elements) << text;
     Reset();
 }
 

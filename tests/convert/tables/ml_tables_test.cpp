@@ -626,6 +626,9 @@ TEST(MlTables, Words) {
     std::size_t at = 5;
     EXPECT_EQ(cml_character_key_at("a b  comma", at), ",");
     EXPECT_EQ(at, 10u);
+    at = 2;  // the comma that ends a group ends the word before it
+    EXPECT_EQ(cml_character_key_at("n exclamation mark, b", at), "!");
+    EXPECT_EQ(at, 18u);
     at = 99;
     EXPECT_EQ(cml_character_key_at("comma", at), "");
 
