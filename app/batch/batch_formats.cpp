@@ -18,6 +18,7 @@
 #include "core/base/myinputstream.h"
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_export_mgr.h"
+#include "core/qvf/ceqn_reader_reports.h"
 #include "export/options/impexp_options.h"
 #include "layout/paint/equation_render.h"
 #include "platform/settings/settings.h"
@@ -100,6 +101,50 @@ bool empty_equation(const std::string& qvf) {
     std::uint32_t failure = 0;
     return read_equation_text(qvf.data(), qvf.size(), eqn, failure) &&
            (eqn.root == nullptr || eqn.root->first_child == nullptr);
+}
+
+// Listens to the QVF reader for what it could not keep of an equation's text (a character named by no number, read as
+// "?"; a stretchy symbol this version does not know): every target made of the equation lacks it, and is said to, as
+// `export` and `convert` say it. The version alert goes where it went.
+class reader_losses final : public ceqn_reader_reports {
+public:
+    explicit reader_losses(std::vector<std::string>& losses)
+        : m_losses(losses), m_before(ceqn_installed_reader_reports()) {}
+    bool version_alert(const std::string& text) override {
+        return m_before == nullptr || m_before->version_alert(text);
+    }
+    void unsupported_variable(const std::string& text) override { add(text); }
+    void replaced_character(const std::string& text) override { add(text); }
+
+private:
+    void add(const std::string& text) {
+        if (std::find(m_losses.begin(), m_losses.end(), text) == m_losses.end()) m_losses.push_back(text);
+    }
+    std::vector<std::string>& m_losses;
+    ceqn_reader_reports* m_before;
+};
+
+// Reads an equation's text as every target is made from it, adding what the reader could not keep to `losses`.
+bool read_listened(const std::string& qvf, ceqn& eqn, std::vector<std::string>& losses) {
+    reader_losses reports(losses);
+    const ceqn_scoped_reader_reports listening(&reports);
+    std::uint32_t failure = 0;
+    return read_equation_text(qvf.data(), qvf.size(), eqn, failure);
+}
+
+// The objects a Word import skipped, as its lines say them (the same lines `open` lists): what the document's targets
+// lack. A display picture it could not save is no equation lost.
+std::vector<std::string> skipped_objects(const CWordImportStatus& status) {
+    constexpr std::string_view k_detail = "      ";
+    constexpr std::string_view k_target = "      To: ";
+    std::vector<std::string> skipped;
+    for (const std::string& line : status.lines()) {
+        if (!line.starts_with(k_detail) || line.starts_with(k_target) || line.find("not supported") == std::string::npos)
+            continue;
+        std::string text = line.substr(k_detail.size());
+        if (!text.starts_with(kWordLogImageNotSupported)) skipped.push_back(std::move(text));
+    }
+    return skipped;
 }
 
 bool names_its_creator(const std::string& qvf) { return qvf.find("\\CREATOR(") != std::string::npos; }
@@ -187,9 +232,7 @@ bool document_batch_formats::looks_like_latex(const std::string& path) { return 
 batch_result document_batch_formats::write(int kind, const std::string& qvf, std::string& bytes) {
     if (const std::optional<export_format> format = picture_export(kind)) {
         ceqn eqn;
-        std::uint32_t failure = 0;
-        if (!read_equation_text(qvf.data(), qvf.size(), eqn, failure) || eqn.root == nullptr)
-            return batch_result::convert_error;
+        if (!read_listened(qvf, eqn, m_read_losses) || eqn.root == nullptr) return batch_result::convert_error;
         // The picture is whatever the export made of it: a picture it could not make is a failure, the
         // metafile's included.
         // The text the equation was just read from goes into the picture as it stands, when it is a text the editor
@@ -200,6 +243,10 @@ batch_result document_batch_formats::write(int kind, const std::string& qvf, std
         return result.ok() && !bytes.empty() ? batch_result::none : batch_result::convert_error;
     }
     if (const std::optional<text_notation> notation = notation_export(kind)) {
+        {
+            ceqn eqn;
+            read_listened(qvf, eqn, m_read_losses);
+        }
         // What the writer left out is the batch's to list with the file and the equation, not a message of its own;
         // a target the writer left empty for want of anything it could write is written as `convert` writes it, with
         // what was lost listed.
@@ -267,6 +314,7 @@ bool document_batch_formats::import_word(const batch_word_request& request, std:
     CWordImportStatus status(1);
     const bool imported = import_word_equations(word, &status, &natives);
     log_text = status.GetLogText();
+    m_read_losses = skipped_objects(status);
     if (!imported) {
         error = status.GetErrorText();
         if (error.empty()) error = batch_result_text(batch_result::unsupported);

@@ -33,7 +33,7 @@ struct extension_row {
     std::string_view extension;
     open_branch branch;
 };
-// In the order they are looked for; the first found anywhere in the path wins.
+// The branch of each extension a file's name may end in.
 constexpr extension_row k_extension_table[] = {
     {".qvf", open_branch::native},     {".qvc", open_branch::native},   {".shs", open_branch::native},
     {".pict", open_branch::native},    {".wmf", open_branch::metafile}, {".emf", open_branch::metafile},
@@ -71,8 +71,6 @@ constexpr std::pair<std::string_view, std::string_view> k_joined_words[] = {
     {"mimathvariant", "mi mathvariant"},
 };
 
-bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
-
 }  // namespace
 
 std::string lower_case(std::string_view text) {
@@ -83,10 +81,19 @@ std::string lower_case(std::string_view text) {
     return out;
 }
 
+std::string file_extension(std::string_view path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    // A hidden file's leading dot begins its name, not an extension.
+    if (dot == std::string_view::npos || dot == 0) return {};
+    return lower_case(name.substr(dot));
+}
+
 open_branch branch_for_path(const std::string& path) {
-    const std::string lower = lower_case(path);
+    const std::string extension = file_extension(path);
     for (const extension_row& row : k_extension_table) {
-        if (contains(lower, row.extension)) return row.branch;
+        if (row.extension == extension) return row.branch;
     }
     return open_branch::embedding;
 }
@@ -151,7 +158,8 @@ open_result CQuorvelixDoc::OnOpenDocument(const std::string& path) {
 open_result CQuorvelixDoc::OnOpenDocument(const std::string& path, open_branch branch) {
     m_failure_reported = false;
     m_import_losses.clear();
-    const std::string lower = lower_case(path);
+    // A ".txt" may hold LaTeX or AsciiMath: its text decides between them.
+    const bool plain_text = file_extension(path) == ".txt";
     ceqn_missing_fonts().clear();
     const impexp_options_t options = impexp_options().GetOptions();
     // The failure of the converter the file's notation asked for, told when nothing else worked.
@@ -227,7 +235,7 @@ open_result CQuorvelixDoc::OnOpenDocument(const std::string& path, open_branch b
             loaded = ImportSvgFile(path) != 0;
             break;
         case open_branch::latex: {
-            if (contains(lower, ".txt") && !is_latex_text_file(path)) {
+            if (plain_text && !is_latex_text_file(path)) {
                 loaded = ImportAsciiMathFile(path) != 0;
                 break;
             }
@@ -248,7 +256,7 @@ open_result CQuorvelixDoc::OnOpenDocument(const std::string& path, open_branch b
                                                n, 1);
                 });
             if (read == equations_read::refused) return m_last_open = open_result::refused;
-            loaded = read == equations_read::loaded || (contains(lower, ".txt") && ImportAsciiMathFile(path) != 0) ||
+            loaded = read == equations_read::loaded || (plain_text && ImportAsciiMathFile(path) != 0) ||
                      ImportMathMLFile(path, 1) != 0 || OpenNativeFile(path) != 0;
             break;
         }

@@ -14,8 +14,8 @@ namespace qv::app {
 
 class CQuorvelixDoc;
 
-// The branch a path opens with: the first extension of the table found anywhere in the lower-cased
-// path (not only at its end), in the table's order.
+// The branch a path opens with: the one of the file's own extension (its name's last, compared in lower case),
+// whatever the folders it lies in are named.
 enum class open_branch {
     native,     // ".qvf", ".qvc", ".shs", ".pict": native text, else a metafile
     metafile,   // ".wmf": a metafile, else native text
@@ -34,6 +34,9 @@ enum class open_branch {
 };
 open_branch branch_for_path(const std::string& path);
 std::string lower_case(std::string_view text);
+// The extension of the file's own name, lower-cased, with its dot (".tex"); empty when the name has none. A dot in
+// a folder's name is no extension of the file's.
+std::string file_extension(std::string_view path);
 
 inline constexpr const char* k_missing_fonts_message =
     "The following fonts are used in this docoument but not found in the current system.";

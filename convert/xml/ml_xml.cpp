@@ -60,6 +60,7 @@ const char kCtxRootElement[] = "CMlXMLDocument::GetRootElement";
 const char kCtxGetXml[] = "CMlXMLDocument::GetXML";
 const char kCtxGetXmlTooDeep[] = "CMlXMLDocument::GetXML Elements nested too deeply";
 const char kCtxImportTooDeep[] = "CMlXMLDocument::ImportNode Elements nested too deeply";
+const char kCtxImportRefused[] = "CMlXMLDocument::ImportNode DOM Exception";
 const char kCtxWriteTooDeep[] = "cml_dom_writer::write_to_string Elements nested too deeply";
 
 std::string g_read_name_prefix;
@@ -681,6 +682,36 @@ bool NestsTooDeeply(const DOMNode* top) {
     return true;
 }
 
+// The first name of an element or attribute in the subtree of top (top itself included) that the document a node is
+// copied into refuses: its names follow XML 1.0 as it stood before letters beyond U+FFFF were names, while the
+// parser takes them. "element <name>" or "attribute name"; empty when every name is taken. The subtree is walked
+// without recursion.
+std::string FirstRefusedName(const DOMNode* top, bool deep) {
+    const auto refused = [](const XMLCh* name) {
+        return name != nullptr && !XMLChar1_0::isValidName(name, XMLString::stringLen(name));
+    };
+    const DOMNode* node = top;
+    while (node != nullptr) {
+        if (node->getNodeType() == DOMNode::ELEMENT_NODE) {
+            if (refused(node->getNodeName())) return "element <" + cml_xml_to_utf8(node->getNodeName()) + ">";
+            if (const DOMNamedNodeMap* attributes = node->getAttributes()) {
+                for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
+                    const XMLCh* name = attributes->item(i)->getNodeName();
+                    if (refused(name)) return "attribute " + cml_xml_to_utf8(name);
+                }
+            }
+        }
+        if (!deep) break;
+        if (const DOMNode* child = node->getFirstChild()) {
+            node = child;
+            continue;
+        }
+        while (node != top && node->getNextSibling() == nullptr) node = node->getParentNode();
+        node = node == top ? nullptr : node->getNextSibling();
+    }
+    return {};
+}
+
 struct SerializerRelease {
     void operator()(DOMLSSerializer* writer) const { writer->release(); }
 };
@@ -1238,7 +1269,20 @@ CMlXMLNode CMlXMLDocument::ImportNode(const CMlXMLNode& node, bool deep) {
         cml_report_error(kParseErrorCode, kCtxImportTooDeep);
         return CMlXMLNode();
     }
-    return CMlXMLNode(document_->importNode(node.GetDOMNode(), deep));
+    try {
+        return CMlXMLNode(document_->importNode(node.GetDOMNode(), deep));
+    } catch (const DOMException& exception) {
+        // The copy is refused as a whole: said with the name the document would not take, else with the library's
+        // own words.
+        const std::string name = FirstRefusedName(node.GetDOMNode(), deep);
+        cml_report_error(kParseErrorCode, std::string(kCtxImportRefused) + ": " +
+                                              (name.empty() ? cml_xml_to_utf8(exception.getMessage())
+                                                            : "the " + name +
+                                                                  " was refused: a name of the copy holds only the "
+                                                                  "characters XML 1.0 allows in names, none beyond "
+                                                                  "U+FFFF"));
+        return CMlXMLNode();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 #include <xalanc/XalanTransformer/XalanTransformer.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax/EntityResolver.hpp>
+#include <xercesc/sax/ErrorHandler.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/sax2/ContentHandler.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLString.hpp>
@@ -234,8 +236,20 @@ public:
     }
 };
 
+// The engine's parser prints what stops a parse on the standard error stream unless a handler is installed. This one
+// prints nothing and stops the parse as the engine's own does, by throwing: the engine then fails the transformation
+// with the parser's message as its last error, which the caller words for the user.
+class CMlQuietParseErrors : public xercesc::ErrorHandler {
+public:
+    void warning(const xercesc::SAXParseException&) override {}
+    void error(const xercesc::SAXParseException& exception) override { throw exception; }
+    void fatalError(const xercesc::SAXParseException& exception) override { throw exception; }
+    void resetErrors() override {}
+};
+
 struct CMlXsltTransformer::Impl {
     CMlNoEntities no_entities;
+    CMlQuietParseErrors quiet;
     std::unique_ptr<xalanc::XalanTransformer> transformer;
     const xalanc::XalanCompiledStylesheet* stylesheet = nullptr;
     // Why the last transformation into nodes failed when the engine itself found nothing wrong.
@@ -246,6 +260,7 @@ CMlXsltTransformer::CMlXsltTransformer() : impl_(std::make_unique<Impl>()) {
     KeepXalan();
     impl_->transformer = std::make_unique<xalanc::XalanTransformer>();
     impl_->transformer->setEntityResolver(&impl_->no_entities);
+    impl_->transformer->setErrorHandler(&impl_->quiet);
     impl_->transformer->setUseValidation(false);
 }
 

@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "core/base/name_template.h"
+#include "platform/system/replace_file.h"
 #include "platform/ui_services/ui_services.h"
 
 namespace {
@@ -145,13 +146,28 @@ bool read_all(int fd, std::string& out) {
     }
 }
 
-// The private name a target is written under before it takes its own: hidden, beside the target
-// (so that taking the name is a rename within one file system), and owned by one process.
-std::string part_name(const std::string& target, pid_t pid) {
+constexpr std::string_view k_part_suffix = ".part";
+
+// The private name a target is written under before it takes its own: hidden, beside the target (so that taking the
+// name is a rename within one file system), and owned by one process, named by its id and start time so that a later
+// run knows the ones a killed process left ("." + name + "." + pid-start + ".part").
+std::string part_name(const std::string& target) {
+    // Asked once per process: a forked worker is another writer.
+    static pid_t asked_in = -1;
+    static std::string tag;
+    if (asked_in != ::getpid()) {
+        asked_in = ::getpid();
+        tag = qv::platform::temporary_owner_tag();
+    }
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string file = slash == std::string::npos ? target : target.substr(slash + 1);
-    return folder + "." + file + "." + std::to_string(pid) + ".part";
+    return folder + "." + file + "." + tag + std::string(k_part_suffix.substr(1));
+}
+
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 }  // namespace
@@ -294,6 +310,10 @@ bool CBatchConverter::RenameExisting(const std::string& target, std::string& log
         fail(batch_result::exists);
         return false;
     }
+    return KeepOldTarget(target, log);
+}
+
+bool CBatchConverter::KeepOldTarget(const std::string& target, std::string& log) {
     const std::size_t slash = target.rfind('/');
     const std::size_t dot = target.rfind('.');
     const bool has_dot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
@@ -339,11 +359,18 @@ bool CBatchConverter::RenameExisting(const std::string& target, std::string& log
     return true;
 }
 
+void CBatchConverter::clear_stale_parts(const std::string& folder) {
+    if (!m_cleared_folders.insert(folder).second) return;
+    qv::platform::remove_stale_temporaries_ending(folder, k_part_suffix);
+}
+
 bool CBatchConverter::put_target(const std::string& target, const std::string& bytes) {
+    // What a killed run left under a private name in this folder goes, once per folder and process.
+    clear_stale_parts(folder_of(target));
     if (!m_replace_existing) {
         if (const std::optional<bool> put = put_unnamed(target, bytes)) return *put;
     }
-    const std::string part = part_name(target, ::getpid());
+    const std::string part = part_name(target);
     ::unlink(part.c_str());
     m_write_error = 0;
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m_create_mode);
@@ -380,10 +407,7 @@ bool CBatchConverter::put_target(const std::string& target, const std::string& b
 // folder for each change), and a worker that dies leaves nothing behind. Nothing when the folder's
 // file system or the process's /proc cannot do it: the caller writes under a private name.
 std::optional<bool> CBatchConverter::put_unnamed(const std::string& target, const std::string& bytes) {
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0               ? std::string("/")
-                                                          : target.substr(0, slash);
+    const std::string folder = folder_of(target);
     const int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, m_create_mode);
     if (fd < 0) return std::nullopt;
     if (!write_all(m_write, fd, bytes)) {
@@ -570,6 +594,77 @@ int equation_number(const std::string& native, int otherwise) {
 
 }  // namespace
 
+namespace {
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+    if (from.empty()) return;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+void CBatchConverter::undo_targets(const std::vector<written_target>& written) {
+    // The last first, so that a target written twice would come back as it first was.
+    for (auto it = written.rbegin(); it != written.rend(); ++it) {
+        if (it->backup.empty()) {
+            ::unlink(it->target.c_str());
+        } else {
+            ::rename(it->backup.c_str(), it->target.c_str());
+        }
+    }
+}
+
+bool CBatchConverter::put_word_pictures(const std::string& staged, const std::string& folder, std::string& log,
+                                        std::vector<written_target>& written, bool& made_folder) {
+    std::vector<std::string> pictures;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(staged, ec), end; !ec && it != end; it.increment(ec))
+        pictures.push_back(it->path().filename().string());
+    // In the order of the equations they show ("paper_2" before "paper_10").
+    std::sort(pictures.begin(), pictures.end(), [](const std::string& a, const std::string& b) {
+        const int na = equation_number(a, 0);
+        const int nb = equation_number(b, 0);
+        return na != nb ? na < nb : a < b;
+    });
+    for (const std::string& picture : pictures) {
+        const std::string target = folder + picture;
+        fail(batch_result::none);
+        m_replace_existing = false;
+        m_backup.clear();
+        if (!made_folder && !std::filesystem::is_directory(folder, ec)) {
+            if (::mkdir(folder.c_str(), 0777) != 0) {
+                fail(batch_result::write_error, "cannot make the folder " + folder + ": " + std::strerror(errno));
+                return false;
+            }
+            made_folder = true;
+        }
+        // An existing picture is kept as its "_Old" copy when old targets are kept, whatever the naming.
+        if (path_exists(target)) {
+            if (!m_settings.keep_old) {
+                fail(batch_result::exists, target);
+                return false;
+            }
+            if (!KeepOldTarget(target, log)) return false;
+        }
+        std::string bytes;
+        const int in = ::open((staged + picture).c_str(), O_RDONLY | O_CLOEXEC);
+        const bool read = in >= 0 && read_all(in, bytes);
+        const int read_error = errno;
+        if (in >= 0) ::close(in);
+        if (!read || !put_target(target, bytes)) {
+            const int error = !read ? read_error : m_write_error;
+            fail(batch_result::write_error, target + ": " + (error != 0 ? std::strerror(error) : "it cannot be written"));
+            drop_backup();
+            return false;
+        }
+        written.push_back({target, m_backup});
+        m_backup.clear();
+        m_replace_existing = false;
+    }
+    return true;
+}
+
 CBatchConverter::outcome CBatchConverter::run_word(const job& j) {
     outcome o;
     const std::optional<path_parts> parts = split_path(j.source);
@@ -585,10 +680,14 @@ CBatchConverter::outcome CBatchConverter::run_word(const job& j) {
         LogError(o.log);
         return o;
     }
+    // The pictures go to the document's private folder first, and into the target folder only once every equation of
+    // the document is written: a document that fails, or holds no picture, leaves no picture folder behind.
+    const std::string image_folder = m_settings.target_folder + parts->name + parts->extension + ".image/";
+    const std::string staged_images = document_folder + "/images/";
     batch_word_request request;
     request.source = j.source;
     request.intermediate_folder = document_folder + "/";
-    request.image_folder = m_settings.target_folder + parts->name + parts->extension + ".image/";
+    request.image_folder = m_settings.extract_word_images ? staged_images : image_folder;
     request.base_name = j.base_name;
     request.extract_images = m_settings.extract_word_images;
     request.keep_old = m_settings.keep_old;
@@ -596,10 +695,18 @@ CBatchConverter::outcome CBatchConverter::run_word(const job& j) {
     std::string word_log;
     std::string error;
     const bool imported = m_formats.import_word(request, natives, word_log, error);
+    // The importer's lines name each picture where it is going.
+    if (m_settings.extract_word_images) replace_all(word_log, staged_images, image_folder);
     o.log += word_log;
+    // The objects the import skipped: what the document's targets lack.
+    const std::vector<std::string> skipped = m_formats.take_losses();
+    // Every target written for the document, with the copy of the old one it replaced, so that a document that fails
+    // leaves the target folder as it was.
+    std::vector<written_target> written;
     bool all = imported;
     int number = 0;
     for (const std::string& native : natives) {
+        if (!all) break;
         const std::string target = TargetPath(native, true);
         o.log += "      To: " + target + "\n";
         job equation;
@@ -614,13 +721,26 @@ CBatchConverter::outcome CBatchConverter::run_word(const job& j) {
             drop_backup();
             all = false;
         } else {
+            written.push_back({target, m_backup});
             LogLosses(o.log, number);
         }
         m_backup.clear();
-        ::unlink(native.c_str());
+        m_replace_existing = false;
+    }
+    bool made_folder = false;
+    if (all && m_settings.extract_word_images &&
+        !put_word_pictures(staged_images, image_folder, o.log, written, made_folder)) {
+        LogError(o.log);
+        all = false;
     }
     std::error_code ec;
     std::filesystem::remove_all(document_folder, ec);
+    if (!all) {
+        undo_targets(written);
+        if (made_folder) ::rmdir(image_folder.c_str());
+    } else {
+        for (const std::string& loss : skipped) o.log += "    Lost:" + loss + "\n";
+    }
     o.ok = all;
     if (!imported) {
         m_result = batch_result::word_error;
@@ -654,6 +774,8 @@ bool CBatchConverter::ConvertAll(const std::vector<std::string>& sources, bool w
     jobs.reserve(sources.size());
     // Targets are named in the order given, so the counter numbers them in that order.
     for (const std::string& source : sources) jobs.push_back(plan(source, word));
+    // What a killed run left in the target folder goes before any worker starts, so that each need not look.
+    clear_stale_parts(folder_of(m_settings.target_folder + "."));
     const std::size_t count = std::min<std::size_t>(workers > 1 ? static_cast<std::size_t>(workers) : 1, jobs.size());
     if (count > 1) {
         // Workers end without unwinding: the private folder of Word documents' equations is made here, so
@@ -848,6 +970,7 @@ bool CBatchConverter::run_parallel(const std::vector<job>& jobs, std::size_t wor
         pool[slot].answered = false;
         return true;
     };
+    // Closes a worker's end and waits for it; answers how it ended.
     auto retire = [&](worker_process& w) {
         if (w.results >= 0) ::close(w.results);
         int status = 0;
@@ -855,10 +978,18 @@ bool CBatchConverter::run_parallel(const std::vector<job>& jobs, std::size_t wor
         w.pid = -1;
         w.results = -1;
         w.received.clear();
+        return status;
     };
-    // A worker that ended: the file it had taken and not answered failed, and its private target name goes.
+    // A worker that ended: the file it had taken and not answered failed, saying so, and what it left under a private
+    // name goes.
     auto bury = [&](std::size_t slot) {
         worker_process& w = pool[slot];
+        // Reaped first: until then its private names count as those of a writer that runs.
+        const int status = retire(w);
+        const std::string ended =
+            WIFSIGNALED(status) ? "the process converting it was ended by signal " + std::to_string(WTERMSIG(status)) +
+                                      " (" + ::strsignal(WTERMSIG(status)) + ")"
+                                : "the process converting it ended with status " + std::to_string(WEXITSTATUS(status));
         const auto owner = static_cast<std::uint32_t>(slot + 1);
         const std::size_t end = std::min<std::size_t>(board->limit.load(), count);
         bool had_taken = false;
@@ -868,10 +999,12 @@ bool CBatchConverter::run_parallel(const std::vector<job>& jobs, std::size_t wor
             if (!results[i]) {
                 const job& j = jobs[i];
                 outcome o;
-                o.log = j.word ? std::string() : "\n Convert: " + j.source + "\n      To: " + j.target + "\n";
-                m_result = batch_result::convert_error;
+                o.log = j.word ? "\n Convert: " + j.source + "\n"
+                               : "\n Convert: " + j.source + "\n      To: " + j.target + "\n";
+                fail(batch_result::convert_error, ended + "; the file was not converted");
                 LogError(o.log);
-                if (!j.target.empty()) ::unlink(part_name(j.target, w.pid).c_str());
+                qv::platform::remove_stale_temporaries_ending(j.word ? m_settings.target_folder : folder_of(j.target),
+                                                              k_part_suffix);
                 results[i] = std::move(o);
             }
             board->settle(i);
@@ -879,7 +1012,6 @@ bool CBatchConverter::run_parallel(const std::vector<job>& jobs, std::size_t wor
         // One that ended while files were left without answering or taking any (the system ended it) is not
         // started again, lest the run start workers for ever; the others, or the run itself, take the files.
         if (!w.answered && !had_taken && board->stopped.load() == 0 && board->open.load() > 0) w.unstartable = true;
-        retire(w);
     };
 
     bool stopped = false;

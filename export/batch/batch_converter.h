@@ -6,8 +6,10 @@
 // program's exports); tests give their own.
 //
 // A target is written to a private name in the target folder and takes its name only when it is
-// complete, so a failed write never leaves a partial target. A run may convert files in several
-// worker processes; the log keeps the order the files were given in.
+// complete, so a failed write never leaves a partial target; a run removes what killed runs left
+// under such names. A file that fails leaves the target folder as it was: a Word document's targets
+// written before its failure go again, and its pictures reach their folder only once it converted. A
+// run may convert files in several worker processes; the log keeps the order the files were given in.
 #pragma once
 
 #include <sys/types.h>
@@ -17,6 +19,7 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,11 +121,12 @@ public:
     // The style set `name` (or "Factory Setting") applied to the QVF text.
     virtual batch_result apply_style_set(const std::string& name, bool non_default_too, std::string& qvf) = 0;
     // Imports a Word document: the native files it wrote (one per equation) into `natives`, its own log
-    // lines into `log_text`, its error text into `error`. False when the import failed.
+    // lines into `log_text`, its error text into `error`. False when the import failed. The objects it skipped are
+    // taken afterwards with take_losses.
     virtual bool import_word(const batch_word_request& request, std::vector<std::string>& natives,
                              std::string& log_text, std::string& error) = 0;
     // What the last read or write said beyond its result, in the user's words, taken once: why it failed, and
-    // what a target written lacks (what the writer left out).
+    // what a target written lacks (what the reader or the writer left out, or the objects a Word import skipped).
     virtual std::string take_failure() { return {}; }
     virtual std::vector<std::string> take_losses() { return {}; }
 };
@@ -175,6 +179,8 @@ public:
     std::string TargetPath(const std::string& source, bool word_output);
     // Decides about an existing target (code 1 when refused; the backup made when kept).
     bool RenameExisting(const std::string& target, std::string& log_text);
+    // Copies an existing target to its "_Old" name, which it takes back if the new one fails.
+    bool KeepOldTarget(const std::string& target, std::string& log_text);
 
     const char* ErrorText() const;
     int files_tried() const { return m_tried; }
@@ -205,6 +211,19 @@ private:
     // Removes the copy of the old target made for a file that then failed.
     void drop_backup();
     outcome run_word(const job& j);
+    // A target a Word document's run wrote, and the copy of the old one it replaced (empty when there was none).
+    struct written_target {
+        std::string target;
+        std::string backup;
+    };
+    // The pictures the import put in `staged`, each into `folder` (made when it is missing: `made_folder`) as a
+    // target; false at the first that fails.
+    bool put_word_pictures(const std::string& staged, const std::string& folder, std::string& log,
+                           std::vector<written_target>& written, bool& made_folder);
+    // Puts back what the targets replaced, and removes those that replaced nothing.
+    static void undo_targets(const std::vector<written_target>& written);
+    // Removes what runs that were killed left under a private name in a folder; once per folder and process.
+    void clear_stale_parts(const std::string& folder);
     void account(const outcome& o, const std::string& source);
     bool read_and_write(const job& j, const std::string& source, batch_reader reader, int kind);
     bool WriteTarget(const std::string& qvf, const std::string& target, int source_kind);
@@ -238,4 +257,6 @@ private:
     // Set when an existing target was kept as a backup: the new target then takes its place.
     bool m_replace_existing = false;
     std::string m_intermediate_folder;
+    // The folders rid of what killed runs left.
+    std::set<std::string> m_cleared_folders;
 };

@@ -138,8 +138,11 @@ void sync_folder(const std::filesystem::path& folder) {
     }
 }
 
-// Removes from one listing of `folder` the stale temporaries of every name whose prefix is in `prefixes`.
-int remove_stale_temporaries_in(const std::filesystem::path& folder, const std::set<std::string>& prefixes) {
+// Removes from one listing of `folder` the stale temporaries among the names `ours` takes: `ours` is given the name
+// and the length of a prefix of it that ends in a dot, and answers whether a writer's tag after that prefix would make
+// it a temporary of this program.
+template <class Ours>
+int remove_stale_temporaries_where(const std::filesystem::path& folder, Ours ours) {
     namespace fs = std::filesystem;
     std::error_code ec;
     std::vector<fs::path> stale;
@@ -148,7 +151,7 @@ int remove_stale_temporaries_in(const std::filesystem::path& folder, const std::
         // A temporary is a prefix (".NAME.", ending in a dot) and its writer's tag: each dot of the name may end one.
         bool stale_here = false;
         for (std::size_t dot = name.find('.'); dot != std::string::npos && !stale_here; dot = name.find('.', dot + 1)) {
-            if (dot + 1 < name.size() && prefixes.contains(name.substr(0, dot + 1)))
+            if (dot + 1 < name.size() && ours(std::string_view(name), dot + 1))
                 stale_here = !writer_runs(std::string_view(name).substr(dot + 1));
         }
         if (!stale_here) continue;
@@ -162,6 +165,13 @@ int remove_stale_temporaries_in(const std::filesystem::path& folder, const std::
         if (fs::remove(file, ec)) ++removed;
     }
     return removed;
+}
+
+// Removes from one listing of `folder` the stale temporaries of every name whose prefix is in `prefixes`.
+int remove_stale_temporaries_in(const std::filesystem::path& folder, const std::set<std::string>& prefixes) {
+    return remove_stale_temporaries_where(folder, [&](std::string_view name, std::size_t prefix) {
+        return prefixes.contains(std::string(name.substr(0, prefix)));
+    });
 }
 
 file_write_result finish(const std::filesystem::path& path, const std::string& temporary) {
@@ -188,6 +198,13 @@ std::string temporary_owner_tag() {
 
 int remove_stale_temporaries(const std::filesystem::path& path) {
     return remove_stale_temporaries_in(folder_of(path), {temporary_name_prefix(path)});
+}
+
+int remove_stale_temporaries_ending(const std::filesystem::path& folder, std::string_view suffix) {
+    return remove_stale_temporaries_where(folder, [&](std::string_view name, std::size_t prefix) {
+        // A hidden name with a target's name in it: "." + NAME + ".", then the tag and the suffix.
+        return prefix >= 3 && name.front() == '.' && name.size() > prefix + suffix.size() && name.ends_with(suffix);
+    });
 }
 
 file_write_result replace_file(const std::filesystem::path& path, std::string_view data) {

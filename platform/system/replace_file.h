@@ -59,4 +59,9 @@ std::string temporary_owner_tag();
 // of a writer still running, and names this program did not make, are left alone.
 int remove_stale_temporaries(const std::filesystem::path& path);
 
+// For writers that name their temporaries themselves, of many targets in one folder: "." + the target's name + "." +
+// temporary_owner_tag() + their own suffix. Removes from one listing of `folder` every such file ending in `suffix`
+// whose writer no longer runs, whatever target it was for; answers how many.
+int remove_stale_temporaries_ending(const std::filesystem::path& folder, std::string_view suffix);
+
 }  // namespace qv::platform

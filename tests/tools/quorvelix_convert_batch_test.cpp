@@ -5,18 +5,24 @@
 
 #include "tool_runner.h"
 
+#include <minizip/zip.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "support/compound_file.h"
 #include "support/external_program.h"
+#include "support/word_documents.h"
 
 namespace {
 
@@ -335,6 +341,186 @@ TEST_F(QuorvelixConvertBatch, EveryQvfFileConvertsToTheAsciiMathConvertWritesOfI
         ++converted;
     }
     EXPECT_GE(converted, 20);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::uint8_t> bytes_of(const fs::path& path) {
+    const std::string text = read_file(path);
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    write_file(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// A .docx package of a document part and its relationships.
+void write_docx(const fs::path& path, const std::string& body) {
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    const std::pair<std::string, std::string> parts[] = {
+        {"word/document.xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+         "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"><w:body><w:p>" +
+             body + "</w:p></w:body></w:document>"},
+        {"word/_rels/document.xml.rels",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"></Relationships>"},
+    };
+    for (const auto& [name, data] : parts) {
+        zip_fileinfo info{};
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+// The lines `open` names the objects of a Word document it skipped with, after its "some objects were skipped:".
+std::vector<std::string> skipped_lines(const std::string& err) {
+    std::vector<std::string> lines;
+    const std::size_t head = err.find("some objects were skipped:\n");
+    if (head == std::string::npos) return lines;
+    std::size_t start = err.find('\n', head) + 1;
+    while (start < err.size() && err.compare(start, 2, "  ") == 0) {
+        const std::size_t end = err.find('\n', start);
+        lines.push_back(err.substr(start + 2, end - start - 2));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A Word document with an object the import skips converts as `open` opens it: each equation it reads has its target,
+// the run ends with status 3, and standard error names every object skipped, as `open` names it. It ended 0 and said
+// nothing of them. Among them: MathType data no reader takes, and Office Math with an element named by a letter
+// beyond U+FFFF, for which the XML library printed its own "Fatal Error" lines.
+TEST_F(QuorvelixConvertBatch, AWordDocumentWithAnObjectSkippedEndsAsOpenEnds) {
+    // One object's MathType data of another version than any there is.
+    std::vector<std::uint8_t> doc = bytes_of(fs::path(QV_TEST_DATA_DIR) / "word" / "latex1.lo.doc");
+    const std::vector<std::uint8_t> header = {0x1C, 0, 0, 0, 2, 0};
+    const auto object = std::search(doc.begin(), doc.end(), header.begin(), header.end());
+    ASSERT_NE(object, doc.end());
+    object[28] = 99;
+    write_bytes(dir_ / "in" / "paper.doc", doc);
+    write_docx(dir_ / "in" / "wide.docx",
+               "<m:oMath><m:r><m:t>a</m:t></m:r></m:oMath><m:oMath><\xF0\x9D\x91\xA5/><m:r><m:t>b</m:t></m:r>"
+               "</m:oMath><m:oMath><m:r><m:t>c</m:t></m:r></m:oMath>");
+    for (const char* name : {"paper.doc", "wide.docx"}) {
+        SCOPED_TRACE(name);
+        const std::string source = (dir_ / "in" / name).string();
+        const qv::test::tool_outcome opened = run({"open", source});
+        EXPECT_EQ(opened.status, 3) << opened.err;
+        const std::vector<std::string> skipped = skipped_lines(opened.err);
+        ASSERT_FALSE(skipped.empty()) << opened.err;
+        std::size_t equations = 0;
+        for (std::size_t at = opened.out.find("\\INFORMATION"); at != std::string::npos;
+             at = opened.out.find("\\INFORMATION", at + 1))
+            ++equations;
+        const fs::path out = dir_ / "out" / name;
+        fs::create_directories(out);
+        const qv::test::tool_outcome batch =
+            run({"convert-batch", source, "--to", "latex", "-o", out.string(), "--no-log"});
+        EXPECT_EQ(batch.status, 3) << batch.err;
+        EXPECT_EQ(batch.out, "1 of 1 files converted\n");
+        EXPECT_NE(batch.err.find(source + ": the target lacks what the conversion left out:\n"), std::string::npos)
+            << batch.err;
+        for (const std::string& line : skipped)
+            EXPECT_NE(batch.err.find("  Lost:" + line + "\n"), std::string::npos) << line << "\n" << batch.err;
+        std::size_t targets = 0;
+        for (const std::string& target : names(out)) targets += target.ends_with(".tex") ? 1 : 0;
+        EXPECT_EQ(targets, equations);
+        for (const std::string& err : {opened.err, batch.err})
+            EXPECT_EQ(err.find("Fatal Error"), std::string::npos) << err;
+    }
+}
+
+// A Word document that fails leaves the output folder as it was: a .doc whose objects carry no display picture fails
+// with the import's reason and left its first equation's target behind, and a damaged .docx left an empty picture
+// folder. One that converts without pictures leaves no picture folder either; one with pictures has them in theirs.
+TEST_F(QuorvelixConvertBatch, AWordDocumentThatFailsLeavesTheOutputFolderAsItWas) {
+    const std::optional<std::vector<std::uint8_t>> mtef =
+        qv::test::equation_native_mtef(bytes_of(fs::path(QV_TEST_DATA_DIR) / "word" / "latex3.lo.doc"));
+    ASSERT_TRUE(mtef);
+    write_bytes(dir_ / "in" / "bare.doc", qv::test::word_document_with_objects(1, *mtef));
+    ASSERT_EQ(run({"open", (dir_ / "in" / "bare.doc").string()}).status, 0);
+    write_file(dir_ / "in" / "damaged.docx", "PK\x03\x04 not a package");
+    write_file(dir_ / "out" / "notes.txt", "the user's");
+    const std::vector<std::string> before = names(dir_ / "out");
+    const struct {
+        const char* name;
+        const char* reason;
+    } failing[] = {
+        {"bare.doc", "No equation data in the file"},
+        {"damaged.docx", "Can not unzip"},
+    };
+    for (const auto& f : failing) {
+        SCOPED_TRACE(f.name);
+        for (const char* to : {"same", "latex", "png"}) {
+            const qv::test::tool_outcome o = run({"convert-batch", (dir_ / "in" / f.name).string(), "--to", to, "-o",
+                                                  (dir_ / "out").string(), "--no-log"});
+            EXPECT_EQ(o.status, 1) << to << ": " << o.err;
+            EXPECT_NE(o.err.find(f.reason), std::string::npos) << to << ": " << o.err;
+            EXPECT_EQ(names(dir_ / "out"), before) << to;
+        }
+    }
+    const qv::test::tool_outcome plain =
+        run({"convert-batch", (fs::path(QV_TEST_DATA_DIR) / "word" / "latex4.docx").string(), "--to", "same", "-o",
+             (dir_ / "out").string(), "--no-log"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(names(dir_ / "out"),
+              (std::vector<std::string>{"latex4_1.qvf", "latex4_2.qvf", "latex4_3.qvf", "latex4_4.qvf", "notes.txt"}));
+    const fs::path pictured = dir_ / "out" / "pictured";
+    fs::create_directories(pictured);
+    const qv::test::tool_outcome with_pictures =
+        run({"convert-batch", (fs::path(QV_TEST_DATA_DIR) / "word" / "latex3.lo.doc").string(), "--to", "same", "-o",
+             pictured.string(), "--no-log"});
+    EXPECT_EQ(with_pictures.status, 0) << with_pictures.err;
+    ASSERT_TRUE(fs::is_directory(pictured / "latex3.lo.doc.image"));
+    EXPECT_FALSE(names(pictured / "latex3.lo.doc.image").empty());
+}
+
+// The status of a file whose reader lists losses (QVF text naming characters and symbols that are none) follows the
+// same rule for a single export and for the batch, to every picture: 3, with the losses listed. The batch ended 0.
+TEST_F(QuorvelixConvertBatch, APictureOfAFileWhoseReaderListsLossesEndsAsExportEnds) {
+    write_file(dir_ / "in" / "numbers.qvf", "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{\\C(a)\\u(8000,233,0)\\S(9999)}}");
+    for (const char* name : {"numbers.qvf", "quadratic.qvf"}) {
+        const bool lossy = std::string(name) == "numbers.qvf";
+        for (const char* to : {"png", "svg", "eps", "pdf", "wmf", "gif"}) {
+            SCOPED_TRACE(std::string(name) + " -> " + to);
+            const std::string source = (dir_ / "in" / name).string();
+            const qv::test::tool_outcome single =
+                run({"export", source, "--to", to, "-o", (dir_ / (std::string("single.") + to)).string()});
+            const fs::path out = dir_ / "out" / (std::string(name) + to);
+            fs::create_directories(out);
+            const qv::test::tool_outcome batch =
+                run({"convert-batch", source, "--to", to, "-o", out.string(), "--no-log"});
+            EXPECT_EQ(single.status, lossy ? 3 : 0) << single.err;
+            EXPECT_EQ(batch.status, single.status) << batch.err;
+            EXPECT_EQ(batch.err.find("  Lost:\\u(8000) (no character has this number) became \"?\"\n") !=
+                          std::string::npos,
+                      lossy)
+                << batch.err;
+            EXPECT_EQ(names(out).size(), 1u);
+        }
+    }
+}
+
+// What a killed run left under a private name in the output folder (a hidden part of a target, named by a process
+// that no longer runs) the next run removes; a name no run of the program makes stays.
+TEST_F(QuorvelixConvertBatch, TheNextRunRemovesWhatAKilledRunLeft) {
+    // This process's id with another start time: the process that wrote it is gone.
+    const std::string stale = ".matrix.svg." + std::to_string(::getpid()) + "-1.part";
+    write_file(dir_ / "out" / stale, "half a picture");
+    write_file(dir_ / "out" / ".matrix.svg.part", "the user's");
+    const qv::test::tool_outcome o =
+        run({"convert-batch", (dir_ / "in" / "quadratic.qvf").string(), "--to", "svg", "-o", "out", "--no-log"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(names(dir_ / "out"), (std::vector<std::string>{".matrix.svg.part", "quadratic.svg"}));
 }
 
 }  // namespace

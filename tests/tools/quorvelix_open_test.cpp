@@ -130,6 +130,40 @@ TEST_F(QuorvelixOpen, WhatCannotBeReadIsReportedAndLeftAlone) {
 // LaTeX the reader cannot take says where: the line and column of the brace never closed, or of the place reading
 // stopped (after "\\left(", where its "\\right" should stand); a command it does not know is kept as its own text,
 // named, and the job ends with status 3 ("open" and "convert" alike).
+// A file opens by its own extension, wherever it lies: in a folder named like another kind of file it gives what it
+// gives in a plain one (an AsciiMath fraction, spoken words apart), not a LaTeX reading or a picture's refusal.
+TEST_F(QuorvelixOpen, AFoldersNameDoesNotChooseTheReader) {
+    const std::string block = *pack_native_text(example_);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"f.amath", "x/y"},
+        {"g.mathtxt", "x equals y"},
+        {"t.txt", "x/y"},
+        {"h.tex", "$x^2$"},
+        {"m.mml", "<math><mi>x</mi></math>"},
+        {"p.png", qv::test::png_with_text("Quorvelix", encode_native_block(block.data(), block.size()))},
+    };
+    fs::create_directories(dir_ / "plain");
+    for (const char* folder : {"Math.Texts", "v1.png", "my.pictures", "a.pdfs"}) fs::create_directories(dir_ / folder);
+    for (const auto& f : files) {
+        const outcome plain = run({"open", file((std::string("plain/") + f.name).c_str(), f.bytes).string()});
+        ASSERT_EQ(plain.status, 0) << f.name << ": " << plain.err;
+        for (const char* folder : {"Math.Texts", "v1.png", "my.pictures", "a.pdfs"}) {
+            const fs::path path = file((std::string(folder) + "/" + f.name).c_str(), f.bytes);
+            const outcome opened = run({"open", path.string()});
+            EXPECT_EQ(opened.status, 0) << path << ": " << opened.err;
+            EXPECT_EQ(opened.err, "") << path;
+            EXPECT_EQ(without_title_and_date(opened.out), without_title_and_date(plain.out)) << path;
+        }
+    }
+    const std::string fraction = run({"open", (dir_ / "Math.Texts" / "f.amath").string()}).out;
+    EXPECT_EQ(fraction.find("\\C(/)"), std::string::npos) << fraction;
+    const std::string words = run({"open", (dir_ / "Math.Texts" / "g.mathtxt").string()}).out;
+    EXPECT_EQ(words.find("xequalsy"), std::string::npos) << words;
+}
+
 TEST_F(QuorvelixOpen, LatexReportsItsPlaceAndTheCommandsItKeepsAsText) {
     const outcome unclosed = run({"open", file("unclosed.tex", "$\\frac{a}{b$").string()});
     EXPECT_EQ(unclosed.status, 1);

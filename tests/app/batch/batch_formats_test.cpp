@@ -281,12 +281,16 @@ TEST_F(BatchFormats, WordDocumentsGiveEveryEquationTheyHold) {
             CBatchConverter converter(settings, formats_);
             converter.ConvertFiles(source.string());
         }
-        // An object the import cannot read is skipped with its line in the log; every other one is a target.
+        // An object the import cannot read is skipped with its line in the log, and listed once as what the targets
+        // lack; every other one is a target.
         const std::string log = read_bytes(settings.log_path);
         std::size_t skipped = 0;
-        for (std::size_t at = log.find("not supported"); at != std::string::npos;
-             at = log.find("not supported", at + 1))
+        for (std::size_t at = log.find("\n    Lost:"); at != std::string::npos; at = log.find("\n    Lost:", at + 1)) {
+            EXPECT_NE(log.find("\n      " + log.substr(at + 10, log.find('\n', at + 1) - at - 10) + "\n"),
+                      std::string::npos)
+                << log;
             ++skipped;
+        }
         std::size_t targets = 0;
         for (const auto& entry : fs::directory_iterator(out)) {
             if (!entry.is_regular_file()) continue;

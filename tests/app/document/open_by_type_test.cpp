@@ -86,9 +86,12 @@ TEST_F(OpenByType, AFileWithoutAKnownExtensionIsReadAsTheEmbeddingStorage) {
     EXPECT_EQ(qvf_text_of(*doc), expected_);
 }
 
-TEST_F(OpenByType, TheFirstExtensionFoundAnywhereInThePathChooses) {
-    EXPECT_EQ(branch_for_path("/x/pictures.pdf/a.png"), open_branch::pdf);
-    EXPECT_EQ(branch_for_path("/x/a.qvf.png"), open_branch::native);
+TEST_F(OpenByType, TheFilesOwnExtensionChoosesItsReader) {
+    EXPECT_EQ(branch_for_path("/x/pictures.pdf/a.png"), open_branch::png);
+    EXPECT_EQ(branch_for_path("/x/a.qvf.png"), open_branch::png);
+    EXPECT_EQ(branch_for_path("/x/Math.Texts/f.amath"), open_branch::asciimath);
+    EXPECT_EQ(branch_for_path("/x/v1.png/notes"), open_branch::embedding);
+    EXPECT_EQ(branch_for_path("/x/.qvf"), open_branch::embedding);
     EXPECT_EQ(branch_for_path("A.JPEG"), open_branch::jpeg);
     EXPECT_EQ(branch_for_path("a.htm"), open_branch::mathml);
     EXPECT_EQ(branch_for_path("a.html"), open_branch::mathml);
@@ -97,11 +100,56 @@ TEST_F(OpenByType, TheFirstExtensionFoundAnywhereInThePathChooses) {
     EXPECT_EQ(branch_for_path("a.mathtxt"), open_branch::speech);
     EXPECT_EQ(branch_for_path("a.amath"), open_branch::asciimath);
     EXPECT_EQ(branch_for_path("a.doc"), open_branch::embedding);
-    // A PNG in a folder named like a PDF is read as a PDF, and holds none.
-    std::filesystem::create_directories(dir_ / "pictures.pdf");
-    const std::string path = file("pictures.pdf/a.png", png_with_text("Quorvelix", wrapped_));
-    CQuorvelixDoc* doc = open(path);
-    EXPECT_EQ(doc->LastOpenResult(), open_result::failed);
+}
+
+// Every reader's file opens in a folder named like another kind of file as it opens in a plain folder: the folder's
+// name neither chooses the reader (a text read as LaTeX or refused as a picture) nor changes what it reads (a clip
+// file's four bytes of its own taken from a QVF file).
+TEST_F(OpenByType, AFoldersNameDoesNotChooseTheReader) {
+    CQuorvelixDoc stored;
+    mybufferinputstream in(example_.data(), static_cast<std::uint32_t>(example_.size()));
+    ASSERT_EQ(stored.LoadNativeStream(in), 1);
+    const std::string emf = emf_with_comments({metafile_native_comment_data(block_)});
+    const struct {
+        const char* name;
+        std::string bytes;
+    } fixtures[] = {
+        {"a.qvf", example_},
+        {"a.qvc", "CLIP" + example_},
+        {"a.wmf", emf},
+        {"a.emf", emf},
+        {"a.eps", eps_with_block(bare_)},
+        {"a.pdf", pdf_with_appended(comment_lines(bare_))},
+        {"a.bmp", bmp_with_trailer("QuorveliQVF " + wrapped_)},
+        {"a.jpg", jpeg_with_comment("Quorvelix" + wrapped_ + std::string(1, '\0'))},
+        {"a.gif", gif_with_application_data("QuorveliQVF", wrapped_)},
+        {"a.png", png_with_text("Quorvelix", wrapped_)},
+        {"a.svg", svg_with_comment(wrapped_)},
+        {"a.mml", "<math><mfrac><mi>x</mi><mi>y</mi></mfrac></math>"},
+        {"a.tex", "$x^2$"},
+        {"latex.txt", "\\alpha + \\beta"},
+        {"ascii.txt", "x/y"},
+        {"f.amath", "x/y"},
+        {"g.mathtxt", "x equals y"},
+        {"stored", stored.SerializeStore()},
+    };
+    // Each name holds an extension the table has, in the place a file's own would be.
+    const char* const folders[] = {"Math.Texts", "v1.png", "my.pictures", "a.pdfs", "clips.qvc", "page.html"};
+    std::filesystem::create_directories(dir_ / "plain");
+    for (const char* folder : folders) std::filesystem::create_directories(dir_ / folder);
+    for (const auto& f : fixtures) {
+        CQuorvelixDoc* plain = open(file(std::string("plain/") + f.name, f.bytes));
+        ASSERT_EQ(plain->LastOpenResult(), open_result::loaded) << f.name;
+        const std::string expected = qvf_text_of(*plain);
+        for (const char* folder : folders) {
+            const std::size_t shown = ui_.messages().size();
+            const std::string path = file(std::string(folder) + "/" + f.name, f.bytes);
+            CQuorvelixDoc* doc = open(path);
+            EXPECT_EQ(doc->LastOpenResult(), open_result::loaded) << path;
+            EXPECT_EQ(ui_.messages().size(), shown) << path << ": " << ui_.messages().back().request.text;
+            EXPECT_EQ(qvf_text_of(*doc), expected) << path;
+        }
+    }
 }
 
 // MathML (presentation and content markup) and LaTeX open as an equation by every name they go by.

@@ -57,8 +57,10 @@ TEST(FileOpenChoice, ATypedNameOpensAsItsKindWithoutAnExtensionTheFilterAddsItsO
         {"/d/f", 13, false, "/d/f.mathtxt", open_branch::speech},
         {"/d/f", 2, false, "/d/f.wmf", open_branch::metafile},
         {"/d/f", 1, false, "/d/f.qvf", open_branch::native},
-        // All files: the name's extensions, searched anywhere in the path in the table's order.
+        // All files: the file's own extension, whatever its folders are named.
         {"/d/x.tex/pic.png", 14, false, "/d/x.tex/pic.png", open_branch::png},
+        {"/d/v1.png/f.tex", 14, false, "/d/v1.png/f.tex", open_branch::latex},
+        {"/d/Math.Texts/f.amath", 1, false, "/d/Math.Texts/f.amath", open_branch::asciimath},
         {"/d/notes.txt", 14, false, "/d/notes.txt", open_branch::latex},
         {"/d/bare", 14, false, "/d/bare", open_branch::embedding},
         {"/d/eq.mml", 0, false, "/d/eq.mml", open_branch::mathml},

@@ -705,6 +705,41 @@ TEST_F(XmlTest, NodesImportIntoAnotherDocument) {
     EXPECT_EQ(target.GetXML(false), "<root><math><mi>x</mi></math></root>");
 }
 
+// The parser takes a name made of a letter beyond U+FFFF; the document a node is copied into does not. The copy is
+// refused with the name it would not take, and the document it was to go into stays as it was.
+TEST_F(XmlTest, ANodeWhoseNameTheCopyRefusesIsNotImported) {
+    const struct {
+        const char* xml;
+        bool deep;
+        const char* refused;
+    } cases[] = {
+        {"<\U0001D465/>", true, "the element <\U0001D465> was refused"},
+        {"<\U0001D465/>", false, "the element <\U0001D465> was refused"},
+        {"<math><mrow><mi>a</mi><\U0001D465>b</\U0001D465></mrow></math>", true, "the element <\U0001D465> was refused"},
+        {"<math><mi \U0001D466=\"1\">a</mi></math>", true, "the attribute \U0001D466 was refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        CMlXMLDocument source;
+        ASSERT_TRUE(source.CreateByXML(c.xml)) << Message();
+        CMlXMLDocument target;
+        ASSERT_TRUE(target.CreateByRoot("root", ""));
+        CMlError::GetInstance().Reset();
+        EXPECT_TRUE(target.ImportNode(source.GetRootElement(), c.deep).IsNull());
+        EXPECT_EQ(Code(), 2);
+        EXPECT_EQ(Message().rfind("CMlXMLDocument::ImportNode DOM Exception: ", 0), 0u) << Message();
+        EXPECT_NE(Message().find(c.refused), std::string::npos) << Message();
+        EXPECT_EQ(target.GetXML(false), "<root/>");
+    }
+    // What lies below a node copied alone is not asked about.
+    CMlXMLDocument source;
+    ASSERT_TRUE(source.CreateByXML("<math><\U0001D465/></math>"));
+    CMlXMLDocument target;
+    ASSERT_TRUE(target.CreateByRoot("root", ""));
+    target.GetRootElement().AppendChild(target.ImportNode(source.GetRootElement(), false));
+    EXPECT_EQ(target.GetXML(false), "<root><math/></root>");
+}
+
 TEST_F(XmlTest, FailedDocumentReportsItsRootElement) {
     CMlXMLDocument document;
     EXPECT_TRUE(document.GetRootElement().IsNull());

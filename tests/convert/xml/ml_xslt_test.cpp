@@ -82,6 +82,28 @@ TEST(XsltTransformer, HalfASurrogatePairFailsTheResultEitherWay) {
     EXPECT_EQ(next.text, "<mi xmlns=[http://www.w3.org/1998/Math/MathML]>\ntext[a]\n</>\n");
 }
 
+// Input that does not parse fails the transformation with the parser's reason for the caller to word: nothing of the
+// library's own is printed on the standard error stream, and the next transformation is made whole.
+TEST(XsltTransformer, InputThatDoesNotParseFailsWithoutPrintingAnything) {
+    CMlXsltTransformer transformer;
+    ASSERT_TRUE(transformer.Compile(stylesheet("<mi><xsl:value-of select=\"in\"/></mi>")));
+    for (const char* input : {"<in><\xEE\x80\x80/></in>", "<in>a</out>", "<in"}) {
+        SCOPED_TRACE(input);
+        testing::internal::CaptureStderr();
+        std::string text;
+        EXPECT_FALSE(transformer.Transform(input, text));
+        const std::string text_error = transformer.LastError();
+        recorded_result result;
+        EXPECT_FALSE(transformer.Transform(input, result));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_NE(text_error.find("SAXParseException"), std::string::npos) << text_error;
+        EXPECT_NE(transformer.LastError().find("SAXParseException"), std::string::npos) << transformer.LastError();
+    }
+    recorded_result next;
+    ASSERT_TRUE(transformer.Transform("<in>ab</in>", next)) << transformer.LastError();
+    EXPECT_EQ(next.text, "<mi xmlns=[http://www.w3.org/1998/Math/MathML]>\ntext[ab]\n</>\n");
+}
+
 // Elements of a light tree handed to the engine as nodes make the document their text makes: the same names,
 // namespaces (declared around them, on them, by default), attributes and text, under the element named for them.
 TEST(XsltTransformer, ElementsOfATreeMakeTheDocumentTheirTextMakes) {

@@ -4,16 +4,19 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -76,13 +79,27 @@ public:
             error = "the document is damaged";
             return false;
         }
-        // The importer names its files as the targets would be named: base name and a number.
+        // The importer names its files as the targets would be named: base name and a number; each equation's
+        // display picture goes where it is told to put pictures.
         for (int i = 1; i <= word_equations; ++i) {
             const std::string native = request.intermediate_folder + request.base_name + std::to_string(i) + ".qvf";
-            spit(native, word_text + std::to_string(i));
+            spit(native, i == word_unwritable ? "eq:unwritable" : word_text + std::to_string(i));
             natives.push_back(native);
+            if (word_pictures && request.extract_images) {
+                fs::create_directories(request.image_folder);
+                spit(request.image_folder + request.base_name + "_" + std::to_string(i) + ".emf",
+                     "picture " + std::to_string(i));
+            }
         }
         log_text = "  Word: " + std::to_string(word_equations) + " equations\n";
+        if (word_pictures && request.extract_images)
+            log_text += "      To: " + request.image_folder + request.base_name + "_1.emf\n";
+        losses = word_skipped;
+        // A document that fails once its equations are written (the import's code replaced at its end).
+        if (!word_failure.empty()) {
+            error = word_failure;
+            return false;
+        }
         return true;
     }
     std::vector<batch_reader> reads;
@@ -90,6 +107,11 @@ public:
     std::vector<batch_word_request> word_requests;
     int word_equations = 3;
     std::string word_text = "eq:word";
+    // The equation whose target cannot be written (0: none).
+    int word_unwritable = 0;
+    bool word_pictures = false;
+    std::vector<std::string> word_skipped;
+    std::string word_failure;
 };
 
 class BatchConverter : public ::testing::Test {
@@ -518,9 +540,66 @@ TEST_F(BatchConverter, AWorkerThatDiesFailsItsFileAndTheRunGoesOn) {
     }
     EXPECT_EQ(listing(dir_ / "out").size(), 27u);
     EXPECT_FALSE(fs::exists(out("d4.svg")));
+    // The log says that the worker ended and the file was not converted.
     EXPECT_NE(log_without_times().find("\n Convert: " + sources[14] + "\n      To: " + out("d14.svg") +
-                                       "\n  Error:Convert error\n\n Convert: " + sources[15]),
-              std::string::npos);
+                                       "\n  Error:Convert error: the process converting it was ended by signal 9 (" +
+                                       ::strsignal(SIGKILL) + "); the file was not converted\n\n Convert: " +
+                                       sources[15]),
+              std::string::npos)
+        << log_without_times();
+}
+
+// A run killed while it replaced a target leaves the new target's bytes under a private, hidden name: the next run
+// into that folder removes it, and a worker killed so is cleared after at once; neither takes the target's name.
+TEST_F(BatchConverter, WhatAKilledRunLeftUnderAPrivateNameGoes) {
+    settings_.target_kind = static_cast<int>(batch_kind::svg);
+    // Killed halfway through writing the target of a source that says so.
+    const batch_write_function killed_halfway = [](int fd, const void* data, std::size_t n) -> ssize_t {
+        if (std::string_view(static_cast<const char*>(data), n).starts_with("9:eq:killed")) {
+            (void)!::write(fd, data, n / 2);
+            ::kill(::getpid(), SIGKILL);
+        }
+        return ::write(fd, data, n);
+    };
+    const auto parts = [&] {
+        std::vector<std::string> hidden;
+        for (const std::string& name : listing(dir_ / "out")) {
+            if (name.front() == '.') hidden.push_back(name);
+        }
+        return hidden;
+    };
+    spit(out("a.svg"), "old a");
+    const std::string killed = source("a.qvf", "eq:killed");
+    const pid_t run = ::fork();
+    if (run == 0) {
+        CBatchConverter converter(settings_, formats_);
+        converter.set_write_function(killed_halfway);
+        converter.ConvertFiles(killed);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(run, &status, 0), run);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(parts().size(), 1u);
+    EXPECT_TRUE(parts()[0].starts_with(".a.svg.") && parts()[0].ends_with(".part")) << parts()[0];
+    EXPECT_EQ(slurp(out("a.svg")), "old a");
+    {
+        CBatchConverter converter(settings_, formats_);
+        EXPECT_TRUE(converter.ConvertFiles(source("b.qvf", "eq:b")));
+    }
+    EXPECT_TRUE(parts().empty()) << parts()[0];
+    EXPECT_EQ(slurp(out("a.svg")), "old a");
+
+    // A worker killed so: the run clears its private name once it has ended, and goes on.
+    fs::remove(out("a_Old.svg"));
+    std::vector<std::string> sources = {killed};
+    for (int i = 0; i < 6; ++i) sources.push_back(source("c" + std::to_string(i) + ".qvf", "eq:c"));
+    CBatchConverter converter(settings_, formats_);
+    converter.set_write_function(killed_halfway);
+    EXPECT_TRUE(converter.ConvertAll(sources, false, 2, {}));
+    EXPECT_EQ(converter.files_converted(), 6);
+    EXPECT_TRUE(parts().empty()) << parts()[0];
+    EXPECT_EQ(slurp(out("a.svg")), "old a");
 }
 
 TEST_F(BatchConverter, ALongFileDoesNotHoldTheFilesAfterItWhileOtherWorkersAreFree) {
@@ -594,8 +673,10 @@ TEST_F(BatchConverter, AWordDocumentsEquationsAreWrittenFromAPrivateFolder) {
     EXPECT_EQ(fs::path(request.intermediate_folder).parent_path().string().find((dir_ / "out").string()),
               std::string::npos);
     EXPECT_FALSE(fs::exists(request.intermediate_folder));
-    EXPECT_EQ(request.image_folder, out("paper.docx.image/"));
+    // Pictures too are put in the private folder first.
+    EXPECT_EQ(request.image_folder.find((dir_ / "out").string()), std::string::npos) << request.image_folder;
     EXPECT_EQ(request.base_name, "paper");
+    // A document without pictures leaves no picture folder.
     EXPECT_EQ(listing(dir_ / "out"), (std::vector<std::string>{"paper1.qvf", "paper2.qvf", "paper3.qvf"}));
     EXPECT_EQ(slurp(out("paper2.qvf")), "1:eq:word2");
     EXPECT_NE(log_without_times().find("  Word: 3 equations\n      To: " + out("paper1.qvf") + "\n"),
@@ -606,6 +687,83 @@ TEST_F(BatchConverter, AWordDocumentsEquationsAreWrittenFromAPrivateFolder) {
 }  // namespace
 
 namespace {
+
+// A Word document that fails leaves the target folder as it was: the targets written before its failure go again,
+// an old target it replaced comes back under its name without its "_Old" copy, and no picture or picture folder is
+// left. Whether the import fails once its equations are written, or a target cannot be written.
+TEST_F(BatchConverter, AWordDocumentThatFailsLeavesTheTargetFolderAsItWas) {
+    settings_.target_kind = static_cast<int>(batch_kind::latex);
+    formats_.word_pictures = true;
+    const std::string doc = source("paper.docx", "word");
+    fs::create_directories(dir_ / "out" / "paper.docx.image");
+    spit(out("paper.docx.image/paper_1.emf"), "old picture");
+    spit(out("paper1.tex"), "old target");
+    const std::vector<std::string> before = listing(dir_ / "out");
+    const struct {
+        const char* what;
+        int unwritable;
+        const char* failure;
+        const char* error;
+    } cases[] = {
+        {"a target that cannot be written", 3, "", "Convert error: the writer cannot write it"},
+        {"an import that fails at its end", 0, "No equation data in the file", "No equation data in the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        formats_.word_unwritable = c.unwritable;
+        formats_.word_failure = c.failure;
+        CBatchConverter converter(settings_, formats_);
+        EXPECT_FALSE(converter.ConvertFiles(doc));
+        EXPECT_STREQ(converter.ErrorText(), c.error);
+        EXPECT_EQ(listing(dir_ / "out"), before);
+        EXPECT_EQ(slurp(out("paper1.tex")), "old target");
+        EXPECT_EQ(listing(dir_ / "out" / "paper.docx.image"), (std::vector<std::string>{"paper_1.emf"}));
+        EXPECT_EQ(slurp(out("paper.docx.image/paper_1.emf")), "old picture");
+    }
+    // Without the pictures' folder beforehand, none is left either.
+    fs::remove_all(dir_ / "out" / "paper.docx.image");
+    {
+        CBatchConverter converter(settings_, formats_);
+        EXPECT_FALSE(converter.ConvertFiles(doc));
+    }
+    EXPECT_EQ(listing(dir_ / "out"), (std::vector<std::string>{"paper1.tex"}));
+    // Once it converts, its pictures are in their folder, an old one kept as its "_Old" copy, and the importer's
+    // lines name them there.
+    formats_.word_failure.clear();
+    fs::create_directories(dir_ / "out" / "paper.docx.image");
+    spit(out("paper.docx.image/paper_1.emf"), "old picture");
+    settings_.logging = true;
+    {
+        CBatchConverter converter(settings_, formats_);
+        EXPECT_TRUE(converter.ConvertFiles(doc));
+    }
+    EXPECT_EQ(listing(dir_ / "out" / "paper.docx.image"),
+              (std::vector<std::string>{"paper_1.emf", "paper_1_Old.emf", "paper_2.emf", "paper_3.emf"}));
+    EXPECT_EQ(slurp(out("paper.docx.image/paper_3.emf")), "picture 3");
+    EXPECT_EQ(slurp(out("paper.docx.image/paper_1_Old.emf")), "old picture");
+    EXPECT_EQ(slurp(out("paper1_Old.tex")), "old target");
+    EXPECT_NE(log_without_times().find("      To: " + out("paper.docx.image/paper_1.emf") + "\n"), std::string::npos)
+        << log_without_times();
+}
+
+// The objects a Word document's import skipped are what its targets lack: the document converts, and the log lists
+// each after its targets.
+TEST_F(BatchConverter, TheObjectsAWordImportSkippedAreLost) {
+    settings_.logging = true;
+    settings_.target_kind = static_cast<int>(batch_kind::latex);
+    formats_.word_equations = 2;
+    formats_.word_skipped = {"This MathType equation is not supported: of OLE object _7 of the document"};
+    {
+        CBatchConverter converter(settings_, formats_);
+        EXPECT_TRUE(converter.ConvertFiles(source("paper.doc", "word")));
+        EXPECT_EQ(converter.files_converted(), 1);
+    }
+    EXPECT_NE(log_without_times().find("      To: " + out("paper2.tex") +
+                                       "\n    Lost:This MathType equation is not supported: of OLE object _7 of the "
+                                       "document\n"),
+              std::string::npos)
+        << log_without_times();
+}
 
 // The log says what each target lacks and why a file failed, with the file, and for a Word document with the
 // equation; a failure's reason follows its result's text.

@@ -157,6 +157,24 @@ TEST_F(ReplaceFile, AWriteRemovesTheTemporariesOfKilledWriters) {
     EXPECT_TRUE(fs::exists(folder / others));
 }
 
+// Temporaries a writer names itself for many targets of one folder, with a suffix of its own: one listing removes those
+// of every target whose writers no longer run, and leaves a running writer's, other suffixes, names that are not
+// hidden and folders alone.
+TEST_F(ReplaceFile, StaleTemporariesOfEveryTargetEndingInASuffixAreRemoved) {
+    const std::string dead = std::to_string(::getpid()) + "-1.";  // this id, another start: killed
+    const std::string running = qv::platform::temporary_owner_tag();
+    const std::vector<std::string> stale = {".a.svg." + dead + "part", ".b.c.png." + dead + "part"};
+    const std::vector<std::string> kept = {".a.svg." + running + "part", ".a.svg." + dead + "other",
+                                           "a.svg." + dead + "part", ".part", "..part"};
+    for (const std::string& name : stale) std::ofstream(folder / name) << "half";
+    for (const std::string& name : kept) std::ofstream(folder / name) << "x";
+    fs::create_directories(folder / (".d.svg." + dead + "part"));
+    EXPECT_EQ(qv::platform::remove_stale_temporaries_ending(folder, ".part"), 2);
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(folder / name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_TRUE(fs::is_directory(folder / (".d.svg." + dead + "part")));
+}
+
 // A set of files written together: every file whole under its name, a replaced file's mode kept, the temporaries
 // killed writers left for the set's names cleared (another name's left alone), and nothing else in the folder.
 TEST_F(ReplaceFile, ASetTakesItsNamesWholeAndClearsItsNamesStaleTemporaries) {
