@@ -224,10 +224,12 @@ bool name_has_extension(std::string_view path) {
 }
 
 int save_format_for_path(std::string_view path, extension_table table) {
-    const std::string lower = lower_case(path);
+    // The file's own extension decides, as it does when opening: a folder named "d.qvf" or
+    // "x.pdf" must not turn a picture saved inside it into QVF text or a PDF.
+    const std::string extension = file_extension(path);
     const auto search = [&](const auto& entries) {
         for (const extension_entry& entry : entries) {
-            if (lower.find(entry.extension) != std::string::npos) return entry.format;
+            if (extension == entry.extension) return entry.format;
         }
         return 0;
     };

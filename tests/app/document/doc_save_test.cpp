@@ -97,7 +97,7 @@ private:
     int saved_last_ = 0;
 };
 
-TEST_F(SaveByType, ThePathsExtensionChoosesTheFormatInTheTablesOrder) {
+TEST_F(SaveByType, TheFilesOwnExtensionChoosesTheFormat) {
     struct row {
         const char* path;
         int save, copy;
@@ -126,10 +126,12 @@ TEST_F(SaveByType, ThePathsExtensionChoosesTheFormatInTheTablesOrder) {
         {"a.mathtxt", 16, 16},
         {"plain", 0, 0},
         {"a.doc", 0, 0},
-        // Anywhere in the path, the first extension of the table wins: the two tables differ here.
-        {"fig.eps.png", 8, 3},
-        {"x.pdf/y.bmp", 5, 4},
-        {"/d.qvf/pic.png", 1, 1},
+        // The file's own last extension decides; a folder's name or an inner extension never does.
+        {"fig.eps.png", 8, 8},
+        {"x.pdf/y.bmp", 5, 5},
+        {"/d.qvf/pic.png", 8, 8},
+        {"/v1.png/eq", 0, 0},
+        {"/notes.tex/EQ.SVG", 9, 9},
     };
     for (const row& r : rows) {
         EXPECT_EQ(save_format_for_path(r.path, extension_table::save), r.save) << r.path;
@@ -432,6 +434,35 @@ TEST_F(SaveByType, TheNativeFormatsReadBackAsTheSameEquation) {
         back.AttachView(&view_);
         ASSERT_EQ(back.OnOpenDocument(path(name)), open_result::loaded) << name;
         EXPECT_EQ(qv::test::qvf_text_of(back), expected_) << name;
+    }
+}
+
+// Saved into a folder whose name looks like another format, a file is written in the format of its own
+// extension and opens again as the same equation.
+TEST_F(SaveByType, AFoldersNameDoesNotChooseTheFormat) {
+    struct row {
+        const char* folder;
+        const char* name;
+        const char* kind;
+    };
+    const row rows[] = {
+        {"d.qvf", "pic.png", "png"},
+        {"x.pdf", "y.bmp", "bmp"},
+        {"notes.txt", "eq.svg", "svg"},
+        {"v1.png", "eq.qvf", "qvf"},
+        {"my.eps.files", "eq.tex", "latex"},
+    };
+    for (const row& r : rows) {
+        fs::create_directories(dir_ / r.folder);
+        const std::string target = (dir_ / r.folder / r.name).string();
+        ASSERT_TRUE(doc_->DoSave(target, false)) << target;
+        EXPECT_EQ(kind_of(qv::test::read_bytes(target)), r.kind) << target;
+        ASSERT_TRUE(doc_->SaveCopyAs(target, 0)) << target;
+        EXPECT_EQ(kind_of(qv::test::read_bytes(target)), r.kind) << target;
+        CQuorvelixDoc back;
+        back.AttachView(&view_);
+        ASSERT_EQ(back.OnOpenDocument(target), open_result::loaded) << target;
+        EXPECT_EQ(qv::test::qvf_text_of(back), expected_) << target;
     }
 }
 
