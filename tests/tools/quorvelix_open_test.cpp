@@ -469,6 +469,8 @@ TEST_F(QuorvelixOpen, WordDocumentsGiveEveryEquationInOrder) {
                                "Native of OLE object _"),
               std::string::npos)
         << skipped.err;
+    // And where it stands among the document's equations, which the targets are numbered by.
+    EXPECT_NE(skipped.err.find(", equation 11 of the document"), std::string::npos) << skipped.err;
     EXPECT_NE(skipped.out.find("\\CONTENT"), std::string::npos);
 
     const outcome damaged = run({"open", file("bad.doc", std::string(600, 'x')).string()});

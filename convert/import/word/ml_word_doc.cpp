@@ -472,7 +472,7 @@ bool CWordDocImporter::ExtractMathType(std::uint32_t object) {
             // The reader's reason, with the object it came from: the direct import below says nothing of its own.
             const bool version = CMlError::GetInstance().GetCode() == CMlMathType::kUnsupportedVersion;
             const std::string reason = cml_failure_reason() + ", in the stream Equation Native of OLE object " +
-                                       storage_name + " of the document";
+                                       storage_name + ", equation " + std::to_string(n_) + " of the document";
             if (!mtef_import(data, size, false, text)) {
                 status_->LogDetail(version ? std::string(kWordLogMathTypeNotSupported) + ": " + reason
                                            : "This MathType equation is not supported: " + reason);
