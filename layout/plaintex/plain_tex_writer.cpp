@@ -10,6 +10,8 @@
 #include "core/tables/ceqn_vocabulary.h"
 #include "layout/plaintex/plain_tex.h"
 #include "layout/plaintex/plain_tex_nodes.h"
+#include "layout/plaintex/plain_tex_reader.h"
+#include "platform/system/system.h"
 
 using namespace plain_tex_nodes;
 
@@ -70,6 +72,8 @@ std::string spoken(const char* name) {
     }
     return text;
 }
+
+bool is_letter(std::int32_t code) { return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z'); }
 
 std::string template_name(int code) {
     const ctempl_traits* traits = ctempl_traits_of(code);
@@ -202,7 +206,9 @@ private:
 
     // Writes one node (a function name: its whole run); answers the node after what was written.
     const ceq* node(const ceq* n) {
-        if (n->kind == ceq_kind_char && n->subkind == 0 && n->style == 1) return function_run(n);
+        // Only letters make a control word: "\:" or "\(" would be another word or none at all, so punctuation in
+        // function style is written as the character it is.
+        if (n->kind == ceq_kind_char && n->subkind == 0 && n->style == 1 && is_letter(n->code)) return function_run(n);
         const bool before_script =
             n->kind == ceq_kind_template && n->next != nullptr && n->next->kind == ceq_kind_template &&
             (n->next->subkind == ctempl_code_subscript_superscript || n->next->subkind == ctempl_code_subscript ||
@@ -217,7 +223,7 @@ private:
         std::string letters;
         const ceq* n = first;
         const bool fixed = first->has_flag(CEQ_HAS_STYLE);
-        for (; n != nullptr && n->kind == ceq_kind_char && n->subkind == 0 && n->style == 1 &&
+        for (; n != nullptr && n->kind == ceq_kind_char && n->subkind == 0 && n->style == 1 && is_letter(n->code) &&
                n->has_flag(CEQ_HAS_STYLE) == fixed && !ceq_has_accents(n);
              n = n->next)
             letters.push_back(static_cast<char>(n->code));
@@ -235,6 +241,13 @@ private:
                 out_ += "\\";
                 out_ += letters.substr(at, static_cast<std::size_t>(length));
                 at += static_cast<std::size_t>(length);
+            } else if (plain_tex_names_a_word("\\" + letters.substr(at))) {
+                // Letters that spell a word the dialect reads as something else ("in" is a symbol, "over" a
+                // fraction) stand upright in a group of their own.
+                out_ += "{\\rm ";
+                out_ += letters.substr(at);
+                out_ += "}";
+                at = letters.size();
             } else {
                 // Letters no name spells: an undefined control word reads back as these letters. Plain TeX
                 // knows no such word; a document written for it defines each one.
