@@ -147,8 +147,13 @@ private:
         if (open) out_ += "}";
     }
 
-    void pile(const ceq* p, bool top, bool brace) {
+    // A pile: its rows, each a group ended by "\cr", under the word of its alignment; a pile aligned at its marks
+    // (or at a character, which the dialect has no word for) under "\eqalign", which the reader reads as the
+    // group it holds. `group` puts the whole pile in one more group, as a template's slot: a macro or a script
+    // takes that group as its one argument, where it would take the alignment word alone.
+    void pile(const ceq* p, bool top, bool group) {
         out_ += "\r";
+        if (group) out_ += "{";
         const auto* record = dynamic_cast<const cinfo_multibox*>(p->info);
         const int alignment = record != nullptr ? record->alignment : 0;
         const bool open = (p->flags & k_attribute_bits) != 0 && prefix(p, top, false);
@@ -156,15 +161,16 @@ private:
             out_ += "\\eqcenter{";
         } else if (alignment == 2) {
             out_ += "\\eqright{";
-        } else if (brace) {
-            out_ += "{\r";
+        } else {
+            out_ += "\\eqalign{\r";
         }
         for (const ceq* row = p->first_child; row != nullptr; row = row->next) {
             line(row, false, true);
             out_ += "\\cr\r";
         }
-        if (alignment == 1 || alignment == 2 || brace) out_ += "\r}";
+        out_ += "\r}";
         if (open) out_ += "\r}";
+        if (group) out_ += "}";
     }
 
     void argument(const ceq* n) {
@@ -291,8 +297,14 @@ private:
                 }
                 break;
             }
+            // A mark lines up the rows of a pile; anywhere else it aligns nothing, and plain TeX refuses an "&"
+            // outside an alignment's row.
             case ceq_kind_align:
-                out_ += "&";
+                if (n->parent != nullptr && is_box(n->parent) && is_pile(n->parent->parent)) {
+                    out_ += "&";
+                } else {
+                    lost("an alignment mark outside a pile's row not converted");
+                }
                 break;
             case ceq_kind_space:
                 space(n->subkind);
@@ -305,7 +317,7 @@ private:
                 line(n, false, true);
                 break;
             case ceq_kind_multibox:
-                pile(n, false, true);
+                pile(n, false, false);
                 break;
             case ceq_kind_largeop:
             case ceq_kind_widesymbol:
@@ -1121,7 +1133,7 @@ private:
                 if (is_box(cell)) {
                     line(cell, false, false);
                 } else if (is_pile(cell)) {
-                    pile(cell, false, true);
+                    pile(cell, false, false);
                 }
             }
             // The blank ends the control word where a reader drops the line end: "\cr c" is never "\crc".
@@ -1156,8 +1168,19 @@ std::string plain_tex_document(std::string_view macros, std::string_view equatio
     }
     document += "\\nopagenumbers\n";
     // The dialect ends a pile's rows with carriage returns; TeX ends an input line at one and drops the rest of
-    // that line, so the document's lines end as a text file's do.
-    for (const char c : equation) document += c == '\r' ? '\n' : c;
+    // that line, so the document's lines end as a text file's do. A blank line would end TeX's paragraph inside
+    // the equation (and inside a macro's argument): a line end that would make one is left out, which the reader
+    // takes alike.
+    std::size_t line_start = document.size();
+    for (const char c : equation) {
+        if (c != '\r' && c != '\n') {
+            document += c;
+            continue;
+        }
+        if (document.find_first_not_of(" \t", line_start) == std::string::npos) continue;
+        document += '\n';
+        line_start = document.size();
+    }
     if (!document.empty() && document.back() != '\n') document += '\n';
     document += "\\bye\n";
     return document;
