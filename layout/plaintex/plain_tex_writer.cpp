@@ -718,13 +718,20 @@ private:
                 out_ += "\\right";
                 delimiter(c2);
                 break;
+            // The dialect has a label over or under a brace only.
             case ctempl_code_upper_horizontal:
+                if (c3 != nullptr && c3->subkind != cvariable_code_overbrace)
+                    lost("the " + stretchy_name(c3->subkind) +
+                         " over a group with a label not converted (written as a brace)");
                 out_ += "\\overbrace";
                 A(c1);
                 out_ += "^";
                 A(c2);
                 break;
             case ctempl_code_lower_horizontal:
+                if (c3 != nullptr && c3->subkind != cvariable_code_underbrace)
+                    lost("the " + stretchy_name(c3->subkind) +
+                         " under a group with a label not converted (written as a brace)");
                 out_ += "\\underbrace";
                 A(c1);
                 out_ += "_";
