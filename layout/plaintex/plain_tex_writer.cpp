@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/tables/ceqn_tables.h"
 #include "core/tables/ceqn_vocabulary.h"
+#include "layout/elements/chars/char_layout.h"
+#include "layout/elements/chars/elem_accent.h"
 #include "layout/plaintex/plain_tex.h"
 #include "layout/plaintex/plain_tex_nodes.h"
 #include "layout/plaintex/plain_tex_reader.h"
@@ -427,19 +431,9 @@ private:
                  std::to_string(shown) + ")");
     }
 
-    static const char* accent_keyword(int position, int code) {
-        if (position == 1) {
-            switch (code) {
-                case 5:
-                    return "'";
-                case 6:
-                    return "''";
-                case 7:
-                    return "'''";
-                default:
-                    return "";
-            }
-        }
+    // The keyword the reader reads as an accent of that code over its character ("\not" and "\midbar" through
+    // it, "\bprime" before it); null for a code without one.
+    static const char* accent_keyword(int code) {
         switch (code) {
             case 0:
                 return "\\not ";
@@ -470,8 +464,51 @@ private:
             case 16:
                 return "\\bprime ";
             default:
-                return "";
+                return nullptr;
         }
+    }
+
+    // Where the reader puts the accent its keyword names.
+    static int keyword_position(int code) {
+        if (code == 0 || code == 1) return caccent_through;
+        if (code == 16) return caccent_before;
+        return caccent_above;
+    }
+
+    static bool is_prime(int code) { return code >= 5 && code <= 7; }
+
+    // What an accent is written as, before and after what it marks: its keyword before, primes after, primes
+    // before as a script of an empty group ("{}'"), as plain TeX sets them. An accent elsewhere than its keyword
+    // puts it, or of a code without a keyword, is noted; its keyword, when it has one, is still written.
+    struct accent_text {
+        std::string before;
+        std::string after;
+    };
+    accent_text accent_form(const ceq* a) {
+        static const char* const primes[] = {"'", "''", "'''"};
+        static const char* const positions[] = {"before", "after", "over", "under", "through"};
+        const int code = accent_code(a);
+        const int position = a->subkind;
+        if (is_prime(code) && position == caccent_after) return {"", primes[code - 5]};
+        if (is_prime(code) && position == caccent_before) return {std::string("{}") + primes[code - 5], ""};
+        const char* keyword = accent_keyword(code);
+        if (keyword != nullptr && keyword_position(code) == position) return {keyword, ""};
+        const int glyph = accent_glyph_index(code);
+        const ceqn_symbol* symbol = glyph > 0 ? ceqn_symbol_at(glyph) : nullptr;
+        const std::string name = symbol != nullptr && symbol->name != nullptr
+                                     ? std::string("the accent ") + symbol->name
+                                     : "the accent of code " + std::to_string(code);
+        const std::string where = position >= 0 && position < 5 ? positions[position] : "beside";
+        if (keyword != nullptr) {
+            lost(name + " " + where + " its base not converted (written " + positions[keyword_position(code)] + " it)");
+            return {keyword, ""};
+        }
+        if (is_prime(code)) {
+            lost(name + " " + where + " its base not converted (written after it)");
+            return {"", primes[code - 5]};
+        }
+        lost(name + " " + where + " its base not converted");
+        return {};
     }
 
     static int accent_code(const ceq* a) {
@@ -481,13 +518,15 @@ private:
 
     void character(const ceq* n) {
         const cinfo_char* info = ceq_char_info(n);
-        const ceq* first_accent = info != nullptr ? info->accents : nullptr;
-        // Accents before: each one's keyword, the inner ones opening a group.
+        // Accents before: each one's keyword, the inner ones opening a group; the others after.
+        std::vector<accent_text> forms;
+        for (const ceq* a = info != nullptr ? info->accents : nullptr; a != nullptr; a = a->next_accent)
+            forms.push_back(accent_form(a));
         int before = 0;
-        for (const ceq* a = first_accent; a != nullptr; a = a->next_accent) {
-            if (a->subkind == 1) continue;
+        for (const accent_text& form : forms) {
+            if (form.before.empty()) continue;
             if (before > 0) out_ += "{";
-            out_ += accent_keyword(a->subkind, accent_code(a));
+            out_ += form.before;
             ++before;
         }
         if (n->subkind == 2) {
@@ -539,9 +578,7 @@ private:
             }
         }
         for (int i = 1; i < before; ++i) out_ += "}";
-        for (const ceq* a = first_accent; a != nullptr; a = a->next_accent) {
-            if (a->subkind == 1) out_ += accent_keyword(1, accent_code(a));
-        }
+        for (const accent_text& form : forms) out_ += form.after;
     }
 
     const ceq* c(const ceq* t, int i) { return child(const_cast<ceq*>(t), i); }
@@ -1068,13 +1105,13 @@ private:
                 break;
             case ctempl_code_left_accent:
             case ctempl_code_upper_accent:
-                if (c2 != nullptr) out_ += accent_keyword(c2->subkind, accent_code(c2));
+            case ctempl_code_right_accent: {
+                const accent_text form = c2 != nullptr ? accent_form(c2) : accent_text{};
+                out_ += form.before;
                 A(c1);
+                out_ += form.after;
                 break;
-            case ctempl_code_right_accent:
-                A(c1);
-                if (c2 != nullptr) out_ += accent_keyword(1, accent_code(c2));
-                break;
+            }
             case ctempl_code_equation:
                 A(c1);
                 break;
