@@ -2,6 +2,8 @@
 // classes and font styles become prefixes and brace groups; every template has its form.
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -341,18 +343,41 @@ private:
         }
     }
 
+    // A symbol by its TeX name, or a note when the name cannot stand for it: a name that is no control word,
+    // one the reader takes for an accent, a decoration, a root or a fence of its own, one plain TeX keeps for
+    // its own work. A standalone document checks the names written against the macro file.
+    bool symbol_word(std::int32_t index) {
+        static const std::set<std::string_view> taken = {
+            // Read as something else.
+            "\\acute", "\\bar", "\\bprime", "\\breve", "\\check", "\\dddot", "\\ddot", "\\dot", "\\grave", "\\hat",
+            "\\not", "\\midbar", "\\tilde", "\\vec", "\\widehat", "\\widetilde", "\\widetriangle", "\\overbrace",
+            "\\overbracket", "\\overparen", "\\underbrace", "\\underbracket", "\\underparen", "\\root", "\\lbbracket",
+            "\\rbbracket", "\\lopenbracket", "\\ropenbracket",
+            // plain TeX's own: a box register, an accent of text.
+            "\\box", "\\H"};
+        const ceqn_symbol* entry = ceqn_symbol_at(index);
+        const std::string_view name = entry != nullptr && entry->name != nullptr ? entry->name : "";
+        const bool word = name.size() > 1 && name[0] == '\\' &&
+                          std::all_of(name.begin() + 1, name.end(), [](char c) { return is_letter(c); });
+        if (!word || taken.count(name) != 0) {
+            lost("the symbol " + (name.empty() ? "of index " + std::to_string(index) : std::string(name)) +
+                 " not converted (the dialect reads no word of that name as it)");
+            return false;
+        }
+        out_ += name;
+        if (notes_ != nullptr &&
+            std::find(notes_->symbol_words.begin(), notes_->symbol_words.end(), name) == notes_->symbol_words.end())
+            notes_->symbol_words.emplace_back(name);
+        return true;
+    }
+
     // A large operator or a wide symbol outside a template: its symbol, once for each sign it shows.
     void bare_symbol(const ceq* n) {
         const auto* record = dynamic_cast<const cinfo_largeop*>(n->info);
         const int symbol = record != nullptr ? record->symbol : n->code;
-        const ceqn_symbol* entry = ceqn_symbol_at(symbol);
-        if (entry == nullptr || entry->name == nullptr || entry->name[0] != '\\') {
-            lost("a symbol without a TeX name not converted");
-            return;
-        }
         const int signs = n->kind == ceq_kind_largeop && record != nullptr ? std::max(record->value, 1) : 1;
         for (int i = 0; i < signs; ++i) {
-            out_ += entry->name;
+            if (!symbol_word(symbol)) return;
             out_ += " ";
         }
     }
@@ -537,8 +562,7 @@ private:
                 out_ += "-";
             } else if (before == 0 && index == ceqn_symbol_plus) {
                 out_ += "+";
-            } else {
-                out_ += ceqn_symbol_at(index)->name;
+            } else if (symbol_word(index)) {
                 out_ += " ";
             }
         } else if (n->subkind == 3) {
@@ -665,7 +689,7 @@ private:
     void operator_sign(const ceq* s) {
         const auto* record = s != nullptr ? dynamic_cast<const cinfo_largeop*>(s->info) : nullptr;
         if (record == nullptr) return;
-        out_ += ceqn_symbol_at(record->symbol)->name;
+        symbol_word(record->symbol);
     }
 
     // The arrow of an arrow with text, up to its scripts: a long arrow with "\limits" (the macro file makes a
@@ -1228,4 +1252,19 @@ std::string plain_tex_document(std::string_view macros, std::string_view equatio
     if (!document.empty() && document.back() != '\n') document += '\n';
     document += "\\bye\n";
     return document;
+}
+
+std::vector<std::string> plain_tex_signless_symbols(std::string_view macros, const plain_tex_writing& notes) {
+    static constexpr std::string_view k_mark = "\\qv@nosign";
+    std::vector<std::string> signless;
+    for (const std::string& word : notes.symbol_words) {
+        const std::string marked = std::string(k_mark) + word;
+        for (std::size_t at = macros.find(marked); at != std::string_view::npos; at = macros.find(marked, at + 1)) {
+            const std::size_t after = at + marked.size();
+            if (after < macros.size() && is_letter(macros[after])) continue;
+            signless.push_back(word);
+            break;
+        }
+    }
+    return signless;
 }
