@@ -23,6 +23,12 @@ using namespace plain_tex_nodes;
 
 namespace {
 
+// Typed characters the dialect writes as themselves: printable ASCII but the blank, which the reader skips.
+constexpr std::int32_t k_first_printable = 0x21;
+constexpr std::int32_t k_space = 0x20;
+constexpr std::int32_t k_last_printable = 0x7E;
+constexpr std::int32_t k_no_break_space = 0xA0;
+
 // The explicit attributes a prefix writes.
 constexpr std::uint32_t k_attribute_bits = CEQ_HAS_SIZE | CEQ_HAS_CLASS | CEQ_HAS_FACE;
 
@@ -568,6 +574,16 @@ private:
         } else if (n->subkind == 3) {
             out_ += static_cast<char>((n->code >> 8) & 0xFF);
             out_ += static_cast<char>(n->code & 0xFF);
+        } else if (n->code < k_first_printable || n->code > k_last_printable) {
+            // A blank would be skipped, and a byte with its top bit set read back as the first of a two-byte
+            // character, taking the byte after it: a space is written as a space, any other such character noted.
+            if (n->code == k_space || n->code == k_no_break_space) {
+                out_ += "\\ ";
+            } else {
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(qv::platform::map_c1_char(n->code)));
+                lost(std::string("the character ") + code + " not converted");
+            }
         } else {
             const char c = static_cast<char>(n->code);
             switch (c) {
