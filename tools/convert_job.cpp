@@ -102,7 +102,15 @@ bool to_plain_tex(const std::string& qvf, const convert_request& request, std::s
     std::string equation;
     if (!qv::app::qvf_to_plain_tex(qvf, false, equation, &notes)) return false;
     for (const std::string& lost : notes.lost) CMlWarning::GetInstance().Add(lost, "");
-    text = request.standalone ? plain_tex_document(request.macros, equation, notes) : equation + '\n';
+    if (!request.standalone) {
+        text = equation + '\n';
+        return true;
+    }
+    // The dialect reads every symbol name back; plain TeX draws some of them only as their names.
+    for (const std::string& word : plain_tex_signless_symbols(request.macros, notes))
+        CMlWarning::GetInstance().Add(
+            "the sign of " + word + " not converted (plain TeX has none: the document shows its name)", "");
+    text = plain_tex_document(request.macros, equation, notes);
     return true;
 }
 

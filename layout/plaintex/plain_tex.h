@@ -52,6 +52,9 @@ struct plain_tex_writing {
     // Control words written for letters in function style that spell no function name ("\foo"): the dialect
     // reads them back as those letters, plain TeX knows none of them.
     std::vector<std::string> letter_words;
+    // The symbols written by their TeX names ("\\alpha"), once each: plain TeX lacks some of them, which the
+    // macro file defines.
+    std::vector<std::string> symbol_words;
 };
 
 // Writes an equation's root (a box or a pile) in the dialect, "$$ ... $$", appending to out.
@@ -61,3 +64,7 @@ void write_plain_tex(std::string& out, const ceq* root, bool root_index = false,
 // A document plain `tex` typesets as it stands: the dialect's macros (the text of the macro file the program
 // ships, "quorvelix.tex"), a definition for each of the notes' letter words, the written equation and "\bye".
 std::string plain_tex_document(std::string_view macros, std::string_view equation, const plain_tex_writing& notes);
+
+// The symbol words of a write that the macro file (its text) has no sign for: a document plain tex typesets shows
+// their names instead ("\\qv@nosign" marks them there).
+std::vector<std::string> plain_tex_signless_symbols(std::string_view macros, const plain_tex_writing& notes);

@@ -869,3 +869,7 @@ bool plain_tex_reader::read_size(plain_tex_value* value) {
     value->number = static_cast<std::int32_t>(std::trunc(clamped));
     return true;
 }
+
+bool plain_tex_names_a_word(std::string_view control_word) {
+    return find_keyword(control_word) >= 0 || find_symbol(control_word) >= 0;
+}

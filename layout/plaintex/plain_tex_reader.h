@@ -191,3 +191,6 @@ private:
 
 // The generated parser's entry (plain_tex_grammar.y): 0 accepted, 1 refused, 2 out of stack.
 int plain_tex_parse(plain_tex_reader& reader);
+
+// Whether the reader takes a control word ("\over", "\alpha") for a keyword or a symbol rather than for letters.
+bool plain_tex_names_a_word(std::string_view control_word);

@@ -2,18 +2,32 @@
 // classes and font styles become prefixes and brace groups; every template has its form.
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/tables/ceqn_tables.h"
 #include "core/tables/ceqn_vocabulary.h"
+#include "layout/elements/chars/char_layout.h"
+#include "layout/elements/chars/elem_accent.h"
 #include "layout/plaintex/plain_tex.h"
 #include "layout/plaintex/plain_tex_nodes.h"
+#include "layout/plaintex/plain_tex_reader.h"
+#include "platform/system/system.h"
 
 using namespace plain_tex_nodes;
 
 namespace {
+
+// Typed characters the dialect writes as themselves: printable ASCII but the blank, which the reader skips.
+constexpr std::int32_t k_first_printable = 0x21;
+constexpr std::int32_t k_space = 0x20;
+constexpr std::int32_t k_last_printable = 0x7E;
+constexpr std::int32_t k_no_break_space = 0xA0;
 
 // The explicit attributes a prefix writes.
 constexpr std::uint32_t k_attribute_bits = CEQ_HAS_SIZE | CEQ_HAS_CLASS | CEQ_HAS_FACE;
@@ -70,6 +84,8 @@ std::string spoken(const char* name) {
     }
     return text;
 }
+
+bool is_letter(std::int32_t code) { return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z'); }
 
 std::string template_name(int code) {
     const ctempl_traits* traits = ctempl_traits_of(code);
@@ -143,8 +159,13 @@ private:
         if (open) out_ += "}";
     }
 
-    void pile(const ceq* p, bool top, bool brace) {
+    // A pile: its rows, each a group ended by "\cr", under the word of its alignment; a pile aligned at its marks
+    // (or at a character, which the dialect has no word for) under "\eqalign", which the reader reads as the
+    // group it holds. `group` puts the whole pile in one more group, as a template's slot: a macro or a script
+    // takes that group as its one argument, where it would take the alignment word alone.
+    void pile(const ceq* p, bool top, bool group) {
         out_ += "\r";
+        if (group) out_ += "{";
         const auto* record = dynamic_cast<const cinfo_multibox*>(p->info);
         const int alignment = record != nullptr ? record->alignment : 0;
         const bool open = (p->flags & k_attribute_bits) != 0 && prefix(p, top, false);
@@ -152,15 +173,16 @@ private:
             out_ += "\\eqcenter{";
         } else if (alignment == 2) {
             out_ += "\\eqright{";
-        } else if (brace) {
-            out_ += "{\r";
+        } else {
+            out_ += "\\eqalign{\r";
         }
         for (const ceq* row = p->first_child; row != nullptr; row = row->next) {
             line(row, false, true);
             out_ += "\\cr\r";
         }
-        if (alignment == 1 || alignment == 2 || brace) out_ += "\r}";
+        out_ += "\r}";
         if (open) out_ += "\r}";
+        if (group) out_ += "}";
     }
 
     void argument(const ceq* n) {
@@ -202,7 +224,9 @@ private:
 
     // Writes one node (a function name: its whole run); answers the node after what was written.
     const ceq* node(const ceq* n) {
-        if (n->kind == ceq_kind_char && n->subkind == 0 && n->style == 1) return function_run(n);
+        // Only letters make a control word: "\:" or "\(" would be another word or none at all, so punctuation in
+        // function style is written as the character it is.
+        if (n->kind == ceq_kind_char && n->subkind == 0 && n->style == 1 && is_letter(n->code)) return function_run(n);
         const bool before_script =
             n->kind == ceq_kind_template && n->next != nullptr && n->next->kind == ceq_kind_template &&
             (n->next->subkind == ctempl_code_subscript_superscript || n->next->subkind == ctempl_code_subscript ||
@@ -217,7 +241,7 @@ private:
         std::string letters;
         const ceq* n = first;
         const bool fixed = first->has_flag(CEQ_HAS_STYLE);
-        for (; n != nullptr && n->kind == ceq_kind_char && n->subkind == 0 && n->style == 1 &&
+        for (; n != nullptr && n->kind == ceq_kind_char && n->subkind == 0 && n->style == 1 && is_letter(n->code) &&
                n->has_flag(CEQ_HAS_STYLE) == fixed && !ceq_has_accents(n);
              n = n->next)
             letters.push_back(static_cast<char>(n->code));
@@ -235,6 +259,13 @@ private:
                 out_ += "\\";
                 out_ += letters.substr(at, static_cast<std::size_t>(length));
                 at += static_cast<std::size_t>(length);
+            } else if (plain_tex_names_a_word("\\" + letters.substr(at))) {
+                // Letters that spell a word the dialect reads as something else ("in" is a symbol, "over" a
+                // fraction) stand upright in a group of their own.
+                out_ += "{\\rm ";
+                out_ += letters.substr(at);
+                out_ += "}";
+                at = letters.size();
             } else {
                 // Letters no name spells: an undefined control word reads back as these letters. Plain TeX
                 // knows no such word; a document written for it defines each one.
@@ -278,8 +309,14 @@ private:
                 }
                 break;
             }
+            // A mark lines up the rows of a pile; anywhere else it aligns nothing, and plain TeX refuses an "&"
+            // outside an alignment's row.
             case ceq_kind_align:
-                out_ += "&";
+                if (n->parent != nullptr && is_box(n->parent) && is_pile(n->parent->parent)) {
+                    out_ += "&";
+                } else {
+                    lost("an alignment mark outside a pile's row not converted");
+                }
                 break;
             case ceq_kind_space:
                 space(n->subkind);
@@ -292,7 +329,7 @@ private:
                 line(n, false, true);
                 break;
             case ceq_kind_multibox:
-                pile(n, false, true);
+                pile(n, false, false);
                 break;
             case ceq_kind_largeop:
             case ceq_kind_widesymbol:
@@ -312,18 +349,41 @@ private:
         }
     }
 
+    // A symbol by its TeX name, or a note when the name cannot stand for it: a name that is no control word,
+    // one the reader takes for an accent, a decoration, a root or a fence of its own, one plain TeX keeps for
+    // its own work. A standalone document checks the names written against the macro file.
+    bool symbol_word(std::int32_t index) {
+        static const std::set<std::string_view> taken = {
+            // Read as something else.
+            "\\acute", "\\bar", "\\bprime", "\\breve", "\\check", "\\dddot", "\\ddot", "\\dot", "\\grave", "\\hat",
+            "\\not", "\\midbar", "\\tilde", "\\vec", "\\widehat", "\\widetilde", "\\widetriangle", "\\overbrace",
+            "\\overbracket", "\\overparen", "\\underbrace", "\\underbracket", "\\underparen", "\\root", "\\lbbracket",
+            "\\rbbracket", "\\lopenbracket", "\\ropenbracket",
+            // plain TeX's own: a box register, an accent of text.
+            "\\box", "\\H"};
+        const ceqn_symbol* entry = ceqn_symbol_at(index);
+        const std::string_view name = entry != nullptr && entry->name != nullptr ? entry->name : "";
+        const bool word = name.size() > 1 && name[0] == '\\' &&
+                          std::all_of(name.begin() + 1, name.end(), [](char c) { return is_letter(c); });
+        if (!word || taken.count(name) != 0) {
+            lost("the symbol " + (name.empty() ? "of index " + std::to_string(index) : std::string(name)) +
+                 " not converted (the dialect reads no word of that name as it)");
+            return false;
+        }
+        out_ += name;
+        if (notes_ != nullptr &&
+            std::find(notes_->symbol_words.begin(), notes_->symbol_words.end(), name) == notes_->symbol_words.end())
+            notes_->symbol_words.emplace_back(name);
+        return true;
+    }
+
     // A large operator or a wide symbol outside a template: its symbol, once for each sign it shows.
     void bare_symbol(const ceq* n) {
         const auto* record = dynamic_cast<const cinfo_largeop*>(n->info);
         const int symbol = record != nullptr ? record->symbol : n->code;
-        const ceqn_symbol* entry = ceqn_symbol_at(symbol);
-        if (entry == nullptr || entry->name == nullptr || entry->name[0] != '\\') {
-            lost("a symbol without a TeX name not converted");
-            return;
-        }
         const int signs = n->kind == ceq_kind_largeop && record != nullptr ? std::max(record->value, 1) : 1;
         for (int i = 0; i < signs; ++i) {
-            out_ += entry->name;
+            if (!symbol_word(symbol)) return;
             out_ += " ";
         }
     }
@@ -402,19 +462,9 @@ private:
                  std::to_string(shown) + ")");
     }
 
-    static const char* accent_keyword(int position, int code) {
-        if (position == 1) {
-            switch (code) {
-                case 5:
-                    return "'";
-                case 6:
-                    return "''";
-                case 7:
-                    return "'''";
-                default:
-                    return "";
-            }
-        }
+    // The keyword the reader reads as an accent of that code over its character ("\not" and "\midbar" through
+    // it, "\bprime" before it); null for a code without one.
+    static const char* accent_keyword(int code) {
         switch (code) {
             case 0:
                 return "\\not ";
@@ -445,8 +495,51 @@ private:
             case 16:
                 return "\\bprime ";
             default:
-                return "";
+                return nullptr;
         }
+    }
+
+    // Where the reader puts the accent its keyword names.
+    static int keyword_position(int code) {
+        if (code == 0 || code == 1) return caccent_through;
+        if (code == 16) return caccent_before;
+        return caccent_above;
+    }
+
+    static bool is_prime(int code) { return code >= 5 && code <= 7; }
+
+    // What an accent is written as, before and after what it marks: its keyword before, primes after, primes
+    // before as a script of an empty group ("{}'"), as plain TeX sets them. An accent elsewhere than its keyword
+    // puts it, or of a code without a keyword, is noted; its keyword, when it has one, is still written.
+    struct accent_text {
+        std::string before;
+        std::string after;
+    };
+    accent_text accent_form(const ceq* a) {
+        static const char* const primes[] = {"'", "''", "'''"};
+        static const char* const positions[] = {"before", "after", "over", "under", "through"};
+        const int code = accent_code(a);
+        const int position = a->subkind;
+        if (is_prime(code) && position == caccent_after) return {"", primes[code - 5]};
+        if (is_prime(code) && position == caccent_before) return {std::string("{}") + primes[code - 5], ""};
+        const char* keyword = accent_keyword(code);
+        if (keyword != nullptr && keyword_position(code) == position) return {keyword, ""};
+        const int glyph = accent_glyph_index(code);
+        const ceqn_symbol* symbol = glyph > 0 ? ceqn_symbol_at(glyph) : nullptr;
+        const std::string name = symbol != nullptr && symbol->name != nullptr
+                                     ? std::string("the accent ") + symbol->name
+                                     : "the accent of code " + std::to_string(code);
+        const std::string where = position >= 0 && position < 5 ? positions[position] : "beside";
+        if (keyword != nullptr) {
+            lost(name + " " + where + " its base not converted (written " + positions[keyword_position(code)] + " it)");
+            return {keyword, ""};
+        }
+        if (is_prime(code)) {
+            lost(name + " " + where + " its base not converted (written after it)");
+            return {"", primes[code - 5]};
+        }
+        lost(name + " " + where + " its base not converted");
+        return {};
     }
 
     static int accent_code(const ceq* a) {
@@ -456,13 +549,15 @@ private:
 
     void character(const ceq* n) {
         const cinfo_char* info = ceq_char_info(n);
-        const ceq* first_accent = info != nullptr ? info->accents : nullptr;
-        // Accents before: each one's keyword, the inner ones opening a group.
+        // Accents before: each one's keyword, the inner ones opening a group; the others after.
+        std::vector<accent_text> forms;
+        for (const ceq* a = info != nullptr ? info->accents : nullptr; a != nullptr; a = a->next_accent)
+            forms.push_back(accent_form(a));
         int before = 0;
-        for (const ceq* a = first_accent; a != nullptr; a = a->next_accent) {
-            if (a->subkind == 1) continue;
+        for (const accent_text& form : forms) {
+            if (form.before.empty()) continue;
             if (before > 0) out_ += "{";
-            out_ += accent_keyword(a->subkind, accent_code(a));
+            out_ += form.before;
             ++before;
         }
         if (n->subkind == 2) {
@@ -473,13 +568,22 @@ private:
                 out_ += "-";
             } else if (before == 0 && index == ceqn_symbol_plus) {
                 out_ += "+";
-            } else {
-                out_ += ceqn_symbol_at(index)->name;
+            } else if (symbol_word(index)) {
                 out_ += " ";
             }
         } else if (n->subkind == 3) {
             out_ += static_cast<char>((n->code >> 8) & 0xFF);
             out_ += static_cast<char>(n->code & 0xFF);
+        } else if (n->code < k_first_printable || n->code > k_last_printable) {
+            // A blank would be skipped, and a byte with its top bit set read back as the first of a two-byte
+            // character, taking the byte after it: a space is written as a space, any other such character noted.
+            if (n->code == k_space || n->code == k_no_break_space) {
+                out_ += "\\ ";
+            } else {
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(qv::platform::map_c1_char(n->code)));
+                lost(std::string("the character ") + code + " not converted");
+            }
         } else {
             const char c = static_cast<char>(n->code);
             switch (c) {
@@ -514,9 +618,7 @@ private:
             }
         }
         for (int i = 1; i < before; ++i) out_ += "}";
-        for (const ceq* a = first_accent; a != nullptr; a = a->next_accent) {
-            if (a->subkind == 1) out_ += accent_keyword(1, accent_code(a));
-        }
+        for (const accent_text& form : forms) out_ += form.after;
     }
 
     const ceq* c(const ceq* t, int i) { return child(const_cast<ceq*>(t), i); }
@@ -603,7 +705,7 @@ private:
     void operator_sign(const ceq* s) {
         const auto* record = s != nullptr ? dynamic_cast<const cinfo_largeop*>(s->info) : nullptr;
         if (record == nullptr) return;
-        out_ += ceqn_symbol_at(record->symbol)->name;
+        symbol_word(record->symbol);
     }
 
     // The arrow of an arrow with text, up to its scripts: a long arrow with "\limits" (the macro file makes a
@@ -693,13 +795,20 @@ private:
                 out_ += "\\right";
                 delimiter(c2);
                 break;
+            // The dialect has a label over or under a brace only.
             case ctempl_code_upper_horizontal:
+                if (c3 != nullptr && c3->subkind != cvariable_code_overbrace)
+                    lost("the " + stretchy_name(c3->subkind) +
+                         " over a group with a label not converted (written as a brace)");
                 out_ += "\\overbrace";
                 A(c1);
                 out_ += "^";
                 A(c2);
                 break;
             case ctempl_code_lower_horizontal:
+                if (c3 != nullptr && c3->subkind != cvariable_code_underbrace)
+                    lost("the " + stretchy_name(c3->subkind) +
+                         " under a group with a label not converted (written as a brace)");
                 out_ += "\\underbrace";
                 A(c1);
                 out_ += "_";
@@ -1036,13 +1145,13 @@ private:
                 break;
             case ctempl_code_left_accent:
             case ctempl_code_upper_accent:
-                if (c2 != nullptr) out_ += accent_keyword(c2->subkind, accent_code(c2));
+            case ctempl_code_right_accent: {
+                const accent_text form = c2 != nullptr ? accent_form(c2) : accent_text{};
+                out_ += form.before;
                 A(c1);
+                out_ += form.after;
                 break;
-            case ctempl_code_right_accent:
-                A(c1);
-                if (c2 != nullptr) out_ += accent_keyword(1, accent_code(c2));
-                break;
+            }
             case ctempl_code_equation:
                 A(c1);
                 break;
@@ -1108,7 +1217,7 @@ private:
                 if (is_box(cell)) {
                     line(cell, false, false);
                 } else if (is_pile(cell)) {
-                    pile(cell, false, true);
+                    pile(cell, false, false);
                 }
             }
             // The blank ends the control word where a reader drops the line end: "\cr c" is never "\crc".
@@ -1143,9 +1252,35 @@ std::string plain_tex_document(std::string_view macros, std::string_view equatio
     }
     document += "\\nopagenumbers\n";
     // The dialect ends a pile's rows with carriage returns; TeX ends an input line at one and drops the rest of
-    // that line, so the document's lines end as a text file's do.
-    for (const char c : equation) document += c == '\r' ? '\n' : c;
+    // that line, so the document's lines end as a text file's do. A blank line would end TeX's paragraph inside
+    // the equation (and inside a macro's argument): a line end that would make one is left out, which the reader
+    // takes alike.
+    std::size_t line_start = document.size();
+    for (const char c : equation) {
+        if (c != '\r' && c != '\n') {
+            document += c;
+            continue;
+        }
+        if (document.find_first_not_of(" \t", line_start) == std::string::npos) continue;
+        document += '\n';
+        line_start = document.size();
+    }
     if (!document.empty() && document.back() != '\n') document += '\n';
     document += "\\bye\n";
     return document;
+}
+
+std::vector<std::string> plain_tex_signless_symbols(std::string_view macros, const plain_tex_writing& notes) {
+    static constexpr std::string_view k_mark = "\\qv@nosign";
+    std::vector<std::string> signless;
+    for (const std::string& word : notes.symbol_words) {
+        const std::string marked = std::string(k_mark) + word;
+        for (std::size_t at = macros.find(marked); at != std::string_view::npos; at = macros.find(marked, at + 1)) {
+            const std::size_t after = at + marked.size();
+            if (after < macros.size() && is_letter(macros[after])) continue;
+            signless.push_back(word);
+            break;
+        }
+    }
+    return signless;
 }

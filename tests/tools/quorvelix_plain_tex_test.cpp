@@ -8,16 +8,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "convert/writers/ml_qvf_samples.h"
+#include "support/compound_file.h"
 #include "support/external_program.h"
+#include "support/read_tsv.h"
 
 namespace {
 
@@ -150,6 +156,353 @@ TEST(QuorvelixPlainTex, WritesToATexFileAndRefusesStandaloneElsewhere) {
     const outcome standalone = folder.run({"convert", quadratic, "--to", "mathml", "--standalone"});
     EXPECT_EQ(standalone.status, 2);
     EXPECT_NE(standalone.err.find("--standalone is for --to plaintex"), std::string::npos) << standalone.err;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Every standalone document the program writes, measured: each example, an equation per template code (holding the
+// stretchy codes it takes, tests/data/plaintex/standalone/templates.tsv) and each MathType equation of the public
+// corpus (opened as the editor opens MathType data, then written). Each is written with `convert --to plaintex
+// --standalone`: plain tex typesets it with no error, and `convert` reads it back. What the writer says it could not
+// write ends the write with status 3; a write with status 0 reads back with the same meaning (the AsciiMath of the
+// equation and of what reads back, blanks and spaces aside), but for the equations standalone/misses.txt lists with
+// the reason, which must still differ.
+
+// Runs the program once for each argument list, several at once, each in `dir` with its own standard output and
+// error; answers the runs' outcomes in order.
+std::vector<outcome> run_all(const fs::path& dir, const fs::path& home,
+                             const std::vector<std::vector<std::string>>& runs) {
+    constexpr std::size_t k_at_once = 8;
+    std::vector<outcome> outcomes(runs.size());
+    std::vector<std::pair<pid_t, std::size_t>> running;
+    const auto output = [&](std::size_t k, const char* stream) {
+        return dir / (".run" + std::to_string(k) + "." + stream);
+    };
+    const auto reap = [&]() {
+        int wstatus = 0;
+        const pid_t pid = waitpid(-1, &wstatus, 0);
+        const auto it = std::find_if(running.begin(), running.end(), [&](const auto& r) { return r.first == pid; });
+        if (it == running.end()) return;
+        const std::size_t k = it->second;
+        running.erase(it);
+        outcomes[k].status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+        outcomes[k].out = qv::test::read_file(output(k, "out"));
+        outcomes[k].err = qv::test::read_file(output(k, "err"));
+        fs::remove(output(k, "out"));
+        fs::remove(output(k, "err"));
+    };
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        while (running.size() >= k_at_once) reap();
+        std::vector<std::string> args = runs[k];
+        args.insert(args.begin(), QV_TOOL_PATH);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string out = output(k, "out").string();
+        const std::string err = output(k, "err").string();
+        // A child reopening its standard output would write what this process had not written yet.
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (std::freopen("/dev/null", "r", stdin) == nullptr || std::freopen(out.c_str(), "w", stdout) == nullptr ||
+                std::freopen(err.c_str(), "w", stderr) == nullptr || chdir(dir.c_str()) != 0)
+                _exit(90);
+            setenv("HOME", home.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+            execv(argv[0], argv.data());
+            _exit(qv::test::k_exec_failed);
+        }
+        if (pid > 0) running.emplace_back(pid, k);
+    }
+    while (!running.empty()) reap();
+    return outcomes;
+}
+
+// What an AsciiMath text says, without the blanks and spaces that carry no meaning ("\ " is a space element, a
+// typed blank or a no-break space another), nor the empty script a space alone was.
+std::string meaning_of(const std::string& asciimath) {
+    std::string text;
+    for (std::size_t i = 0; i < asciimath.size(); ++i) {
+        if (asciimath[i] == '\\' && i + 1 < asciimath.size() && asciimath[i + 1] == ' ') {
+            ++i;
+        } else if (!std::isspace(static_cast<unsigned char>(asciimath[i]))) {
+            text += asciimath[i];
+        }
+    }
+    for (const std::string empty : {"_()", "^()"}) {
+        for (std::size_t at = text.find(empty); at != std::string::npos; at = text.find(empty, at))
+            text.erase(at + 1, 2);
+    }
+    return text;
+}
+
+struct standalone_case {
+    standalone_case(std::string g, std::string n, std::string s)
+        : group(std::move(g)), name(std::move(n)), source(std::move(s)) {}
+    std::string group;
+    std::string name;
+    std::string source;  // the QVF file written to plain TeX, in the work folder
+    outcome written;
+    std::string document;
+    bool typeset = false;
+    std::string tex_error;
+    outcome read;
+    std::string meaning;       // of the equation
+    std::string read_meaning;  // of what read back
+};
+
+// tex on documents, one after another in one run when it can: each document is the macro file, its own
+// definitions, its equation and \bye, so the others follow the first without their macro file and \bye. When that
+// run stops at an error, each document is typeset alone, to say which.
+void typeset_all(const std::string& tex, const fs::path& dir, std::vector<standalone_case*>& cases) {
+    const std::string macros = qv::test::read_file(fs::path(QV_RESOURCE_DIR) / "plaintex" / "quorvelix.tex");
+    const auto run = [&](const std::string& name, const std::string& text, std::string& error) {
+        qv::test::write_file(dir / (name + ".tex"), text);
+        const qv::test::program_result r = qv::test::run_program(
+            {tex, "-interaction=nonstopmode", "-halt-on-error", name + ".tex"}, {"/dev/null", dir.string()});
+        const std::string log = qv::test::read_file(dir / (name + ".log"));
+        const std::size_t at = log.find("\n! ");
+        if (at != std::string::npos) error = log.substr(at + 1, 400);
+        const bool ok = r.ran && r.status == 0 && at == std::string::npos;
+        if (!ok && error.empty()) error = r.out;
+        return ok;
+    };
+    std::string together = macros;
+    bool joinable = !macros.empty();
+    for (const standalone_case* c : cases) {
+        const std::string& d = c->document;
+        const std::string bye = "\\bye\n";
+        if (d.compare(0, macros.size(), macros) != 0 || d.size() < macros.size() + bye.size() ||
+            d.compare(d.size() - bye.size(), bye.size(), bye) != 0) {
+            joinable = false;
+            break;
+        }
+        together += d.substr(macros.size(), d.size() - macros.size() - bye.size());
+    }
+    std::string error;
+    if (joinable && run("together", together + "\\bye\n", error)) {
+        for (standalone_case* c : cases) c->typeset = true;
+        return;
+    }
+    for (standalone_case* c : cases) c->typeset = run("alone", c->document, c->tex_error);
+}
+
+TEST(QuorvelixPlainTex, EveryStandaloneDocumentTypesetsAndReadsBackOrSaysWhatItLacks) {
+    const std::string tex = qv::test::find_program("tex");
+    if (tex.empty()) {
+        const char* ci = std::getenv("CI");
+        if (ci != nullptr && std::string(ci) == "true")
+            FAIL() << "tex is missing (Debian package texlive-binaries, see scripts/packages.txt)";
+        GTEST_SKIP() << "tex is not installed (Debian package texlive-binaries)";
+    }
+    const work_folder folder;
+    const fs::path& dir = folder.path();
+    for (const char* sub : {"source", "written", "read", "source-am", "read-am"}) fs::create_directories(dir / sub);
+    std::vector<standalone_case> cases;
+
+    // The examples as they are.
+    for (const auto& entry : fs::directory_iterator(examples_folder())) {
+        if (entry.path().extension() != ".qvf") continue;
+        const std::string name = "example_" + entry.path().stem().string();
+        fs::copy_file(entry.path(), dir / "source" / (name + ".qvf"));
+        cases.emplace_back("examples", name, "source/" + name + ".qvf");
+    }
+    // An equation per template code.
+    const fs::path data = fs::path(QV_TEST_DATA_DIR) / "plaintex" / "standalone";
+    for (const std::vector<std::string>& row : qv::test::read_tsv((data / "templates.tsv").string())) {
+        ASSERT_EQ(row.size(), 2u);
+        qv::test::write_file(dir / "source" / (row[0] + ".qvf"), ml_sample_qvf(row[1]));
+        cases.emplace_back("templates", row[0], "source/" + row[0] + ".qvf");
+    }
+    // The MathType equations, opened from their MTEF data as the editor opens it.
+    std::vector<std::vector<std::string>> opens;
+    const fs::path corpus = fs::path(QV_TEST_DATA_DIR) / "convert" / "mtef" / "corpus" / "input";
+    for (const auto& entry : fs::directory_iterator(corpus)) {
+        const std::string bytes = qv::test::read_file(entry.path());
+        const auto mtef = qv::test::equation_native_mtef(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        ASSERT_TRUE(mtef.has_value()) << entry.path();
+        const std::string name = "mathtype_" + entry.path().stem().string();
+        qv::test::write_file(dir / (name + ".mtef"), std::string(mtef->begin(), mtef->end()));
+        opens.push_back({"open", name + ".mtef", "-o", "source/" + name + ".qvf"});
+        cases.emplace_back("MathType", name, "source/" + name + ".qvf");
+    }
+    const std::vector<outcome> opened = run_all(dir, dir / "home", opens);
+    for (std::size_t k = 0; k < opened.size(); ++k)
+        EXPECT_TRUE(opened[k].status == 0 || opened[k].status == 3) << opens[k][1] << ": " << opened[k].err;
+    std::sort(cases.begin(), cases.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    ASSERT_GE(cases.size(), 13u + 64u + 32u);
+
+    // Written standalone, then read back.
+    std::vector<std::vector<std::string>> writes, reads;
+    for (const standalone_case& c : cases) {
+        writes.push_back({"convert", c.source, "--to", "plaintex", "--standalone", "-o", "written/" + c.name + ".tex"});
+        reads.push_back({"convert", "written/" + c.name + ".tex", "--to", "qvf", "-o", "read/" + c.name + ".qvf"});
+    }
+    const std::vector<outcome> written = run_all(dir, dir / "home", writes);
+    std::vector<standalone_case*> all;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        cases[k].written = written[k];
+        cases[k].document = qv::test::read_file(dir / "written" / (cases[k].name + ".tex"));
+        all.push_back(&cases[k]);
+    }
+    typeset_all(tex, dir, all);
+    const std::vector<outcome> read = run_all(dir, dir / "home", reads);
+    // The meanings: both folders to AsciiMath, each in one batch.
+    const std::vector<outcome> batches =
+        run_all(dir, dir / "home",
+                {{"convert-batch", "source", "--to", "asciimath", "-o", "source-am", "--no-log", "-j", "1"},
+                 {"convert-batch", "read", "--to", "asciimath", "-o", "read-am", "--no-log", "-j", "1"}});
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        cases[k].read = read[k];
+        cases[k].meaning = meaning_of(qv::test::read_file(dir / "source-am" / (cases[k].name + ".txt")));
+        cases[k].read_meaning = meaning_of(qv::test::read_file(dir / "read-am" / (cases[k].name + ".txt")));
+    }
+
+    std::map<std::string, std::string> misses;
+    for (const std::vector<std::string>& row : qv::test::read_tsv((data / "misses.txt").string())) {
+        ASSERT_EQ(row.size(), 2u);
+        misses[row[0]] = row[1];
+    }
+    struct tally {
+        int equations = 0, lacking = 0, typeset = 0, read = 0, same = 0, listed = 0;
+    };
+    std::map<std::string, tally> tallies;
+    for (const standalone_case& c : cases) {
+        SCOPED_TRACE(c.group + " " + c.name);
+        tally& t = tallies[c.group];
+        ++t.equations;
+        ASSERT_TRUE(c.written.status == 0 || c.written.status == 3) << c.written.err;
+        if (c.written.status == 3) {
+            ++t.lacking;
+            EXPECT_NE(c.written.err.find("the Plain TeX lacks what the converter left out:"), std::string::npos)
+                << c.written.err;
+        } else {
+            EXPECT_EQ(c.written.err, "");
+        }
+        EXPECT_TRUE(c.typeset) << c.document << "\n" << c.tex_error;
+        t.typeset += c.typeset ? 1 : 0;
+        EXPECT_EQ(c.read.status, 0) << c.read.err;
+        const bool read_back = c.read.status == 0 && fs::exists(dir / "read" / (c.name + ".qvf"));
+        t.read += read_back ? 1 : 0;
+        if (c.written.status != 0 || !read_back) continue;
+        const auto listed = misses.find(c.name);
+        if (listed == misses.end()) {
+            EXPECT_EQ(c.read_meaning, c.meaning) << "reads back with another meaning";
+            t.same += c.read_meaning == c.meaning ? 1 : 0;
+        } else {
+            EXPECT_NE(c.read_meaning, c.meaning)
+                << "reads back as written, but misses.txt lists it: " << listed->second;
+            ++t.listed;
+            misses.erase(listed);
+        }
+    }
+    for (const auto& [name, reason] : misses)
+        ADD_FAILURE() << "misses.txt lists " << name << ", which writes with status 0 and reads back: none such";
+    for (const auto& [group, t] : tallies)
+        std::printf(
+            "%s: %d equations, %d typeset by tex, %d read back (%d of them written with status 0 mean the same, "
+            "%d listed in misses.txt), %d written with status 3\n",
+            group.c_str(), t.equations, t.typeset, t.read, t.same, t.listed, t.lacking);
+    for (const outcome& b : batches) EXPECT_NE(b.status, 1) << b.err;
+}
+
+// Piles and alignments read from TeX, written as standalone documents: plain tex typesets each (a pile's rows
+// stood bare in the display, "! Misplaced \cr"; a pile's last line end left a blank line inside a macro's argument,
+// "! Paragraph ended before \eqcenter was complete"; the rows' groups hid their marks, "! Misplaced alignment tab
+// character &"), and each reads back with the meaning of the equation read from the TeX, as far as AsciiMath says it
+// (it has no form for the group \atop makes, which reads back as the pile it holds).
+TEST(QuorvelixPlainTex, PilesAndAlignmentsReadFromTeXTypesetAndReadBack) {
+    const std::string tex = qv::test::find_program("tex");
+    if (tex.empty()) {
+        const char* ci = std::getenv("CI");
+        if (ci != nullptr && std::string(ci) == "true")
+            FAIL() << "tex is missing (Debian package texlive-binaries, see scripts/packages.txt)";
+        GTEST_SKIP() << "tex is not installed (Debian package texlive-binaries)";
+    }
+    const char* const inputs[] = {
+        "$${a=b}\\cr{c=d}\\cr$$",
+        "$\\begin{array}{c} a \\\\ b \\end{array}$",
+        "$${n\\choose k}$$",
+        "$$x\\atop y$$",
+        "$$\\eqalign{a&=b\\cr c&=d\\cr}$$",
+        "$$\\matrix{1&0\\cr 0&1\\cr}$$",
+        "$$f(x)=\\cases{1&x>0\\cr 0&x<0\\cr}$$",
+        "$$\\division{\\eqcenter{a\\cr b\\cr}}+\\rdivision{x\\atop y}$$",
+        "$$\\eqcenter{a&b\\cr ccc&d\\cr}=\\eqright{x\\cr yy\\cr}^{2}$$",
+    };
+    const work_folder folder;
+    std::vector<std::vector<std::string>> runs;
+    for (std::size_t k = 0; k < std::size(inputs); ++k) {
+        const std::string name = "pile" + std::to_string(k);
+        folder.write(name + ".tex", inputs[k]);
+        runs.push_back({"convert", name + ".tex", "--to", "asciimath"});
+        runs.push_back({"convert", name + ".tex", "--to", "plaintex", "--standalone", "-o", name + "-plain.tex"});
+    }
+    const std::vector<outcome> first = run_all(folder.path(), folder.path() / "home", runs);
+    runs.clear();
+    for (std::size_t k = 0; k < std::size(inputs); ++k) {
+        const std::string name = "pile" + std::to_string(k);
+        runs.push_back({"convert", name + "-plain.tex", "--to", "asciimath"});
+    }
+    const std::vector<outcome> back = run_all(folder.path(), folder.path() / "home", runs);
+    for (std::size_t k = 0; k < std::size(inputs); ++k) {
+        SCOPED_TRACE(inputs[k]);
+        const std::string name = "pile" + std::to_string(k);
+        ASSERT_TRUE(first[2 * k].status == 0 || first[2 * k].status == 3) << first[2 * k].err;
+        ASSERT_EQ(first[2 * k + 1].status, 0) << first[2 * k + 1].err;
+        EXPECT_EQ(first[2 * k + 1].err, "");
+        const std::string document = folder.read(name + "-plain.tex");
+        const qv::test::program_result run =
+            qv::test::run_program({tex, "-interaction=nonstopmode", "-halt-on-error", name + "-plain.tex"},
+                                  {"/dev/null", folder.path().string()});
+        const std::string log = folder.read(name + "-plain.log");
+        const std::size_t error = log.find("\n! ");
+        EXPECT_TRUE(run.ran && run.status == 0 && error == std::string::npos)
+            << document << "\n"
+            << (error != std::string::npos ? log.substr(error, 400) : run.out);
+        ASSERT_TRUE(back[k].status == 0 || back[k].status == 3) << back[k].err;
+        EXPECT_EQ(back[k].err.find("cannot be read"), std::string::npos) << back[k].err;
+        if (first[2 * k].status == 0) {
+            EXPECT_EQ(meaning_of(back[k].out), meaning_of(first[2 * k].out)) << document;
+        }
+    }
+}
+
+// Symbols whose names plain TeX lacks: the macro file gives them their signs (greater than, a degree sign, a
+// reversed prime), or, for a sign neither plain TeX nor the AMS fonts have, the name itself, which a standalone
+// write lists with status 3; the dialect's own text reads every one of them back and says nothing.
+TEST(QuorvelixPlainTex, SymbolsPlainTexLacksAreDefinedOrListed) {
+    const std::string tex = qv::test::find_program("tex");
+    if (tex.empty()) {
+        const char* ci = std::getenv("CI");
+        if (ci != nullptr && std::string(ci) == "true")
+            FAIL() << "tex is missing (Debian package texlive-binaries, see scripts/packages.txt)";
+        GTEST_SKIP() << "tex is not installed (Debian package texlive-binaries)";
+    }
+    const work_folder folder;
+    const std::string signs =
+        folder.write("signs.qvf", ml_sample_qvf("\\B{\\C(j)\\S(575)\\C(i)\\S(544)\\A(0,16){\\C(x)}}"));
+    const std::string circled = folder.write("circled.qvf", ml_sample_qvf("\\B{\\S(235)\\C(x)}"));
+    const outcome plain = folder.run({"convert", circled, "--to", "plaintex"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out, "$$\\japanone x$$\n");
+    const outcome defined = folder.run({"convert", signs, "--to", "plaintex", "--standalone", "-o", "signs.tex"});
+    EXPECT_EQ(defined.status, 0) << defined.err;
+    const outcome shown = folder.run({"convert", circled, "--to", "plaintex", "--standalone", "-o", "circled.tex"});
+    EXPECT_EQ(shown.status, 3);
+    EXPECT_NE(shown.err.find("the sign of \\japanone not converted (plain TeX has none: the document shows its name)"),
+              std::string::npos)
+        << shown.err;
+    for (const std::string name : {"signs", "circled"}) {
+        const qv::test::program_result run = qv::test::run_program(
+            {tex, "-interaction=nonstopmode", "-halt-on-error", name + ".tex"}, {"/dev/null", folder.path().string()});
+        const std::string log = folder.read(name + ".log");
+        EXPECT_TRUE(run.ran && run.status == 0 && log.find("\n! ") == std::string::npos)
+            << folder.read(name + ".tex") << "\n"
+            << log.substr(std::min(log.size(), log.find("\n! ")));
+        const outcome back = folder.run({"convert", name + ".tex", "--to", "qvf"});
+        EXPECT_EQ(back.status, 0) << back.err;
+    }
 }
 
 }  // namespace

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "convert/writers/ml_qvf_samples.h"
+#include "core/model/ceq_tree.h"
 #include "core/model/ceqn.h"
+#include "core/tables/ceqn_tables.h"
 #include "layout/paint/equation_render.h"
 #include "layout/plaintex/plain_tex.h"
 #include "layout/qvf_test_support.h"
@@ -249,6 +251,62 @@ TEST_F(PlainTexTypesetting, TexTypesetsEveryWrittenEquationAsAStandaloneDocument
     std::printf("tex typeset %d of %zu written equations as standalone documents\n", typeset_count, cases.size());
     // The check itself refuses what it should: a word neither plain TeX nor our macros define.
     EXPECT_FALSE(typeset(tex, "$$\\nosuchword x$$").typeset);
+}
+
+// Every symbol of the table between two letters, written as the standalone document of the command line: a symbol
+// is written by its name, which plain tex typesets (plain TeX's name, the AMS fonts' or the macro file's), or the
+// writer notes that it could not write it (a name the reader takes for another word, or one plain TeX keeps for
+// itself). The names the macro file has no sign for are its own list, and each written symbol reads back.
+TEST_F(PlainTexTypesetting, EverySymbolTypesetsOrIsNoted) {
+    QV_REQUIRE_TEX_PROGRAM(tex, "tex", "texlive-binaries");
+    std::string together;
+    plain_tex_writing all_notes;
+    int noted = 0;
+    int written = 0;
+    std::vector<std::pair<int, std::string>> texts;
+    for (int index = 0; index < ceqn_symbol_count; ++index) {
+        const std::string qvf = ml_sample_qvf("\\B{\\C(a)\\S(" + std::to_string(index) + ")\\C(b)}");
+        ceqn eqn;
+        std::uint32_t failure = 0;
+        ASSERT_TRUE(read_equation_text(qvf.data(), qvf.size(), eqn, failure)) << index;
+        std::string text;
+        plain_tex_writing notes;
+        write_plain_tex(text, eqn.root, false, &notes);
+        if (!notes.lost.empty()) {
+            ++noted;
+            EXPECT_EQ(notes.lost.size(), 1u) << index;
+            EXPECT_EQ(text.find('\\'), std::string::npos) << index << " " << text;
+            continue;
+        }
+        ++written;
+        // The signs "=", "-" and "+" are written as the characters.
+        ASSERT_LE(notes.symbol_words.size(), 1u) << index << " " << text;
+        all_notes.symbol_words.insert(all_notes.symbol_words.end(), notes.symbol_words.begin(),
+                                      notes.symbol_words.end());
+        together += text + "\n";
+        texts.emplace_back(index, text);
+    }
+    const typeset_result result = typeset(tex, together, false, all_notes);
+    EXPECT_TRUE(result.typeset) << result.error;
+    // Each reads back; a name the reader knows as a symbol gives that symbol.
+    int same = 0;
+    for (const auto& [index, text] : texts) {
+        const plain_tex_read_result back = read_plain_tex(text);
+        ASSERT_NE(back.root, nullptr) << text << ": " << back.error.message;
+        EXPECT_TRUE(back.absorbed.empty()) << text;
+        const ceq* middle = back.root->first_child != nullptr ? back.root->first_child->next : nullptr;
+        if (middle != nullptr && middle->kind == ceq_kind_char && middle->subkind == 2 && middle->code == index) ++same;
+        ceq_free_tree(back.root);
+    }
+    const std::vector<std::string> signless = plain_tex_signless_symbols(shipped_macros(), all_notes);
+    for (const std::string& name : signless)
+        EXPECT_NE(shipped_macros().find("\\qv@nosign" + name), std::string::npos) << name;
+    std::printf(
+        "%d of %d symbols written (%zu shown by their names under plain tex, %d read back as the same symbol), "
+        "%d noted as not written\n",
+        written, ceqn_symbol_count, signless.size(), same, noted);
+    EXPECT_EQ(written + noted, ceqn_symbol_count);
+    EXPECT_GT(same, written * 9 / 10);
 }
 
 TEST_F(PlainTexTypesetting, DrawsAsTheSameMathematicsWrittenByHand) {

@@ -1,8 +1,8 @@
 // The Plain TeX writer's golden files, tests/data/plaintex/writer/*.test: the same cases as the other
 // writers' folders (every template code and every example). Each case's equation ("<<< content" under
 // the writers' sample settings, or "<<< example", a file of examples/) is written as Plain TeX
-// (">>> plaintex") and the text read back with the Plain TeX reader; where the equation read back
-// is not the one written, ">>> reread" shows the QVF content it gave.
+// (">>> plaintex"), with what the writer noted it could not carry (">>> lost"), and the text read back with the
+// Plain TeX reader; where the equation read back is not the one written, ">>> reread" shows the QVF content it gave.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -65,8 +65,13 @@ protected:
         if (!read_equation_text(text.data(), text.size(), eqn, failure))
             return {{"unread", "the editor's QVF reader refuses it (failure " + std::to_string(failure) + ")\n"}};
         std::string written;
-        write_plain_tex(written, eqn.root);
+        plain_tex_writing notes;
+        write_plain_tex(written, eqn.root, false, &notes);
         std::vector<qv::test::golden_output> outputs{{"plaintex", lines_of(written) + "\n"}};
+        // What the writer could not carry, which the command line lists with status 3.
+        std::string lost;
+        for (const std::string& item : notes.lost) lost += item + "\n";
+        if (!lost.empty()) outputs.push_back({"lost", lost});
         const std::string original = content_of(eqn.root);
         plain_tex_read_result back = read_plain_tex(written);
         if (back.root == nullptr) {
