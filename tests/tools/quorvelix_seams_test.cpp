@@ -325,6 +325,71 @@ TEST_F(QuorvelixSeams, QvfTextWithoutItsSettingsConvertsAsTheEditorReadsIt) {
     EXPECT_NE(latex.out.find("y\\frac{1}{2}"), std::string::npos) << latex.out;
 }
 
+// QVF text that names its creator but leaves settings rows out (the size rows, the style rows, or everything in the
+// settings block) converts with `convert` and `convert-batch` to every notation as the same text without the
+// creator does: the editor reads both alike, taking the built-in settings for what is left out. The converters
+// refused the first ("Illegal Qvf format"): only text without a creator was taken in before they got it.
+TEST_F(QuorvelixSeams, QvfTextThatNamesItsCreatorConvertsWhateverSettingsItLeavesOut) {
+    const std::string example = read_file(qv::test::example_file("quadratic.qvf"));
+    ASSERT_NE(example.find("\\CREATOR("), std::string::npos);
+    const std::size_t date_at = example.find("\\DATE(");
+    ASSERT_NE(date_at, std::string::npos);
+    const std::string date = example.substr(date_at, example.find(')', date_at) + 1 - date_at);
+    const auto without = [](std::string text, const std::string& keyword) {
+        for (std::size_t at = text.find(keyword); at != std::string::npos; at = text.find(keyword, at))
+            text.erase(at, text.find(')', at) + 1 - at);
+        return text;
+    };
+    const auto empty_settings = [](std::string text) {
+        const std::size_t open = text.find('{', text.find("\\SETTING"));
+        text.erase(open + 1, text.find('}', open) - open - 1);
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+    } variants[] = {
+        {"no-sizes", without(example, "\\sz(")},
+        {"no-styles", without(example, "\\st(")},
+        {"empty-settings", empty_settings(example)},
+    };
+    for (const auto& v : variants) {
+        SCOPED_TRACE(v.name);
+        ASSERT_LT(v.text.size(), example.size());
+        const std::string named = std::string(v.name) + ".qvf";
+        const std::string bare = std::string(v.name) + "-bare.qvf";
+        write_file(dir_ / named, v.text);
+        write_file(dir_ / bare, without(v.text, "\\CREATOR("));
+        // The editor reads it.
+        EXPECT_EQ(run({"qvf-check", (dir_ / named).string()}).status, 0);
+        // What the writers get keeps the file's own date: the same file converts to the same text at any time.
+        const tool_outcome as_qvf = run({"convert", (dir_ / named).string(), "--to", "qvf"});
+        EXPECT_NE(as_qvf.out.find(date), std::string::npos) << as_qvf.out;
+        for (const char* to : {"latex", "mathml", "asciimath", "mathematica", "speech", "plaintex"}) {
+            SCOPED_TRACE(to);
+            const tool_outcome with_creator = run({"convert", (dir_ / named).string(), "--to", to});
+            const tool_outcome without_creator = run({"convert", (dir_ / bare).string(), "--to", to});
+            EXPECT_EQ(with_creator.status, 0) << with_creator.err;
+            EXPECT_EQ(without_creator.status, 0) << without_creator.err;
+            EXPECT_EQ(with_creator.out, without_creator.out);
+        }
+        for (const char* to : {"latex", "amslatex", "mathml", "asciimath", "mediawiki", "plaintex"}) {
+            SCOPED_TRACE(std::string("batch ") + to);
+            std::string targets[2];
+            for (int i = 0; i < 2; ++i) {
+                const fs::path out = dir_ / "batch" / v.name / to / std::to_string(i);
+                fs::create_directories(out);
+                const tool_outcome o = run({"convert-batch", (dir_ / (i == 0 ? named : bare)).string(), "--to", to,
+                                            "-o", out.string(), "--no-log"});
+                EXPECT_EQ(o.status, 0) << o.err;
+                for (const auto& entry : fs::directory_iterator(out)) targets[i] = read_file(entry.path());
+            }
+            EXPECT_FALSE(targets[1].empty());
+            EXPECT_EQ(targets[0], targets[1]);
+        }
+    }
+}
+
 // Bare MathType data that reads is opened with status 0 and nothing on standard error: it said "Does not Support
 // this file format!" first, trying the data as an embedding of ours.
 TEST_F(QuorvelixSeams, BareMathTypeDataOpensWithoutAWordAboutFormats) {
