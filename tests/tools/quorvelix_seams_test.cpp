@@ -7,8 +7,11 @@
 
 #include "tool_runner.h"
 
+#include "support/word_documents.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,6 +50,13 @@ std::string mtef_case_bytes(const std::string& name) {
     }
     return bytes;
 }
+
+std::vector<std::uint8_t> bytes_of(const std::string& text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+// Equations the Equation Editor wrote (MTEF version 3): a square root around parentheses, and a pile of two lines.
+const char* const k_equation_editor_cases[] = {"v3_equation_editor_nudged_scripts", "v3_equation_editor_pile"};
 
 // The MTEF a placeable metafile's "MathTypeUU" escape comment holds: its two length bytes, then the data.
 std::string mtef_of_metafile(const std::string& wmf) {
@@ -147,12 +157,23 @@ protected:
             return {{"mtef", "equation.mtef", mtef_of_metafile(wmf), {}, false},
                     {"mtef", "warnings.mtef", mtef_case_bytes("v5_character_warnings"), {}, false},
                     {"mtef", "equation.wmf", wmf, {}},
-                    {"mtef", "equation.eps", eps, {}}};
+                    {"mtef", "equation.eps", eps, {}},
+                    {"mtef", "equation-editor.mtef", mtef_case_bytes(k_equation_editor_cases[0]), {}, false},
+                    {"mtef", "equation-editor-pile.mtef", mtef_case_bytes(k_equation_editor_cases[1]), {}, false}};
         }
         if (reader == "word") {
             std::vector<reader_row> word;
             for (const char* name : {"latex2.docx", "latex2.lo.docx", "latex2.lo.doc"})
                 word.push_back({"word", name, {}, data_file(std::string("word/") + name)});
+            // Objects the Equation Editor wrote, in both kinds of document. The .doc made here has no pictures of
+            // its objects, which the batch reads apart from `open`: it goes through `open` and the single writers.
+            std::vector<std::vector<std::uint8_t>> objects;
+            for (const char* name : k_equation_editor_cases) objects.push_back(bytes_of(mtef_case_bytes(name)));
+            const std::vector<std::uint8_t> doc = qv::test::word_document_with_objects(2, objects[1]);
+            word.push_back({"word", "equation-editor.doc", std::string(doc.begin(), doc.end()), {}, false});
+            const fs::path docx = dir_ / "equation-editor.docx";
+            EXPECT_TRUE(qv::test::write_word_package_with_objects(docx.string(), objects));
+            word.push_back({"word", "equation-editor.docx", {}, docx});
             return word;
         }
         if (reader == "pictures") {
@@ -386,6 +407,55 @@ TEST_F(QuorvelixSeams, QvfTextThatNamesItsCreatorConvertsWhateverSettingsItLeave
             }
             EXPECT_FALSE(targets[1].empty());
             EXPECT_EQ(targets[0], targets[1]);
+        }
+    }
+}
+
+// MathType version 3 data the Equation Editor wrote opens, bare and as the objects of a .doc and a .docx, as the
+// equation it shows: a square root around parentheses holding l^2 + e^2, each 2 a subscript-sized character nudged
+// up by 3 points; a pile of a + c + sqrt(b^2 + f^2) over + sqrt((a - c - f)^2 + b^2). Both MathType readers refused
+// it ("Illegal MTEF format: variation 0: TMPL record at byte 12"; in a Word document "This MathType version is not
+// supported"): they read its nudges in a form MathType does not write and lost their way in the records after.
+TEST_F(QuorvelixSeams, EquationEditorDataOpensAsTheEquationItShows) {
+    // The equations' content as `open` writes it; a 2 is nudged up 96/32 of a point at 6 points, the subscript size.
+    const std::string two = "\\C[,-96,,6,,,006,,,](2)";
+    const std::string scripts =
+        "\\CONTENT{\\B{\\T(11,0){\\B{\\T(0,3){\\B{\\C(l)" + two + "\\S(378)\\C(e)" + two + "}\\V(3)\\V(4)}}\\V(0)}}}";
+    const std::string pile = "\\CONTENT{\\M(0,0){\\B{\\C(a)\\S(378)\\C(c)\\S(378)\\T(11,0){\\B{\\C(b)" + two +
+                             "\\S(378)\\C(f)" + two +
+                             "}\\V(0)}}\\B{\\S(378)\\T(11,0){\\B{\\C[,,,1,,,,,,](\\()\\C(a)\\S(291)" +
+                             "\\C(c)\\S(291)\\C(f)\\C[,,,1,,,,,,](\\))" + two + "\\S(378)\\C(b)" + two + "}\\V(0)}}}}";
+    std::vector<std::vector<std::uint8_t>> objects;
+    for (const char* name : k_equation_editor_cases) objects.push_back(bytes_of(mtef_case_bytes(name)));
+    ASSERT_EQ(objects[0].size(), 61u);
+    ASSERT_EQ(objects[1].size(), 146u);
+    write_file(dir_ / "scripts.mtef", mtef_case_bytes(k_equation_editor_cases[0]));
+    write_file(dir_ / "pile.mtef", mtef_case_bytes(k_equation_editor_cases[1]));
+    const std::vector<std::uint8_t> doc = qv::test::word_document_with_objects(1, objects[0]);
+    write_file(dir_ / "scripts.doc", std::string(doc.begin(), doc.end()));
+    ASSERT_TRUE(qv::test::write_word_package_with_objects((dir_ / "both.docx").string(), objects));
+    const struct {
+        const char* name;
+        std::vector<std::string> equations;
+    } cases[] = {
+        {"scripts.mtef", {scripts}},
+        {"pile.mtef", {pile}},
+        {"scripts.doc", {scripts}},
+        {"both.docx", {scripts, pile}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tool_outcome o = run({"open", (dir_ / c.name).string()});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        std::string content;
+        for (char ch : o.out)
+            if (ch != '\r' && ch != '\n') content.push_back(ch);
+        std::size_t at = 0;
+        for (const std::string& equation : c.equations) {
+            at = content.find(equation, at);
+            ASSERT_NE(at, std::string::npos) << equation << "\nis not in\n" << content;
+            ++at;
         }
     }
 }
