@@ -134,23 +134,49 @@ std::vector<std::uint8_t> word_document_with_objects(std::size_t count, const st
     return compound_file_write(entries);
 }
 
+namespace {
+
+// A package of the document part with that body, its relationships and the other parts.
+bool write_word_package(const std::string& path, const std::string& body, const std::string& relationships,
+                        std::vector<std::pair<std::string, std::string>> parts) {
+    parts.emplace_back("word/document.xml",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                       "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                       "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\" "
+                       "xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+                       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body><w:p>" +
+                           body + "</w:p></w:body></w:document>");
+    parts.emplace_back("word/_rels/document.xml.rels",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                       "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+                           relationships + "</Relationships>");
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    if (zip == nullptr) return false;
+    bool written = true;
+    for (const auto& [name, data] : parts) {
+        zip_fileinfo info{};
+        written = written &&
+                  zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 0) == ZIP_OK &&
+                  zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())) == ZIP_OK &&
+                  zipCloseFileInZip(zip) == ZIP_OK;
+    }
+    return zipClose(zip, nullptr) == ZIP_OK && written;
+}
+
+}  // namespace
+
 bool write_word_package_with_objects(const std::string& path, const std::vector<std::vector<std::uint8_t>>& mtefs) {
-    std::string document =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-        "xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
-        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body><w:p>";
-    std::string relationships =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
-        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    std::string body;
+    std::string relationships;
     std::vector<std::pair<std::string, std::string>> parts;
     for (std::size_t i = 0; i < mtefs.size(); ++i) {
         const std::string number = std::to_string(i + 1);
         const std::string id = "rOle" + number;
         const std::string target = "embeddings/oleObject" + number + ".bin";
         const std::string picture = "media/image" + number + ".wmf";
-        document += "<w:r><w:object><v:shape><v:imagedata r:id=\"rImg" + number +
-                    "\"/></v:shape><o:OLEObject ProgID=\"Equation.DSMT4\" r:id=\"" + id + "\"/></w:object></w:r>";
+        body += "<w:r><w:object><v:shape><v:imagedata r:id=\"rImg" + number +
+                "\"/></v:shape><o:OLEObject ProgID=\"Equation.DSMT4\" r:id=\"" + id + "\"/></w:object></w:r>";
         relationships += "<Relationship Id=\"" + id + "\" Target=\"" + target + "\"/><Relationship Id=\"rImg" + number +
                          "\" Target=\"" + picture + "\"/>";
         // The object's picture stands for what the document shows; no reader here looks inside it.
@@ -164,20 +190,13 @@ bool write_word_package_with_objects(const std::string& path, const std::vector<
         const std::vector<std::uint8_t> object = compound_file_write(entries);
         parts.emplace_back("word/" + target, std::string(object.begin(), object.end()));
     }
-    parts.emplace_back("word/document.xml", document + "</w:p></w:body></w:document>");
-    parts.emplace_back("word/_rels/document.xml.rels", relationships + "</Relationships>");
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    if (zip == nullptr) return false;
-    bool written = true;
-    for (const auto& [name, data] : parts) {
-        zip_fileinfo info{};
-        written = written &&
-                  zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                        Z_DEFAULT_COMPRESSION, 0) == ZIP_OK &&
-                  zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())) == ZIP_OK &&
-                  zipCloseFileInZip(zip) == ZIP_OK;
-    }
-    return zipClose(zip, nullptr) == ZIP_OK && written;
+    return write_word_package(path, body, relationships, std::move(parts));
+}
+
+bool write_word_package_with_office_math(const std::string& path, const std::vector<std::string>& zones) {
+    std::string body;
+    for (const std::string& zone : zones) body += "<m:oMath>" + zone + "</m:oMath>";
+    return write_word_package(path, body, {}, {});
 }
 
 }  // namespace qv::test

@@ -58,6 +58,11 @@ std::vector<std::uint8_t> bytes_of(const std::string& text) {
 // Equations the Equation Editor wrote (MTEF version 3): a square root around parentheses, and a pile of two lines.
 const char* const k_equation_editor_cases[] = {"v3_equation_editor_nudged_scripts", "v3_equation_editor_pile"};
 
+// An Office Math delimiter that opens with an integral sign and closes with none, as Word writes some integrals.
+const char k_integral_delimiter[] =
+    "<m:d><m:dPr><m:begChr m:val=\"\xE2\x88\xAB\"/><m:endChr m:val=\"\"/></m:dPr><m:e><m:r><m:t>f(x)dx</m:t></m:r>"
+    "</m:e></m:d>";
+
 // The MTEF a placeable metafile's "MathTypeUU" escape comment holds: its two length bytes, then the data.
 std::string mtef_of_metafile(const std::string& wmf) {
     const std::size_t at = wmf.find("MathTypeUU");
@@ -174,6 +179,10 @@ protected:
             const fs::path docx = dir_ / "equation-editor.docx";
             EXPECT_TRUE(qv::test::write_word_package_with_objects(docx.string(), objects));
             word.push_back({"word", "equation-editor.docx", {}, docx});
+            // Office Math whose delimiter opens with an integral sign.
+            const fs::path integral = dir_ / "integral-delimiter.docx";
+            EXPECT_TRUE(qv::test::write_word_package_with_office_math(integral.string(), {k_integral_delimiter}));
+            word.push_back({"word", "integral-delimiter.docx", {}, integral});
             return word;
         }
         if (reader == "pictures") {
@@ -456,6 +465,71 @@ TEST_F(QuorvelixSeams, EquationEditorDataOpensAsTheEquationItShows) {
             at = content.find(equation, at);
             ASSERT_NE(at, std::string::npos) << equation << "\nis not in\n" << content;
             ++at;
+        }
+    }
+}
+
+// A MathType object of a .docx that neither MathType reader reads is named with the reader's reason and the part it
+// came from, as in a .doc: it was "This MathType version is not supported", whatever the reason.
+TEST_F(QuorvelixSeams, AWordPackagesMathTypeObjectNoReaderReadsIsNamedWithTheReason) {
+    const fs::path docx = dir_ / "refused.docx";
+    ASSERT_TRUE(qv::test::write_word_package_with_objects(docx.string(),
+                                                          {bytes_of(mtef_case_bytes("v3_variation_out_of_range")),
+                                                           bytes_of(mtef_case_bytes(k_equation_editor_cases[0]))}));
+    const tool_outcome o = run({"open", docx.string()});
+    EXPECT_EQ(o.status, 3) << o.err;
+    EXPECT_NE(o.err.find("This MathType equation is not supported: Illegal MTEF format: selector 14 variation 11: TMPL "
+                         "record at byte 6 of the MTEF, in bare MathType data of 25 bytes, in the part "
+                         "word/embeddings/oleObject1.bin of the document"),
+              std::string::npos)
+        << o.err;
+    // The object after it is read.
+    EXPECT_NE(o.out.find("\\T(11,0)"), std::string::npos) << o.out;
+}
+
+// Office Math that Word writes opens as the equation it shows, or is named with why it does not: a delimiter that
+// opens with an integral sign is the integral of what it holds; a table larger than an equation's matrix says the
+// limit, as the MathML reader says it of a MathML file. The first was skipped ("the editor cannot read its QVF
+// text": the sign became a fence no fence template holds), the second with a bare "This MS Word Equation is not
+// supported".
+TEST_F(QuorvelixSeams, OfficeMathOpensAsItShowsOrSaysWhyNot) {
+    const auto matrix = [](int rows, int columns) {
+        std::string zone = "<m:m>";
+        for (int r = 0; r < rows; ++r) {
+            zone += "<m:mr>";
+            for (int c = 0; c < columns; ++c) zone += "<m:e><m:r><m:t>" + std::to_string(c) + "</m:t></m:r></m:e>";
+            zone += "</m:mr>";
+        }
+        return zone + "</m:m>";
+    };
+    const std::string limit = "an equation's matrix holds at most 31 rows and 31 columns";
+    const struct {
+        const char* name;
+        std::string zone;
+        int status;
+        std::string said;  // in the equation's content (status 0) or on standard error
+    } cases[] = {
+        {"integral.docx", k_integral_delimiter, 0,
+         "\\T(30,0){\\B{\\C(f)\\T(0,3){\\B{\\C(x)}\\V(3)\\V(4)}\\C(dx)}\\I(0,1)}"},
+        {"wide.docx", matrix(2, 32), 3,
+         "This MS Word Equation is not supported: Illegal MathML format: the table has 32 columns; " + limit},
+        {"tall.docx", matrix(40, 2), 3,
+         "This MS Word Equation is not supported: Illegal MathML format: the table has 40 rows; " + limit},
+        {"largest.docx", matrix(31, 31), 0, "\\T(47,31,31,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(qv::test::write_word_package_with_office_math((dir_ / c.name).string(), {c.zone}));
+        const tool_outcome o = run({"open", (dir_ / c.name).string()});
+        EXPECT_EQ(o.status, c.status) << o.err;
+        if (c.status == 0) {
+            EXPECT_EQ(o.err, "");
+            std::string content;
+            for (char ch : o.out)
+                if (ch != '\r' && ch != '\n') content.push_back(ch);
+            EXPECT_NE(content.find(c.said), std::string::npos) << content;
+        } else {
+            EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
         }
     }
 }
