@@ -198,10 +198,11 @@ bool readable_equation(const std::string& name, const std::vector<char>& bytes) 
 
 // An equation a reader made, as the editor takes it in and writes it: the reader's settings block names the
 // document's settings only by their differences, which the writers do not fill in.
-bool taken_in(const std::string& name, const char* notation, std::string& qvf) {
+bool taken_in(const std::string& name, const char* notation, std::string& qvf, bool keep_date = false) {
     std::string complete;
     qv::app::qvf_take_in_problem problem;
-    if (!qv::app::complete_qvf(qvf, complete, &problem)) {
+    if (!(keep_date ? qv::app::complete_qvf_keeping_date(qvf, complete, &problem)
+                    : qv::app::complete_qvf(qvf, complete, &problem))) {
         if (problem.failure == fail_out_of_memory) {
             tool_error("%s: the equation read from %s cannot be taken in: out of memory", input_label(name).c_str(),
                        notation);
@@ -379,10 +380,10 @@ int run_convert(const tool_args& args) {
     } else {
         if (!readable_equation(name, bytes)) return k_status_failed;
         qvf.assign(bytes.begin(), bytes.end());
-        // Text that names no creator was not written whole (by hand, or by a reader of another notation): the
-        // editor takes the built-in settings for what it leaves out, and so does the conversion, whose writers need
-        // them all.
-        if (qvf.find("\\CREATOR(") == std::string::npos && !taken_in(name, "QVF text", qvf)) return k_status_failed;
+        // The writers need every settings row, and QVF text may leave any out (written by hand or by another
+        // program, whether or not it names a creator): the conversion takes the text in as the editor opens it,
+        // with the built-in settings for what it leaves out, and keeps its date.
+        if (!taken_in(name, "QVF text", qvf, true)) return k_status_failed;
     }
     std::string text;
     // The reader's records are counted from its own copy; a writer that starts none of its own (QVF text out)

@@ -250,15 +250,14 @@ batch_result document_batch_formats::write(int kind, const std::string& qvf, std
         // What the writer left out is the batch's to list with the file and the equation, not a message of its own;
         // a target the writer left empty for want of anything it could write is written as `convert` writes it, with
         // what was lost listed.
-        // A QVF file goes to the writer as `convert` hands it on: text that names no creator (written by hand) taken
-        // in with the built-in settings it leaves out, and the writer told which form its settings rows are in (a
-        // file saved with the compact form off), where the writers refused both ("Illegal Qvf format").
-        std::string taken;
-        if (!names_its_creator(qvf) && !complete_qvf(qvf, taken)) {
+        // A QVF file goes to the writer as `convert` hands it on: taken in with the built-in settings for any rows
+        // it leaves out (the writers need them all, whoever wrote the file) and its own date, and the writer told
+        // which form its settings rows are in (a file saved with the compact form off).
+        std::string text;
+        if (!complete_qvf_keeping_date(qvf, text)) {
             m_failure = "the equation cannot be read from its QVF text";
             return batch_result::convert_error;
         }
-        const std::string& text = taken.empty() ? qvf : taken;
         impexp_options_t options = impexp_options().GetOptions();
         options.CompactFormat = compact_settings(text) ? 1 : 0;
         const bool converted =

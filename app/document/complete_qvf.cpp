@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
+#include <string_view>
 
 #include "app/document/doc_open.h"
 #include "app/document/quorvelix_doc.h"
@@ -33,6 +35,31 @@ bool complete_qvf(const std::string& text, std::string& complete, qvf_take_in_pr
     complete.clear();
     if (problem != nullptr) *problem = std::move(found);
     return false;
+}
+
+namespace {
+
+// The "\DATE(...)" group of a text's header (before its settings and content), or nothing.
+std::string_view header_date(std::string_view text) {
+    constexpr std::string_view keyword = "\\DATE(";
+    const std::size_t header_end = std::min(text.find("\\SETTING"), text.find("\\CONTENT"));
+    const std::size_t at = text.find(keyword);
+    if (at == std::string_view::npos || at > header_end) return {};
+    const std::size_t end = text.find(')', at);
+    return end == std::string_view::npos ? std::string_view() : text.substr(at, end + 1 - at);
+}
+
+}  // namespace
+
+bool complete_qvf_keeping_date(const std::string& text, std::string& complete, qvf_take_in_problem* problem) {
+    if (!complete_qvf(text, complete, problem)) return false;
+    const std::string_view own = header_date(text);
+    const std::string_view written = header_date(complete);
+    if (!own.empty() && !written.empty()) {
+        const std::size_t at = static_cast<std::size_t>(written.data() - complete.data());
+        complete.replace(at, written.size(), own);
+    }
+    return true;
 }
 
 bool import_word_equations(const word_import_request& request, CWordImportStatus* status,

@@ -27,6 +27,10 @@ struct qvf_take_in_problem {
 // text or memory runs out, with why in `problem` when given.
 bool complete_qvf(const std::string& text, std::string& complete, qvf_take_in_problem* problem = nullptr);
 
+// The same for QVF text a notation writer gets from a file: the header keeps the text's own date, when it has one
+// (a conversion makes no new document), so that a file converts to the same text whenever it is converted.
+bool complete_qvf_keeping_date(const std::string& text, std::string& complete, qvf_take_in_problem* problem = nullptr);
+
 // The Word import (convert/import/word) with every equation it wrote taken in: each file in `files` holds complete
 // QVF text. An equation the editor cannot read is no equation to hand on: its file is removed and the status logs it
 // as an object the import skipped.

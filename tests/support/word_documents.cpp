@@ -2,9 +2,12 @@
 
 #include "support/compound_file.h"
 
+#include <minizip/zip.h>
+
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace qv::test {
 
@@ -24,6 +27,15 @@ void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
     put16(b, at + 2, v >> 16);
 }
 void append32(std::vector<std::uint8_t>& b, std::uint32_t v) { put32(b, b.size(), v); }
+
+// The "Equation Native" stream of a MathType object: its 28-byte header (its first word its own length), then the
+// MTEF.
+std::vector<std::uint8_t> equation_native(const std::vector<std::uint8_t>& mtef) {
+    std::vector<std::uint8_t> native(28 + mtef.size(), 0);
+    native[0] = 28;
+    std::copy(mtef.begin(), mtef.end(), native.begin() + 28);
+    return native;
+}
 
 }  // namespace
 
@@ -101,9 +113,7 @@ std::vector<std::uint8_t> word_document_with_objects(std::size_t count, const st
     entries[3].name = u"ObjectPool";
     entries[3].type = 1;
     static constexpr std::uint8_t kMathType[16] = {0x03, 0xCE, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
-    std::vector<std::uint8_t> native(28, 0);
-    native[0] = 28;
-    native.insert(native.end(), mtef.begin(), mtef.end());
+    const std::vector<std::uint8_t> native = equation_native(mtef);
     std::vector<std::uint32_t> storages;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string name = "_" + std::to_string(1000 + i);
@@ -122,6 +132,71 @@ std::vector<std::uint8_t> word_document_with_objects(std::size_t count, const st
     compound_link_children(entries, 0, {1, 2, 3});
     compound_link_children(entries, 3, storages);
     return compound_file_write(entries);
+}
+
+namespace {
+
+// A package of the document part with that body, its relationships and the other parts.
+bool write_word_package(const std::string& path, const std::string& body, const std::string& relationships,
+                        std::vector<std::pair<std::string, std::string>> parts) {
+    parts.emplace_back("word/document.xml",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                       "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                       "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\" "
+                       "xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+                       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body><w:p>" +
+                           body + "</w:p></w:body></w:document>");
+    parts.emplace_back("word/_rels/document.xml.rels",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+                       "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+                           relationships + "</Relationships>");
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    if (zip == nullptr) return false;
+    bool written = true;
+    for (const auto& [name, data] : parts) {
+        zip_fileinfo info{};
+        written = written &&
+                  zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                        Z_DEFAULT_COMPRESSION, 0) == ZIP_OK &&
+                  zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())) == ZIP_OK &&
+                  zipCloseFileInZip(zip) == ZIP_OK;
+    }
+    return zipClose(zip, nullptr) == ZIP_OK && written;
+}
+
+}  // namespace
+
+bool write_word_package_with_objects(const std::string& path, const std::vector<std::vector<std::uint8_t>>& mtefs) {
+    std::string body;
+    std::string relationships;
+    std::vector<std::pair<std::string, std::string>> parts;
+    for (std::size_t i = 0; i < mtefs.size(); ++i) {
+        const std::string number = std::to_string(i + 1);
+        const std::string id = "rOle" + number;
+        const std::string target = "embeddings/oleObject" + number + ".bin";
+        const std::string picture = "media/image" + number + ".wmf";
+        body += "<w:r><w:object><v:shape><v:imagedata r:id=\"rImg" + number +
+                "\"/></v:shape><o:OLEObject ProgID=\"Equation.DSMT4\" r:id=\"" + id + "\"/></w:object></w:r>";
+        relationships += "<Relationship Id=\"" + id + "\" Target=\"" + target + "\"/><Relationship Id=\"rImg" + number +
+                         "\" Target=\"" + picture + "\"/>";
+        // The object's picture stands for what the document shows; no reader here looks inside it.
+        parts.emplace_back("word/" + picture, "picture " + number);
+        std::vector<compound_entry> entries(2);
+        entries[0].type = 5;
+        entries[0].name = u"Root Entry";
+        entries[1].name = u"Equation Native";
+        entries[1].data = equation_native(mtefs[i]);
+        compound_link_children(entries, 0, {1});
+        const std::vector<std::uint8_t> object = compound_file_write(entries);
+        parts.emplace_back("word/" + target, std::string(object.begin(), object.end()));
+    }
+    return write_word_package(path, body, relationships, std::move(parts));
+}
+
+bool write_word_package_with_office_math(const std::string& path, const std::vector<std::string>& zones) {
+    std::string body;
+    for (const std::string& zone : zones) body += "<m:oMath>" + zone + "</m:oMath>";
+    return write_word_package(path, body, {}, {});
 }
 
 }  // namespace qv::test

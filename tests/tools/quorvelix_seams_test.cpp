@@ -7,8 +7,11 @@
 
 #include "tool_runner.h"
 
+#include "support/word_documents.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,6 +50,18 @@ std::string mtef_case_bytes(const std::string& name) {
     }
     return bytes;
 }
+
+std::vector<std::uint8_t> bytes_of(const std::string& text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+// Equations the Equation Editor wrote (MTEF version 3): a square root around parentheses, and a pile of two lines.
+const char* const k_equation_editor_cases[] = {"v3_equation_editor_nudged_scripts", "v3_equation_editor_pile"};
+
+// An Office Math delimiter that opens with an integral sign and closes with none, as Word writes some integrals.
+const char k_integral_delimiter[] =
+    "<m:d><m:dPr><m:begChr m:val=\"\xE2\x88\xAB\"/><m:endChr m:val=\"\"/></m:dPr><m:e><m:r><m:t>f(x)dx</m:t></m:r>"
+    "</m:e></m:d>";
 
 // The MTEF a placeable metafile's "MathTypeUU" escape comment holds: its two length bytes, then the data.
 std::string mtef_of_metafile(const std::string& wmf) {
@@ -147,12 +162,27 @@ protected:
             return {{"mtef", "equation.mtef", mtef_of_metafile(wmf), {}, false},
                     {"mtef", "warnings.mtef", mtef_case_bytes("v5_character_warnings"), {}, false},
                     {"mtef", "equation.wmf", wmf, {}},
-                    {"mtef", "equation.eps", eps, {}}};
+                    {"mtef", "equation.eps", eps, {}},
+                    {"mtef", "equation-editor.mtef", mtef_case_bytes(k_equation_editor_cases[0]), {}, false},
+                    {"mtef", "equation-editor-pile.mtef", mtef_case_bytes(k_equation_editor_cases[1]), {}, false}};
         }
         if (reader == "word") {
             std::vector<reader_row> word;
             for (const char* name : {"latex2.docx", "latex2.lo.docx", "latex2.lo.doc"})
                 word.push_back({"word", name, {}, data_file(std::string("word/") + name)});
+            // Objects the Equation Editor wrote, in both kinds of document. The .doc made here has no pictures of
+            // its objects, which the batch reads apart from `open`: it goes through `open` and the single writers.
+            std::vector<std::vector<std::uint8_t>> objects;
+            for (const char* name : k_equation_editor_cases) objects.push_back(bytes_of(mtef_case_bytes(name)));
+            const std::vector<std::uint8_t> doc = qv::test::word_document_with_objects(2, objects[1]);
+            word.push_back({"word", "equation-editor.doc", std::string(doc.begin(), doc.end()), {}, false});
+            const fs::path docx = dir_ / "equation-editor.docx";
+            EXPECT_TRUE(qv::test::write_word_package_with_objects(docx.string(), objects));
+            word.push_back({"word", "equation-editor.docx", {}, docx});
+            // Office Math whose delimiter opens with an integral sign.
+            const fs::path integral = dir_ / "integral-delimiter.docx";
+            EXPECT_TRUE(qv::test::write_word_package_with_office_math(integral.string(), {k_integral_delimiter}));
+            word.push_back({"word", "integral-delimiter.docx", {}, integral});
             return word;
         }
         if (reader == "pictures") {
@@ -323,6 +353,185 @@ TEST_F(QuorvelixSeams, QvfTextWithoutItsSettingsConvertsAsTheEditorReadsIt) {
     }
     const tool_outcome latex = run({"convert", "bare.qvf", "--to", "latex"});
     EXPECT_NE(latex.out.find("y\\frac{1}{2}"), std::string::npos) << latex.out;
+}
+
+// QVF text that names its creator but leaves settings rows out (the size rows, the style rows, or everything in the
+// settings block) converts with `convert` and `convert-batch` to every notation as the same text without the
+// creator does: the editor reads both alike, taking the built-in settings for what is left out. The converters
+// refused the first ("Illegal Qvf format"): only text without a creator was taken in before they got it.
+TEST_F(QuorvelixSeams, QvfTextThatNamesItsCreatorConvertsWhateverSettingsItLeavesOut) {
+    const std::string example = read_file(qv::test::example_file("quadratic.qvf"));
+    ASSERT_NE(example.find("\\CREATOR("), std::string::npos);
+    const std::size_t date_at = example.find("\\DATE(");
+    ASSERT_NE(date_at, std::string::npos);
+    const std::string date = example.substr(date_at, example.find(')', date_at) + 1 - date_at);
+    const auto without = [](std::string text, const std::string& keyword) {
+        for (std::size_t at = text.find(keyword); at != std::string::npos; at = text.find(keyword, at))
+            text.erase(at, text.find(')', at) + 1 - at);
+        return text;
+    };
+    const auto empty_settings = [](std::string text) {
+        const std::size_t open = text.find('{', text.find("\\SETTING"));
+        text.erase(open + 1, text.find('}', open) - open - 1);
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+    } variants[] = {
+        {"no-sizes", without(example, "\\sz(")},
+        {"no-styles", without(example, "\\st(")},
+        {"empty-settings", empty_settings(example)},
+    };
+    for (const auto& v : variants) {
+        SCOPED_TRACE(v.name);
+        ASSERT_LT(v.text.size(), example.size());
+        const std::string named = std::string(v.name) + ".qvf";
+        const std::string bare = std::string(v.name) + "-bare.qvf";
+        write_file(dir_ / named, v.text);
+        write_file(dir_ / bare, without(v.text, "\\CREATOR("));
+        // The editor reads it.
+        EXPECT_EQ(run({"qvf-check", (dir_ / named).string()}).status, 0);
+        // What the writers get keeps the file's own date: the same file converts to the same text at any time.
+        const tool_outcome as_qvf = run({"convert", (dir_ / named).string(), "--to", "qvf"});
+        EXPECT_NE(as_qvf.out.find(date), std::string::npos) << as_qvf.out;
+        for (const char* to : {"latex", "mathml", "asciimath", "mathematica", "speech", "plaintex"}) {
+            SCOPED_TRACE(to);
+            const tool_outcome with_creator = run({"convert", (dir_ / named).string(), "--to", to});
+            const tool_outcome without_creator = run({"convert", (dir_ / bare).string(), "--to", to});
+            EXPECT_EQ(with_creator.status, 0) << with_creator.err;
+            EXPECT_EQ(without_creator.status, 0) << without_creator.err;
+            EXPECT_EQ(with_creator.out, without_creator.out);
+        }
+        for (const char* to : {"latex", "amslatex", "mathml", "asciimath", "mediawiki", "plaintex"}) {
+            SCOPED_TRACE(std::string("batch ") + to);
+            std::string targets[2];
+            for (int i = 0; i < 2; ++i) {
+                const fs::path out = dir_ / "batch" / v.name / to / std::to_string(i);
+                fs::create_directories(out);
+                const tool_outcome o = run({"convert-batch", (dir_ / (i == 0 ? named : bare)).string(), "--to", to,
+                                            "-o", out.string(), "--no-log"});
+                EXPECT_EQ(o.status, 0) << o.err;
+                for (const auto& entry : fs::directory_iterator(out)) targets[i] = read_file(entry.path());
+            }
+            EXPECT_FALSE(targets[1].empty());
+            EXPECT_EQ(targets[0], targets[1]);
+        }
+    }
+}
+
+// MathType version 3 data the Equation Editor wrote opens, bare and as the objects of a .doc and a .docx, as the
+// equation it shows: a square root around parentheses holding l^2 + e^2, each 2 a subscript-sized character nudged
+// up by 3 points; a pile of a + c + sqrt(b^2 + f^2) over + sqrt((a - c - f)^2 + b^2). Both MathType readers refused
+// it ("Illegal MTEF format: variation 0: TMPL record at byte 12"; in a Word document "This MathType version is not
+// supported"): they read its nudges in a form MathType does not write and lost their way in the records after.
+TEST_F(QuorvelixSeams, EquationEditorDataOpensAsTheEquationItShows) {
+    // The equations' content as `open` writes it; a 2 is nudged up 96/32 of a point at 6 points, the subscript size.
+    const std::string two = "\\C[,-96,,6,,,006,,,](2)";
+    const std::string scripts =
+        "\\CONTENT{\\B{\\T(11,0){\\B{\\T(0,3){\\B{\\C(l)" + two + "\\S(378)\\C(e)" + two + "}\\V(3)\\V(4)}}\\V(0)}}}";
+    const std::string pile = "\\CONTENT{\\M(0,0){\\B{\\C(a)\\S(378)\\C(c)\\S(378)\\T(11,0){\\B{\\C(b)" + two +
+                             "\\S(378)\\C(f)" + two +
+                             "}\\V(0)}}\\B{\\S(378)\\T(11,0){\\B{\\C[,,,1,,,,,,](\\()\\C(a)\\S(291)" +
+                             "\\C(c)\\S(291)\\C(f)\\C[,,,1,,,,,,](\\))" + two + "\\S(378)\\C(b)" + two + "}\\V(0)}}}}";
+    std::vector<std::vector<std::uint8_t>> objects;
+    for (const char* name : k_equation_editor_cases) objects.push_back(bytes_of(mtef_case_bytes(name)));
+    ASSERT_EQ(objects[0].size(), 61u);
+    ASSERT_EQ(objects[1].size(), 146u);
+    write_file(dir_ / "scripts.mtef", mtef_case_bytes(k_equation_editor_cases[0]));
+    write_file(dir_ / "pile.mtef", mtef_case_bytes(k_equation_editor_cases[1]));
+    const std::vector<std::uint8_t> doc = qv::test::word_document_with_objects(1, objects[0]);
+    write_file(dir_ / "scripts.doc", std::string(doc.begin(), doc.end()));
+    ASSERT_TRUE(qv::test::write_word_package_with_objects((dir_ / "both.docx").string(), objects));
+    const struct {
+        const char* name;
+        std::vector<std::string> equations;
+    } cases[] = {
+        {"scripts.mtef", {scripts}},
+        {"pile.mtef", {pile}},
+        {"scripts.doc", {scripts}},
+        {"both.docx", {scripts, pile}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tool_outcome o = run({"open", (dir_ / c.name).string()});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        std::string content;
+        for (char ch : o.out)
+            if (ch != '\r' && ch != '\n') content.push_back(ch);
+        std::size_t at = 0;
+        for (const std::string& equation : c.equations) {
+            at = content.find(equation, at);
+            ASSERT_NE(at, std::string::npos) << equation << "\nis not in\n" << content;
+            ++at;
+        }
+    }
+}
+
+// A MathType object of a .docx that neither MathType reader reads is named with the reader's reason and the part it
+// came from, as in a .doc: it was "This MathType version is not supported", whatever the reason.
+TEST_F(QuorvelixSeams, AWordPackagesMathTypeObjectNoReaderReadsIsNamedWithTheReason) {
+    const fs::path docx = dir_ / "refused.docx";
+    ASSERT_TRUE(qv::test::write_word_package_with_objects(docx.string(),
+                                                          {bytes_of(mtef_case_bytes("v3_variation_out_of_range")),
+                                                           bytes_of(mtef_case_bytes(k_equation_editor_cases[0]))}));
+    const tool_outcome o = run({"open", docx.string()});
+    EXPECT_EQ(o.status, 3) << o.err;
+    EXPECT_NE(o.err.find("This MathType equation is not supported: Illegal MTEF format: selector 14 variation 11: TMPL "
+                         "record at byte 6 of the MTEF, in bare MathType data of 25 bytes, in the part "
+                         "word/embeddings/oleObject1.bin of the document"),
+              std::string::npos)
+        << o.err;
+    // The object after it is read.
+    EXPECT_NE(o.out.find("\\T(11,0)"), std::string::npos) << o.out;
+}
+
+// Office Math that Word writes opens as the equation it shows, or is named with why it does not: a delimiter that
+// opens with an integral sign is the integral of what it holds; a table larger than an equation's matrix says the
+// limit, as the MathML reader says it of a MathML file. The first was skipped ("the editor cannot read its QVF
+// text": the sign became a fence no fence template holds), the second with a bare "This MS Word Equation is not
+// supported".
+TEST_F(QuorvelixSeams, OfficeMathOpensAsItShowsOrSaysWhyNot) {
+    const auto matrix = [](int rows, int columns) {
+        std::string zone = "<m:m>";
+        for (int r = 0; r < rows; ++r) {
+            zone += "<m:mr>";
+            for (int c = 0; c < columns; ++c) zone += "<m:e><m:r><m:t>" + std::to_string(c) + "</m:t></m:r></m:e>";
+            zone += "</m:mr>";
+        }
+        return zone + "</m:m>";
+    };
+    const std::string limit = "an equation's matrix holds at most 31 rows and 31 columns";
+    const struct {
+        const char* name;
+        std::string zone;
+        int status;
+        std::string said;  // in the equation's content (status 0) or on standard error
+    } cases[] = {
+        {"integral.docx", k_integral_delimiter, 0,
+         "\\T(30,0){\\B{\\C(f)\\T(0,3){\\B{\\C(x)}\\V(3)\\V(4)}\\C(dx)}\\I(0,1)}"},
+        {"wide.docx", matrix(2, 32), 3,
+         "This MS Word Equation is not supported: Illegal MathML format: the table has 32 columns; " + limit},
+        {"tall.docx", matrix(40, 2), 3,
+         "This MS Word Equation is not supported: Illegal MathML format: the table has 40 rows; " + limit},
+        {"largest.docx", matrix(31, 31), 0, "\\T(47,31,31,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(qv::test::write_word_package_with_office_math((dir_ / c.name).string(), {c.zone}));
+        const tool_outcome o = run({"open", (dir_ / c.name).string()});
+        EXPECT_EQ(o.status, c.status) << o.err;
+        if (c.status == 0) {
+            EXPECT_EQ(o.err, "");
+            std::string content;
+            for (char ch : o.out)
+                if (ch != '\r' && ch != '\n') content.push_back(ch);
+            EXPECT_NE(content.find(c.said), std::string::npos) << content;
+        } else {
+            EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
+        }
+    }
 }
 
 // Bare MathType data that reads is opened with status 0 and nothing on standard error: it said "Does not Support

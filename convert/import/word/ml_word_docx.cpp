@@ -2,6 +2,7 @@
 
 #include "convert/import/word/ml_compound_file.h"
 #include "convert/ml_convert.h"
+#include "convert/readers/mathtype/ml_mathtype.h"
 #include "convert/readers/mathtype/mtef_import.h"
 #include "convert/tree/ml_error.h"
 #include "convert/xml/ml_xslt.h"
@@ -453,11 +454,20 @@ bool CWordDocxImporter::ConvertMathType(const std::string& part) {
     std::string text;
     if (object.IsOpen() && object.FindStream(u"Equation Native", &data, &size)) {
         cml_import_settings_t settings = Settings();
-        if (size < kObjectHeaderSize ||
-            (!cml_mtef_to_qvf(data + kObjectHeaderSize, size - kObjectHeaderSize, text, settings) &&
-             !mtef_import(data + kObjectHeaderSize, size - kObjectHeaderSize, false, text))) {
+        if (size < kObjectHeaderSize) {
             status_->LogDetail(kWordLogMathTypeNotSupported);
             return true;
+        }
+        if (!cml_mtef_to_qvf(data + kObjectHeaderSize, size - kObjectHeaderSize, text, settings)) {
+            // The reader's reason, with the object it came from, as for a .doc: the direct import below says nothing
+            // of its own.
+            const bool version = CMlError::GetInstance().GetCode() == CMlMathType::kUnsupportedVersion;
+            const std::string reason = cml_failure_reason() + ", in the part " + part + " of the document";
+            if (!mtef_import(data + kObjectHeaderSize, size - kObjectHeaderSize, false, text)) {
+                status_->LogDetail(version ? std::string(kWordLogMathTypeNotSupported) + ": " + reason
+                                           : "This MathType equation is not supported: " + reason);
+                return true;
+            }
         }
     } else if (object.IsOpen() && object.FindStream(u"Contents", &data, &size) && size >= kObjectHeaderSize) {
         text.assign(reinterpret_cast<const char*>(data) + kObjectHeaderSize, size - kObjectHeaderSize);
@@ -625,8 +635,14 @@ bool CWordDocxImporter::TransformZoneTrees(const std::vector<CMlXMLElement>& zon
 
 bool CWordDocxImporter::WriteOfficeMath(const std::optional<std::string>& mathml) {
     std::string text;
-    if (!mathml || !cml_mathml_to_qvf(*mathml, text, Settings())) {
+    if (!mathml) {
         status_->LogDetail(kWordLogOfficeMathNotSupported);
+        return true;
+    }
+    if (!cml_mathml_to_qvf(*mathml, text, Settings())) {
+        // The MathML reader's reason, as it gives it for a MathML file: a table larger than an equation's matrix
+        // says the limit.
+        status_->LogDetail(std::string(kWordLogOfficeMathNotSupported) + ": " + cml_failure_reason());
         return true;
     }
     return WriteEquation(text);

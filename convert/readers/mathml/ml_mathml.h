@@ -75,7 +75,7 @@ public:
     static unsigned int MapUnicode(unsigned int code);
     static std::vector<std::string> SplitWords(const std::string& text);
     static std::vector<std::string> SplitCharacters(const std::string& text);
-    // The fence code of a bracket text, -1 when the delimiter table has none.
+    // The fence code of a bracket text, -1 when the delimiter table has none or its sign is no fence's.
     static int GetFenceCode(const std::string& text, unsigned int code);
 
 private:

@@ -12,6 +12,7 @@
 #include "convert/tree/matrix/ml_multi_line.h"
 #include "convert/tree/ml_error.h"
 #include "convert/tree/roots/ml_root.h"
+#include "core/tables/ceqn_vocabulary.h"
 
 #include <algorithm>
 #include <memory>
@@ -104,8 +105,12 @@ int CMlMathML::GetFenceCode(const std::string& text, unsigned int code) {
         if (text == direct) return fence;
     }
     if (code == kCmlTripleBarCharacter) return CMlFence::kTripleVerticalLine;
+    // Only a sign a fence template holds: a stretching integral sign or arrow marked as a fence (Word's delimiters
+    // may open with an integral sign) is no fence, and reads as the sign it is.
     const int found = cml_variable_by_unicode(static_cast<int32_t>(code));
-    return found < 0 ? -1 : found;
+    const bool fence =
+        cvariable_in_family(found, cvariable_family_fence) || cvariable_in_family(found, cvariable_family_bar);
+    return fence ? found : -1;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -40,8 +40,10 @@ enum Record : int {
 
 constexpr int kOptionNudge = 0x08;
 constexpr int kOptionRuler = 0x02;
+constexpr int kOptionLineSpacing = 0x04;
 constexpr int kNullLine = 1;
 constexpr int kNudgeEscape = 0x80;
+constexpr int kNudgeBias = 128;
 constexpr int kValueEscape = 0xFF;
 constexpr int kSizePoints = 101;
 constexpr int kSizeIncrement = 100;
@@ -68,6 +70,26 @@ int Signed(int byte) { return static_cast<signed char>(static_cast<unsigned char
 }  // namespace mtef_walk
 
 using namespace mtef_walk;
+
+class CMlMathType::SizeScope {
+public:
+    // line: the list is a line's, whose objects take the typesize in force now as theirs.
+    SizeScope(CMlMathType& reader, bool line)
+        : reader_(reader), typesize_(reader.typesize_), line_typesize_(reader.line_typesize_) {
+        reader.line_typesize_ = line ? reader.typesize_ : kOutsideLine;
+    }
+    ~SizeScope() {
+        reader_.typesize_ = typesize_;
+        reader_.line_typesize_ = line_typesize_;
+    }
+    SizeScope(const SizeScope&) = delete;
+    SizeScope& operator=(const SizeScope&) = delete;
+
+private:
+    CMlMathType& reader_;
+    int typesize_;
+    int line_typesize_;
+};
 
 CMlMathType::CMlMathType(const cml_import_settings_t& settings) : frame_(settings, "CMlMathType", kIllegalFormat) {}
 
@@ -176,29 +198,28 @@ int CMlMathType::ReadValue() {
 }
 
 void CMlMathType::ReadNudge(int& dx, int& dy) {
+    // Offsets within a byte's reach come as two bytes, each biased by 128; larger ones as two bytes of 128 and then
+    // both offsets as signed 16-bit values. MathType and its Equation Editor write them so in every version.
     const int b0 = ReadByte();
     const int b1 = ReadByte();
     if (b0 == kNudgeEscape && b1 == kNudgeEscape) {
-        const int x_high = ReadByte();
-        dx = x_high << 8 | ReadByte();
-        const int y_high = ReadByte();
-        dy = y_high << 8 | ReadByte();
-    } else if (b0 == kNudgeEscape) {
-        dx = Signed(b1) + 128;
-        const int b2 = ReadByte();
-        dy = b2 == kNudgeEscape ? Signed(ReadByte()) + 128 : Signed(b2);
-    } else if (b1 == kNudgeEscape) {
-        dx = Signed(b0);
-        dy = Signed(ReadByte()) + 128;
+        dx = static_cast<std::int16_t>(ReadWord());
+        dy = static_cast<std::int16_t>(ReadWord());
     } else {
-        dx = Signed(b0);
-        dy = Signed(b1);
+        dx = b0 - kNudgeBias;
+        dy = b1 - kNudgeBias;
     }
 }
 
 void CMlMathType::SkipRuler(int bytes_per_stop) {
     const int count = Signed(ReadByte());
     if (count > 0) Skip(static_cast<std::size_t>(count) * static_cast<std::size_t>(bytes_per_stop));
+}
+
+void CMlMathType::SkipRulerRecord() {
+    // The RULER record after a line's or a pile's head, with its tag (written without one, the tab stops alone).
+    if (PeekByte(0) == kRuler) ReadByte();
+    SkipRuler(kTabStopBytes);
 }
 
 bool CMlMathType::SkipText(std::string* into) {
@@ -280,6 +301,8 @@ bool CMlMathType::Read_mt() {
     position_ = 0;
     depth_ = 0;
     cells_ = 0;
+    typesize_ = 0;
+    line_typesize_ = kOutsideLine;
     if (!frame_.SetUp("Read_mt")) return false;
     CMlPreference::Size full{};
     full_size_ = frame_.GetPreference()->FindSize(0, full) ? full.value : 12;
@@ -332,6 +355,15 @@ int CMlMathType::ReadElement(CMlAttribute& attribute, CMlTemplate* parent, bool 
     const int type = v5_ ? tag : tag & 0x0F;
     int options = v5_ ? 0 : tag >> 4;
     if (v5_ && type >= kLine && type <= kEmbell) options = ReadByte();
+    // In a line, a size record other than the line's own makes the objects after it smaller or larger than their
+    // place makes them: they take that typesize's size as their own (the records after them keep the line's).
+    const bool resized = line_typesize_ != kOutsideLine && typesize_ != line_typesize_;
+    const CMlAttribute unsized = working;
+    if (resized) {
+        working.present = true;
+        working.size = SizeOfLevel(typesize_);
+        working.size_unit = "pt";
+    }
     int result = -1;
     switch (type) {
         case kEnd:
@@ -366,6 +398,11 @@ int CMlMathType::ReadElement(CMlAttribute& attribute, CMlTemplate* parent, bool 
     }
     if (result < 0) return -1;
     record_ = outer;
+    if (resized) {
+        working.present = unsized.present;
+        working.size = unsized.size;
+        working.size_unit = unsized.size_unit;
+    }
     if (!(type == kLine && dynamic_cast<CMlMultiLine*>(parent) != nullptr)) attribute = working;
     return 1;
 }
@@ -426,7 +463,8 @@ int CMlMathType::ReadAttributeRecord(int type, CMlAttribute& attribute) {
                 size_points(static_cast<int>(ReadWord() / kThirtySecondsPerPoint));
             } else if (form == kSizeIncrement) {
                 const int level = ReadByte();
-                const int increment = ReadWord();
+                // A signed delta: the large form also carries sizes 4 points or more below the level's.
+                const int increment = static_cast<std::int16_t>(ReadWord());
                 size_points(static_cast<int>(SizeOfLevel(level) + increment / kThirtySecondsPerPoint));
             } else {
                 ReadByte();
@@ -434,6 +472,7 @@ int CMlMathType::ReadAttributeRecord(int type, CMlAttribute& attribute) {
                 // settings block carries the sizes of the levels); the user's two sizes, levels 5 and 6, are
                 // the settings' sizes of those levels, taken as point sizes.
                 if (form == kUserSize1 || form == kUserSize2) size_points(SizeOfLevel(form));
+                if (form <= kSubSymLast - kFull) typesize_ = form;
             }
             break;
         }
@@ -487,7 +526,8 @@ int CMlMathType::ReadAttributeRecord(int type, CMlAttribute& attribute) {
             break;
         default:
             // The size levels (full, script, sub-script, symbol, sub-symbol) are the editor's own in every
-            // template place.
+            // template place; in a line they resize what follows (ReadElement).
+            if (type >= kFull && type <= kSubSymLast) typesize_ = type - kFull;
             break;
     }
     return 1;
@@ -516,16 +556,15 @@ int CMlMathType::ReadLine(int options, CMlAttribute& attribute, CMlTemplate* par
     if (options == kNullLine) return 1;
     if (!Enter(v5_ ? "CMlMathType::Read_v5_line" : "CMlMathType::Read_v3_line")) return -1;
     if ((options & kOptionNudge) != 0) ReadNudge(attribute.nudge_x, attribute.nudge_y);
-    if ((options & kOptionRuler) != 0) {
-        // In version 5 the ruler is a record of its own, tag and all.
-        if (v5_ && PeekByte(0) == kRuler) ReadByte();
-        SkipRuler(kTabStopBytes);
-    }
+    // The distance from the line above, which the editor's own line spacing replaces.
+    if ((options & kOptionLineSpacing) != 0) ReadWord();
+    if ((options & kOptionRuler) != 0) SkipRulerRecord();
     CMlTemplate* box = nullptr;
     if (build && parent != nullptr) {
         box = parent->AddChild(std::make_unique<CMlBox>());
         box->attribute = attribute;
     }
+    const SizeScope sizes(*this, true);
     int result = 1;
     if (!AtEnd() && PeekByte(0) == kEnd) {
         ReadByte();
@@ -539,15 +578,9 @@ int CMlMathType::ReadLine(int options, CMlAttribute& attribute, CMlTemplate* par
 int CMlMathType::ReadPile(int options, CMlAttribute& attribute, CMlTemplate* parent, bool build) {
     if (!Enter("CMlMathType::Read_v5_pile")) return -1;
     if ((options & kOptionNudge) != 0) ReadNudge(attribute.nudge_x, attribute.nudge_y);
-    const auto ruler = [&]() {
-        if ((options & kOptionRuler) == 0) return;
-        if (v5_ && PeekByte(0) == kRuler) ReadByte();
-        SkipRuler(kTabStopBytes);
-    };
-    if (!v5_) ruler();
     const int h = ReadByte();
     const int v = ReadByte();
-    if (v5_) ruler();
+    if ((options & kOptionRuler) != 0) SkipRulerRecord();
     CMlMultiLine* pile = nullptr;
     if (build && parent != nullptr) {
         const int alignment = h == 2 ? 1 : h == 3 ? 2 : h == 4 ? 3 : h == 5 ? 5 : 0;
@@ -555,6 +588,7 @@ int CMlMathType::ReadPile(int options, CMlAttribute& attribute, CMlTemplate* par
         pile = parent->AddChild(std::make_unique<CMlMultiLine>(alignment, vertical, 0));
         pile->attribute = attribute;
     }
+    const SizeScope sizes(*this, false);
     const int result = ReadList(attribute, pile, pile != nullptr);
     if (pile != nullptr) pile->UpdateLines();
     if (result == 1) Leave();
@@ -589,6 +623,7 @@ int CMlMathType::ReadMatrix(int options, CMlAttribute& attribute, CMlTemplate* p
         matrix = parent->AddChild(std::make_unique<CMlMatrix>(rows, columns, row_alignment, column_alignment));
         matrix->attribute = attribute;
     }
+    const SizeScope sizes(*this, false);
     for (int row = 0; row < rows; ++row) {
         bool row_ended = false;
         for (int column = 0; column < columns && !row_ended; ++column) {
@@ -616,6 +651,7 @@ int CMlMathType::ReadTemplate(int options, CMlAttribute& attribute, CMlTemplate*
     if (v5_ && (variation & kVariationWide) != 0) variation = (variation & 0x7F) | ReadByte() << 8;
     const int template_options = ReadByte();
     if (PastEnd()) return FailRecord(kIllegalFormat, context);
+    const SizeScope sizes(*this, false);
     const bool known =
         v5_ ? selector < kVersion5Selectors : selector < kVersion3Selectors && variation <= kVersion3MaxVariation;
     if (!known) {

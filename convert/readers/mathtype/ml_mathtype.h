@@ -108,6 +108,7 @@ private:
     int ReadValue();
     void ReadNudge(int& dx, int& dy);
     void SkipRuler(int bytes_per_stop);
+    void SkipRulerRecord();
     // Passes over a text ended by a zero byte, keeping it in into when given; false for a name longer than
     // kMaxNameLength.
     bool SkipText(std::string* into);
@@ -142,6 +143,10 @@ private:
     int ReadEmbell(int options, const CMlAttribute& attribute, CMlTemplate* parent, bool build, bool placeholder);
     CMlTemplate* ReadEmbellList(const CMlAttribute& attribute, CMlTemplate* parent, bool build);
     int SkipEmbellList();
+
+    // The typesize in force and that of the line being read, kept for the span of a line's, a template's, a pile's
+    // or a matrix's own list.
+    class SizeScope;
 
     // Templates of version 5 and of versions 1 to 4, and the steps their readers share.
     class TemplateSlots;
@@ -185,6 +190,12 @@ private:
     std::size_t carrier_size_ = 0;
     bool found_mtef_ = false;
     int depth_ = 0;
+    // The typesize the records set (0 full, 1 subscript, 2 sub-subscript, 3 symbol, 4 sub-symbol) and the one the
+    // line being read began with (kOutsideLine in a template's, a pile's or a matrix's own list): an object of a
+    // line read at another typesize than the line's is one the user made smaller or larger than its place.
+    static constexpr int kOutsideLine = -1;
+    int typesize_ = 0;
+    int line_typesize_ = kOutsideLine;
     bool v5_ = true;
     double full_size_ = 12;
     std::size_t cells_ = 0;

@@ -111,8 +111,8 @@ constexpr int kUnderBar = 45;
 constexpr int kOverBar = 46;
 constexpr int kHBraceOver = 3;
 constexpr int kHBraceUnder = 4;
-constexpr int kSquareRoot = 11;
-constexpr int kIndexRoot = 12;
+constexpr int kSquareRootKind = 11;
+constexpr int kIndexRootKind = 12;
 constexpr int kLongDivision = 13;
 constexpr int kLongDivisionQuotient = 14;
 constexpr int kSubKind = 16;
@@ -235,7 +235,7 @@ int CMlMathType::ReadTemplate5(int selector, int variation, const CMlAttribute& 
         case kRoot5: {
             if (variation > 1) return tmpl.Fail("CMlMathType::Read_v5_templ_root");
             if (!build) return SkipObjects(attribute, 2);
-            CMlRoot* root = tmpl.Add(std::make_unique<CMlRoot>(variation == 0 ? kSquareRoot : kIndexRoot));
+            CMlRoot* root = tmpl.Add(std::make_unique<CMlRoot>(variation == 0 ? kSquareRootKind : kIndexRootKind));
             if (tmpl.Slot(root->radicand) != 1) return -1;
             return tmpl.Slot(variation == 0 ? nullptr : root->index);
         }
@@ -482,7 +482,7 @@ int CMlMathType::ReadTemplate3(int selector, int variation, int template_options
         case kRoot3: {
             if (!build) return SkipObjects(attribute, 2);
             const bool indexed = (variation & 0x1) != 0;
-            CMlRoot* root = tmpl.Add(std::make_unique<CMlRoot>(indexed ? kIndexRoot : kSquareRoot));
+            CMlRoot* root = tmpl.Add(std::make_unique<CMlRoot>(indexed ? kIndexRootKind : kSquareRootKind));
             if (tmpl.Slot(root->radicand) != 1) return -1;
             return tmpl.Slot(indexed ? root->index : nullptr);
         }

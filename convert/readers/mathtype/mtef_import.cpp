@@ -67,14 +67,9 @@ std::string Embellish(const std::string& form, const std::string& text) {
 }
 
 void Reader::Nudge() {
+    // Two biased bytes, or two bytes of 128 and then the offsets as two 16-bit values.
     const int b0 = Byte(), b1 = Byte();
-    if (b0 == 128 && b1 == 128) {
-        Skip(4);
-    } else if (b0 == 128) {
-        if (Byte() == 128) Byte();
-    } else if (b1 == 128) {
-        Byte();
-    }
+    if (b0 == 128 && b1 == 128) Skip(4);
 }
 
 void Reader::Ruler() {
@@ -90,11 +85,13 @@ void Reader::ReadSize() {
         size_mode_ = kSizePoints;
     } else if (p0 == kSizeIncrement) {
         lsize_ = Byte();
-        dsize_ = Word() / 32;
+        // The large delta is signed: a size smaller than its level's by 4 points or more.
+        dsize_ = static_cast<std::int16_t>(Word()) / 32;
         size_mode_ = kSizeIncrement;
     } else {
         lsize_ = p0;
-        dsize_ = Signed(Byte()) / 32;
+        // The small delta is biased by 128: 128 is the level's own size.
+        dsize_ = (Byte() - 128) / 32;
         size_mode_ = 0;
         if (p0 == 5 || p0 == 6) {
             const float full = ceqn_default_size(0)->to_points(12.0f);
@@ -353,11 +350,7 @@ private:
         const int options = Byte();
         if (options == 1) return 1;
         if (!Enter()) return -1;
-        if ((options & 0x08) != 0) Nudge();
-        if ((options & 0x02) != 0) {
-            if (Peek() == 7) Byte();
-            Ruler();
-        }
+        LineHead(options);
         out += "\\B" + mtef_write_attributes(SizeList()) + "{";
         if (Peek() == 0) {
             Byte();
@@ -374,10 +367,7 @@ private:
         const int options = Byte();
         if ((options & 0x08) != 0) Nudge();
         const int h = Byte(), v = Byte();
-        if ((options & 0x02) != 0) {
-            if (Peek() == 7) Byte();
-            Ruler();
-        }
+        if ((options & 0x02) != 0) RulerRecord();
         const int hh = h == 2 ? 1 : h == 3 ? 2 : h == 4 ? 3 : h == 5 ? 5 : 0;
         const int vv = v == 0 ? 1 : v == 2 ? 2 : 0;
         out += "\\M" + mtef_write_attributes(SizeList()) + "(" + Number(hh) + "," + Number(vv) + "){";

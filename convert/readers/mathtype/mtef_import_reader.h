@@ -70,6 +70,18 @@ protected:
     void Nudge();
     // Tab stops: a count, then three bytes a stop.
     void Ruler();
+    // The RULER record after a line's or a pile's head: its tag (when written), then the tab stops.
+    void RulerRecord() {
+        if (Peek() == 7) Byte();
+        Ruler();
+    }
+    // A line's head: its nudge, its distance from the line above (the editor's own line spacing replaces it) and its
+    // tab stops, as its options say.
+    void LineHead(int options) {
+        if ((options & 0x08) != 0) Nudge();
+        if ((options & 0x04) != 0) Skip(2);
+        if ((options & 0x02) != 0) RulerRecord();
+    }
     bool Enter() {
         if (depth_ >= kMaxDepth) return false;
         ++depth_;

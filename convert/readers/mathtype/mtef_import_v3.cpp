@@ -1,8 +1,9 @@
 // The direct MTEF import of versions 1 to 4: the records of that layout (the tag's low four bits the record type,
 // its high four bits the options) and the 49 templates, written straight as QVF text. The layout is the one the
-// MathType reader reads: a character is 16 bits, a pile's tab stops come before its alignments, so that the two
-// readers read the same bytes alike. Only the full, script and symbol size records change what is written (the
-// size level of the attribute lists); rulers, fonts, explicit sizes and nudges leave no trace in the text.
+// MathType reader reads, as MathType and its Equation Editor write it: a character is 16 bits, a pile's tab stops
+// follow its alignments, so that the two readers read the same bytes alike. Only the full, script and symbol size
+// records change what is written (the size level of the attribute lists); rulers, fonts, explicit sizes and nudges
+// leave no trace in the text.
 #include "convert/readers/mathtype/mtef_import.h"
 #include "convert/readers/mathtype/mtef_import_reader.h"
 #include "convert/readers/mathtype/mtef_import_tables.h"
@@ -168,8 +169,7 @@ private:
     int ReadLine(std::string& out, int options) {
         if (options == kNullLine) return 1;
         if (!Enter()) return -1;
-        if ((options & kOptionNudge) != 0) Nudge();
-        if ((options & kOptionRuler) != 0) Ruler();
+        LineHead(options);
         out += "\\B" + mtef_write_attributes(Level()) + "{";
         if (!AtEnd() && Type(Peek()) == kEnd3) {
             Byte();
@@ -288,8 +288,8 @@ private:
     int ReadPile(std::string& out, int options) {
         if (!Enter()) return -1;
         if ((options & kOptionNudge) != 0) Nudge();
-        if ((options & kOptionRuler) != 0) Ruler();
         const int h = Byte(), v = Byte();
+        if ((options & kOptionRuler) != 0) RulerRecord();
         const int hh = h == 2 ? 1 : h == 3 ? 2 : h == 4 ? 3 : h == 5 ? 5 : 0;
         const int vv = v == 0 ? 1 : v == 2 ? 2 : 0;
         out += "\\M" + mtef_write_attributes(Level()) + "(" + Number(hh) + "," + Number(vv) + "){";
