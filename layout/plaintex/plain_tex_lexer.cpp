@@ -320,6 +320,7 @@ void plain_tex_reader::skip_blanks() {
 bool plain_tex_reader::previous_is_opening() const { return previous_ == TK_MATH_OPEN || previous_ == TK_BEGIN_GROUP; }
 
 bool plain_tex_reader::previous_is_single_character() const {
+    if (relation_next_) return true;
     switch (previous_) {
         case TK_NOT:
         case TK_MIDBAR:
@@ -345,6 +346,32 @@ bool plain_tex_reader::previous_is_single_character() const {
             return true;
         default:
             return false;
+    }
+}
+
+// TeX takes the relation after a "\buildrel"'s "\over" as one token: "\buildrel def \over = y" sets "def" over
+// "=", with "y" after. The "\over" of a fraction inside braces is not the buildrel's.
+void plain_tex_reader::follow_buildrel(int token) {
+    relation_next_ = false;
+    switch (token) {
+        case TK_BEGIN_GROUP:
+            ++group_depth_;
+            break;
+        case TK_END_GROUP:
+            --group_depth_;
+            while (!buildrel_depths_.empty() && buildrel_depths_.back() > group_depth_) buildrel_depths_.pop_back();
+            break;
+        case TK_BUILDREL:
+            buildrel_depths_.push_back(group_depth_);
+            break;
+        case TK_OVER:
+            if (!buildrel_depths_.empty() && buildrel_depths_.back() == group_depth_) {
+                buildrel_depths_.pop_back();
+                relation_next_ = true;
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -501,6 +528,7 @@ int plain_tex_reader::next_token(plain_tex_value* value) {
             }
         }
         if (token < 0) return token;
+        follow_buildrel(token);
         // Primes, font changes and sizes leave the token before them in force.
         if (token != TK_PRIMES && token != TK_FONT_SWITCH && token != TK_SIZE && token != TK_RM && token != TK_BF &&
             token != TK_IT)

@@ -1,0 +1,120 @@
+// Plain TeX read by the command line as people meet it: what TeX sets on top of a "\buildrel" (and of the
+// binomial the program keeps as one) is on top on the screen and in every text written from it.
+#include <gtest/gtest.h>
+
+#include "tool_runner.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qv::test::tool_outcome;
+
+// One of a buildrel's two boxes as the "layout" command lists it: where its top is, and its characters (a letter as
+// itself, any other glyph as "{font/code}").
+struct laid_box {
+    int top = -1;
+    std::string glyphs;
+};
+
+// The boxes of the first buildrel of a "layout" listing, in child order.
+std::vector<laid_box> buildrel_boxes(const std::string& listing) {
+    std::vector<laid_box> boxes;
+    std::istringstream lines(listing);
+    std::string line;
+    std::size_t depth = std::string::npos;
+    while (std::getline(lines, line)) {
+        const std::size_t indent = line.find_first_not_of(' ');
+        if (indent == std::string::npos) continue;
+        const std::string item = line.substr(indent);
+        if (depth == std::string::npos) {
+            if (item.starts_with("template buildrel/")) depth = indent;
+            continue;
+        }
+        if (indent <= depth) break;
+        if (indent == depth + 2) {
+            // "box 0/0 box (x, y, right, bottom) ..."
+            laid_box box;
+            const std::size_t open = item.find(" box (");
+            if (open != std::string::npos) box.top = std::atoi(item.c_str() + item.find(", ", open) + 2);
+            boxes.push_back(box);
+        } else if (!boxes.empty() && item.starts_with("char ")) {
+            // "char font/code box ..."
+            const int font = std::atoi(item.c_str() + 5);
+            const int code = std::atoi(item.c_str() + item.find('/') + 1);
+            boxes.back().glyphs += font == 0 && code > 32 && code < 127 ? std::string(1, static_cast<char>(code))
+                                                                        : "{" + std::to_string(font) + "/" +
+                                                                              std::to_string(code) + "}";
+        }
+    }
+    return boxes;
+}
+
+class QuorvelixPlainTexReading : public qv::test::ToolTest {};
+
+// TeX sets the text of "\buildrel text \over relation" over the relation, and the program keeps "\binom{n}{k}" as
+// parentheses around a buildrel with n on top. What is drawn on top is what the Plain TeX and LaTeX written from it
+// set on top, and that Plain TeX reads back drawn as it was. A QVF file saved before keeps its drawing.
+TEST_F(QuorvelixPlainTexReading, WhatIsDrawnOnTopOfABuildrelIsWrittenOnTop) {
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* top;
+        const char* bottom;
+        const char* plain_tex;
+        const char* latex;
+    };
+    // "{2/187}": the equals sign, symbol 187 of the symbol font.
+    const Case cases[] = {
+        {"relation.tex", "$$x \\buildrel def \\over = y$$", "def", "{2/187}", "$$x\\buildrel{def}\\over{=}y$$\n",
+         "x{{def}\\atop{=}}y"},
+        // One token after "\over" is the relation, as in TeX, or a group whole; the "\over" of a fraction in braces
+        // is not the buildrel's (the fraction's denominator is listed first).
+        {"grouped.tex", "$$\\buildrel a \\over {xy} z$$", "a", "xy", "$$\\buildrel{a}\\over{xy}z$$\n",
+         "{{a}\\atop{xy}}z"},
+        {"fraction.tex", "$$\\buildrel {f \\over g} \\over xy$$", "gf", "x", "$$\\buildrel{{{f}\\over{g}}}\\over{x}y$$\n",
+         "{{\\frac{f}{g}}\\atop{x}}y"},
+        {"binomial.tex", "$$\\binom{n}{k}$$", "n", "k", "$$\\left({\\buildrel{n}\\over{{k}}}\\right)$$\n",
+         "\\binom{n}{k}"},
+        {"saved.qvf", "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{\\T(52){\\B{\\C(a)}\\B{\\C(b)}}}}", "a", "b",
+         "$$\\buildrel{a}\\over{b}$$\n", "{{a}\\atop{b}}"},
+    };
+    // The glyphs of the box drawn on top and of the one under it, as the "layout" command lists them.
+    const auto stacked = [this](const std::string& qvf_file) {
+        const tool_outcome laid = run({"layout", qvf_file});
+        EXPECT_EQ(laid.status, 0) << laid.err;
+        const std::vector<laid_box> boxes = buildrel_boxes(laid.out);
+        EXPECT_EQ(boxes.size(), 2u) << laid.out;
+        if (boxes.size() != 2) return std::vector<std::string>{};
+        const bool first_on_top = boxes[0].top < boxes[1].top;
+        return std::vector<std::string>{boxes[first_on_top ? 0 : 1].glyphs, boxes[first_on_top ? 1 : 0].glyphs};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        qv::test::write_file(dir_ / c.file, c.text);
+        std::string qvf_file = c.file;
+        if (!qvf_file.ends_with(".qvf")) {
+            qvf_file += ".qvf";
+            const tool_outcome read = run({"convert", c.file, "--to", "qvf", "-o", qvf_file});
+            ASSERT_EQ(read.status, 0) << read.err;
+        }
+        EXPECT_EQ(stacked(qvf_file), (std::vector<std::string>{c.top, c.bottom}));
+
+        const tool_outcome plain_tex = run({"convert", qvf_file, "--to", "plaintex"});
+        EXPECT_EQ(plain_tex.status, 0) << plain_tex.err;
+        EXPECT_EQ(plain_tex.out, c.plain_tex);
+        const tool_outcome latex = run({"convert", qvf_file, "--to", "latex"});
+        EXPECT_EQ(latex.status, 0) << latex.err;
+        EXPECT_NE(latex.out.find("\\[\n" + std::string(c.latex) + "\n\\]"), std::string::npos) << latex.out;
+
+        qv::test::write_file(dir_ / "written.tex", plain_tex.out);
+        const tool_outcome back = run({"convert", "written.tex", "--to", "qvf", "-o", "back.qvf"});
+        EXPECT_EQ(back.status, 0) << back.err;
+        EXPECT_EQ(stacked("back.qvf"), (std::vector<std::string>{c.top, c.bottom}));
+    }
+}
+
+}  // namespace
