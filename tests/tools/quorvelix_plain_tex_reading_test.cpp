@@ -1,5 +1,6 @@
 // Plain TeX read by the command line as people meet it: what TeX sets on top of a "\buildrel" (and of the
-// binomial the program keeps as one) is on top on the screen and in every text written from it.
+// binomial the program keeps as one) is on top on the screen and in every text written from it; "\left" ...
+// "\right" holds what TeX takes between them.
 #include <gtest/gtest.h>
 
 #include "tool_runner.h"
@@ -114,6 +115,35 @@ TEST_F(QuorvelixPlainTexReading, WhatIsDrawnOnTopOfABuildrelIsWrittenOnTop) {
         const tool_outcome back = run({"convert", "written.tex", "--to", "qvf", "-o", "back.qvf"});
         EXPECT_EQ(back.status, 0) << back.err;
         EXPECT_EQ(stacked("back.qvf"), (std::vector<std::string>{c.top, c.bottom}));
+    }
+}
+
+// Between "\left" and "\right" TeX takes any math: the program read one group or character there, and anything
+// more left the whole equation empty with status 0.
+TEST_F(QuorvelixPlainTexReading, AFenceHoldsWhatTexTakesBetweenLeftAndRight) {
+    struct Case {
+        const char* text;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"$$\\left({a\\over b}{c}\\right)$$", "$$\\left({{{a}\\over{b}}c}\\right)$$\n"},
+        {"$$\\left( x^2 + 1 \\right) y$$", "$$\\left({x^{2}+1}\\right)y$$\n"},
+        {"$$\\left[ a \\over b \\right.$$", "$$\\left[{{{a}\\over{b}}}\\right.$$\n"},
+        {"$$\\left( \\right)$$", "$$\\left({}\\right)$$\n"},
+        // The fence is a scope of its own: the bold face ends with it.
+        {"$$\\left( \\bf x \\right) y$$", "$$\\left({{\\bf x}}\\right)y$$\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        qv::test::write_file(dir_ / "fence.tex", c.text);
+        const tool_outcome written = run({"convert", "fence.tex", "--to", "plaintex"});
+        EXPECT_EQ(written.status, 0) << written.err;
+        EXPECT_EQ(written.err, "");
+        EXPECT_EQ(written.out, c.written);
+        qv::test::write_file(dir_ / "again.tex", written.out);
+        const tool_outcome again = run({"convert", "again.tex", "--to", "plaintex"});
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(again.out, written.out);
     }
 }
 
