@@ -298,6 +298,11 @@ std::int32_t plain_tex_reader::keep_text(std::string_view bytes) {
 }
 
 plain_tex_place plain_tex_reader::place_of(std::size_t offset) const {
+    // Back to the text as given: each "}\of" written for a "]" is three bytes longer.
+    std::size_t shift = 0;
+    for (const std::size_t at : widened_at_)
+        if (at < offset) shift += std::min<std::size_t>(3, offset - at);
+    offset -= shift;
     const auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
     const std::size_t line = static_cast<std::size_t>(it - line_starts_.begin());
     const std::size_t start = line_starts_[line - 1];

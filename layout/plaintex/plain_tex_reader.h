@@ -184,6 +184,8 @@ private:
     std::map<std::string, std::string> fonts_;
     std::vector<plain_tex_environment> environments_;
     std::vector<std::size_t> line_starts_;
+    // Where the "\sqrt[n]" rewrite made a "]" three bytes longer, in the text read.
+    std::vector<std::size_t> widened_at_;
 
     std::size_t characters_ = 0;
     bool too_large_ = false;

@@ -1,6 +1,7 @@
 // Plain TeX read by the command line as people meet it: what TeX sets on top of a "\buildrel" (and of the
 // binomial the program keeps as one) is on top on the screen and in every text written from it; "\left" ...
-// "\right" holds what TeX takes between them.
+// "\right" holds what TeX takes between them; groups the reader had to leave empty are listed as losses and a text
+// of which nothing could be read is refused; every place told is a line and a column of the file as it stands.
 #include <gtest/gtest.h>
 
 #include "tool_runner.h"
@@ -144,6 +145,42 @@ TEST_F(QuorvelixPlainTexReading, AFenceHoldsWhatTexTakesBetweenLeftAndRight) {
         const tool_outcome again = run({"convert", "again.tex", "--to", "plaintex"});
         EXPECT_EQ(again.status, 0) << again.err;
         EXPECT_EQ(again.out, written.out);
+    }
+}
+
+// A group the reader had to leave empty is text the output lacks: status 3 with the group's place. When nothing of
+// the math was kept, nothing is written: status 1 with the place of the first error. Places are lines and columns of
+// the file, whatever stands before the display; the display is read as written, its line ends ending control words.
+TEST_F(QuorvelixPlainTexReading, GroupsLeftEmptyAreLossesAndPlacesAreTheFiles) {
+    struct Case {
+        const char* text;
+        int status;
+        const char* written;  // standard output
+        const char* told;     // what standard error holds
+    };
+    const Case cases[] = {
+        {"hello\n\nworld $$a+b {x \\over \\sqrt} c$$\n", 3, "$$a+bc$$\n",
+         "quorvelix: lost.tex: the Plain TeX lacks what the converter left out:\n"
+         "  line 3, column 27: unexpected \"} c$$\" (that group is left empty)\n"},
+        {"$$\\left( x \\cr y \\right)$$", 1, "",
+         "quorvelix: lost.tex cannot be read as Plain TeX: line 1, column 12: unexpected \"\\cr y \\right)$$\"\n"},
+        {"% notes\n\n  $$a+b \\over \\sqrt$$\n", 1, "",
+         "quorvelix: lost.tex cannot be read as Plain TeX: line 3, column 20: unexpected \"$$\"\n"},
+        {"text\n\n$$a + b\n  \\size z$$\n", 1, "",
+         "quorvelix: lost.tex cannot be read as Plain TeX: line 4, column 8: \"\\size\" without a number\n"},
+        // "\sqrt[3]" is read as "\root{3}\of", which is longer: the place is still the file's.
+        {"$$\\sqrt[3]{x} + {a^}$$", 3, "$$\\root{3}\\of{x}+$$\n",
+         "quorvelix: lost.tex: the Plain TeX lacks what the converter left out:\n"
+         "  line 1, column 20: unexpected \"}$$\" (that group is left empty)\n"},
+        {"$$\\alpha\nx + \\sqrt\n2 % the root\n$$", 0, "$$\\alpha x+\\sqrt{2}$$\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        qv::test::write_file(dir_ / "lost.tex", c.text);
+        const tool_outcome o = run({"convert", "lost.tex", "--to", "plaintex"});
+        EXPECT_EQ(o.status, c.status) << o.err;
+        EXPECT_EQ(o.out, c.written);
+        EXPECT_EQ(o.err, c.told);
     }
 }
 
