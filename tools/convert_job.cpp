@@ -245,9 +245,10 @@ bool read_mathml(const std::string& name, const std::vector<char>& bytes, std::s
     return taken_in(name, "MathML", qvf);
 }
 
-// The first math segment of a LaTeX text (a formula without delimiters reads as one) as QVF text.
+// The first math segment of a LaTeX text (a formula without delimiters reads as one) as QVF text. What the Plain
+// TeX reader had to leave out goes to `lost`.
 bool read_latex(const std::string& name, const std::string& latex, std::string& qvf,
-                std::vector<CMlWarning::Record>& warnings) {
+                std::vector<CMlWarning::Record>& warnings, std::vector<std::string>& lost) {
     cml_import_settings_t settings;
     settings.compact = 0;
     settings.platform = 0;
@@ -263,15 +264,15 @@ bool read_latex(const std::string& name, const std::string& latex, std::string& 
     }
     if (plain_tex) {
         // Display math in "$$" pairs is the Plain TeX dialect's.
-        const qv::app::plain_tex_import r = qv::app::plain_tex_to_qvf(plain_text);
+        const qv::app::plain_tex_import r = qv::app::plain_tex_display_to_qvf(latex, settings.math_index, plain_text);
         if (r.qvf.empty()) {
             tool_error("%s cannot be read as Plain TeX: line %d, column %d: %s", input_label(name).c_str(),
                        r.error.place.line, r.error.place.column, r.error.message.c_str());
             return false;
         }
         for (const plain_tex_problem& p : r.absorbed)
-            std::fprintf(stderr, "quorvelix: %s: line %d, column %d: %s (that group is left empty)\n",
-                         input_label(name).c_str(), p.place.line, p.place.column, p.message.c_str());
+            lost.push_back("line " + std::to_string(p.place.line) + ", column " + std::to_string(p.place.column) +
+                           ": " + p.message + " (that group is left empty)");
         qvf = r.qvf;
         return taken_in(name, "Plain TeX", qvf);
     }
@@ -371,12 +372,14 @@ int run_convert(const tool_args& args) {
     if (!read_input(name, k_render_max_qvf_bytes, bytes)) return k_status_failed;
     std::string qvf;
     std::vector<CMlWarning::Record> read_warnings;
+    std::vector<std::string> read_losses;
     if (const text_reader* reader = text_reader_of(from, name)) {
         if (!read_text_notation(name, *reader, bytes, qvf, read_warnings)) return k_status_failed;
     } else if (is_mathml_file(name)) {
         if (!read_mathml(name, bytes, qvf, read_warnings)) return k_status_failed;
     } else if (file_extension(name) == "tex") {
-        if (!read_latex(name, std::string(bytes.begin(), bytes.end()), qvf, read_warnings)) return k_status_failed;
+        if (!read_latex(name, std::string(bytes.begin(), bytes.end()), qvf, read_warnings, read_losses))
+            return k_status_failed;
     } else {
         if (!readable_equation(name, bytes)) return k_status_failed;
         qvf.assign(bytes.begin(), bytes.end());
@@ -398,6 +401,7 @@ int run_convert(const tool_args& args) {
     }
     std::vector<std::pair<std::string, int>> lost;
     std::vector<std::pair<std::string, int>> notes;
+    for (std::string& loss : read_losses) add_counted(lost, std::move(loss));
     for (const CMlWarning::Record& record : read_warnings)
         add_counted(cml_is_loss(record) ? lost : notes, cml_record_text(record));
     for (const CMlWarning::Record& record : CMlWarning::GetInstance().GetRecords())

@@ -378,7 +378,7 @@ plain_tex_import display_segment_as_plain_tex(const std::string& text, const cml
     bool plain = false;
     std::string segment;
     if (cml_latex_to_qvf(text, qvf, settings, plain, segment) || !plain) return {};
-    return plain_tex_to_qvf(segment);
+    return plain_tex_display_to_qvf(text, settings.math_index, segment);
 }
 
 }  // namespace
@@ -407,7 +407,7 @@ int CQuorvelixDoc::LoadLaTeXOrPlainTeX(const std::string& text, const cml_import
     } else if (plain) {
         // Display math is the program's Plain TeX. Groups its reader had to leave empty are text the
         // equation lost, reported like LaTeX's.
-        plain_tex_import read = plain_tex_to_qvf(plain_text);
+        plain_tex_import read = plain_tex_display_to_qvf(single, settings.math_index, plain_text);
         if (read.qvf.empty()) {
             CMlError::GetInstance().Set(k_parse_error_code, place_text(read.error.place) + ": " + read.error.message);
             return 0;

@@ -2,8 +2,12 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
+#include "convert/ml_convert.h"
 #include "core/model/ceqn.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "layout/paint/equation_render.h"
@@ -64,6 +68,22 @@ plain_tex_import plain_tex_to_qvf(std::string_view text) {
         result.error = {{}, "the equation read cannot be written as QVF text"};
     }
     return result;
+}
+
+plain_tex_import plain_tex_display_to_qvf(std::string_view text, int math_index, std::string_view segment) {
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    const std::string whole(text);
+    if (math_index < 1 || !cml_latex_segment_spans(whole, spans) || spans.size() < static_cast<std::size_t>(math_index))
+        return plain_tex_to_qvf(segment);
+    const auto [begin, end] = spans[static_cast<std::size_t>(math_index) - 1];
+    const std::string_view display = text.substr(begin, end - begin);
+    if (!display.starts_with("$$") || !display.ends_with("$$")) return plain_tex_to_qvf(segment);
+    // What stands before the display is kept as blanks and line ends: the reader skips it, and counts its lines.
+    std::string in_place(begin, ' ');
+    for (std::size_t i = 0; i < begin; ++i)
+        if (text[i] == '\n' || text[i] == '\r') in_place[i] = text[i];
+    in_place.append(display);
+    return plain_tex_to_qvf(in_place);
 }
 
 }  // namespace qv::app

@@ -39,4 +39,10 @@ struct plain_tex_import {
 // Reads Plain TeX text (what stands before its first "$" is skipped) into QVF text.
 plain_tex_import plain_tex_to_qvf(std::string_view text);
 
+// Reads the "$$" display that is math segment `math_index` (from 1) of a TeX text as Plain TeX, where it stands:
+// its line ends and comments as written, and the places of what does not read counted as lines and columns of the
+// whole text. `segment` (the segment as the LaTeX reader hands it over) is read instead when the text holds no
+// such display.
+plain_tex_import plain_tex_display_to_qvf(std::string_view text, int math_index, std::string_view segment);
+
 }  // namespace qv::app

@@ -26,7 +26,8 @@ struct plain_tex_problem {
 struct plain_tex_read_result {
     // The equation's top box (a box or a pile), owned by the caller; null when the read failed.
     ceq* root = nullptr;
-    // Why the read failed (root null), with the place it stopped at.
+    // Why the read failed (root null), with the place it stopped at. A text whose every part went with groups
+    // left empty for syntax errors read nothing: it fails with the first of those errors.
     plain_tex_problem error;
     // Syntax errors the reader absorbed: each group that held one reads as an empty box, so a caller
     // that keeps the equation has lost that text and says so.

@@ -328,9 +328,9 @@ fence_close
     ;
 
 template
-    : fence_open delimiter argument fence_close delimiter   { $$.node = reader.fence($1.number, $2.node, $3.node, $4.number, $5.node); CHECK($$.node); }
-    | fence_open TK_DOT argument fence_close delimiter      { $$.node = reader.fence($1.number, nullptr, $3.node, $4.number, $5.node); CHECK($$.node); }
-    | fence_open delimiter argument fence_close TK_DOT      { $$.node = reader.fence($1.number, $2.node, $3.node, $4.number, nullptr); CHECK($$.node); }
+    : fence_open delimiter fenced fence_close delimiter     { $$.node = reader.fence($1.number, $2.node, $3.node, $4.number, $5.node); CHECK($$.node); }
+    | fence_open TK_DOT fenced fence_close delimiter        { $$.node = reader.fence($1.number, nullptr, $3.node, $4.number, $5.node); CHECK($$.node); }
+    | fence_open delimiter fenced fence_close TK_DOT        { $$.node = reader.fence($1.number, $2.node, $3.node, $4.number, nullptr); CHECK($$.node); }
     | TK_CASES group                                        { $$.node = reader.cases($2.node); CHECK($$.node); }
     | binom_word argument argument                          { $$.node = reader.binomial($2.node, $3.node); CHECK($$.node); }
     | TK_SQRT argument                                      { $$.node = reader.radical(false, nullptr, $2.node); CHECK($$.node); }
@@ -347,6 +347,13 @@ template
     | argument TK_OVERWITHDELIMS delimiter delimiter argument { $$.node = reader.fraction_with_delimiters(false, $1.node, $3.node, $4.node, $5.node); CHECK($$.node); }
     | argument TK_ABOVEWITHDELIMS delimiter delimiter TK_DIMEN argument { $$.node = reader.fraction_with_delimiters(false, $1.node, $3.node, $4.node, $6.node); CHECK($$.node); }
     ;
+/* What stands between "\left" and "\right" is a line, or nothing, as TeX takes a list of math there; a
+   scope of its own, as in TeX, so a font change inside stays inside. */
+fenced
+    : fence_scope                    { $$.node = nullptr; reader.pop_environment_to($1.number - 1); }
+    | fence_scope line               { $$.node = reader.first_line($2.node); reader.pop_environment_to($1.number - 1); }
+    ;
+fence_scope : %empty                 { $$.node = nullptr; $$.number = reader.push_environment(true); } ;
 binom_word : TK_BINOM | TK_TBINOM | TK_DBINOM ;
 frac_word
     : TK_FRAC { $$.number = TK_FRAC; } | TK_THICKFRAC { $$.number = TK_THICKFRAC; } | TK_DFRAC { $$.number = TK_DFRAC; }

@@ -298,6 +298,11 @@ std::int32_t plain_tex_reader::keep_text(std::string_view bytes) {
 }
 
 plain_tex_place plain_tex_reader::place_of(std::size_t offset) const {
+    // Back to the text as given: each "}\of" written for a "]" is three bytes longer.
+    std::size_t shift = 0;
+    for (const std::size_t at : widened_at_)
+        if (at < offset) shift += std::min<std::size_t>(3, offset - at);
+    offset -= shift;
     const auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
     const std::size_t line = static_cast<std::size_t>(it - line_starts_.begin());
     const std::size_t start = line_starts_[line - 1];
@@ -320,6 +325,7 @@ void plain_tex_reader::skip_blanks() {
 bool plain_tex_reader::previous_is_opening() const { return previous_ == TK_MATH_OPEN || previous_ == TK_BEGIN_GROUP; }
 
 bool plain_tex_reader::previous_is_single_character() const {
+    if (relation_next_) return true;
     switch (previous_) {
         case TK_NOT:
         case TK_MIDBAR:
@@ -345,6 +351,32 @@ bool plain_tex_reader::previous_is_single_character() const {
             return true;
         default:
             return false;
+    }
+}
+
+// TeX takes the relation after a "\buildrel"'s "\over" as one token: "\buildrel def \over = y" sets "def" over
+// "=", with "y" after. The "\over" of a fraction inside braces is not the buildrel's.
+void plain_tex_reader::follow_buildrel(int token) {
+    relation_next_ = false;
+    switch (token) {
+        case TK_BEGIN_GROUP:
+            ++group_depth_;
+            break;
+        case TK_END_GROUP:
+            --group_depth_;
+            while (!buildrel_depths_.empty() && buildrel_depths_.back() > group_depth_) buildrel_depths_.pop_back();
+            break;
+        case TK_BUILDREL:
+            buildrel_depths_.push_back(group_depth_);
+            break;
+        case TK_OVER:
+            if (!buildrel_depths_.empty() && buildrel_depths_.back() == group_depth_) {
+                buildrel_depths_.pop_back();
+                relation_next_ = true;
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -501,6 +533,7 @@ int plain_tex_reader::next_token(plain_tex_value* value) {
             }
         }
         if (token < 0) return token;
+        follow_buildrel(token);
         // Primes, font changes and sizes leave the token before them in force.
         if (token != TK_PRIMES && token != TK_FONT_SWITCH && token != TK_SIZE && token != TK_RM && token != TK_BF &&
             token != TK_IT)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/model/ceq_tree.h"
 #include "layout/plaintex/plain_tex.h"
@@ -9,8 +10,8 @@
 
 namespace {
 
-// "\sqrt[n]{x}" is read as "\root{n}\of{x}".
-std::string rewrite_root_indexes(std::string_view input) {
+// "\sqrt[n]{x}" is read as "\root{n}\of{x}". Where each "]" became the longer "}\of" goes to `widened`.
+std::string rewrite_root_indexes(std::string_view input, std::vector<std::size_t>& widened) {
     std::string text(input);
     std::size_t from = 0;
     for (;;) {
@@ -20,17 +21,29 @@ std::string rewrite_root_indexes(std::string_view input) {
         const std::size_t close = text.find(']', at + 6);
         if (close == std::string::npos) break;
         text.replace(close, 1, "}\\of");
+        widened.push_back(close);
         from = close;
     }
     return text;
 }
 
+// Whether a chain holds nothing but boxes and piles, however nested: an equation that shows nothing.
+bool holds_nothing(const ceq* first) {
+    for (const ceq* n = first; n != nullptr; n = n->next) {
+        if (n->kind != ceq_kind_box && n->kind != ceq_kind_multibox) return false;
+        if (!holds_nothing(n->first_child)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-plain_tex_reader::plain_tex_reader(std::string_view text) : text_(rewrite_root_indexes(text)) {
+plain_tex_reader::plain_tex_reader(std::string_view text) {
+    text_ = rewrite_root_indexes(text, widened_at_);
+    // Lines of the text as given: places are told in it.
     line_starts_.push_back(0);
-    for (std::size_t i = 0; i < text_.size(); ++i) {
-        if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 >= text_.size() || text_[i + 1] != '\n')))
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
             line_starts_.push_back(i + 1);
     }
 }
@@ -115,6 +128,13 @@ plain_tex_read_result plain_tex_reader::run() {
         if (result.error.message.empty())
             result.error = {place_of(std::min(pos_, text_.size())), "the math is not closed"};
         if (status == 2 && error_.message.empty()) result.error.message = "out of memory";
+        free_chain(root_);
+        root_ = nullptr;
+        return result;
+    }
+    if (!absorbed_.empty() && holds_nothing(root_)) {
+        // Every part of the math went with the groups left empty: nothing was read, and the first error says why.
+        result.error = absorbed_.front();
         free_chain(root_);
         root_ = nullptr;
         return result;

@@ -148,6 +148,7 @@ private:
     bool previous_is_large_op() const;
     bool previous_is_fence() const;
     bool previous_is_sized_fence() const;
+    void follow_buildrel(int token);
 
     // The builder's steps.
     ceq* make(ceq* node);
@@ -174,10 +175,17 @@ private:
     int previous_ = 0;
     bool math_ = false;
     std::uint16_t pending_style_ = 0;
+    // Brace depth, the depth of each "\buildrel" whose "\over" is still to come, and whether the next token
+    // is the relation after such an "\over".
+    int group_depth_ = 0;
+    std::vector<int> buildrel_depths_;
+    bool relation_next_ = false;
     std::deque<std::string> pool_;
     std::map<std::string, std::string> fonts_;
     std::vector<plain_tex_environment> environments_;
     std::vector<std::size_t> line_starts_;
+    // Where the "\sqrt[n]" rewrite made a "]" three bytes longer, in the text read.
+    std::vector<std::size_t> widened_at_;
 
     std::size_t characters_ = 0;
     bool too_large_ = false;

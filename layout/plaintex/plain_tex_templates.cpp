@@ -464,7 +464,8 @@ ceq* plain_tex_reader::decoration(std::int32_t token, ceq* a) {
 }
 
 ceq* plain_tex_reader::buildrel(ceq* over, ceq* relation) {
-    ceq* t = template_with(ctempl_code_buildrel, {boxed(relation), boxed(over)});
+    // The template's first box is the one drawn on top, as TeX sets the text over the relation.
+    ceq* t = template_with(ctempl_code_buildrel, {boxed(over), boxed(relation)});
     if (t != nullptr) apply_environment(t);
     return t;
 }

@@ -1156,10 +1156,11 @@ private:
                 A(c1);
                 break;
             case ctempl_code_buildrel:
+                // The first box is drawn on top: TeX's text over its relation.
                 out_ += "\\buildrel";
-                A(c2);
-                out_ += "\\over";
                 A(c1);
+                out_ += "\\over";
+                A(c2);
                 break;
             case ctempl_code_wide: {
                 const auto* record = c2 != nullptr ? dynamic_cast<const cinfo_largeop*>(c2->info) : nullptr;

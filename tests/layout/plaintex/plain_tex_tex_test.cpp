@@ -333,6 +333,9 @@ TEST_F(PlainTexTypesetting, DrawsAsTheSameMathematicsWrittenByHand) {
         {"t08_diagonal_fraction", "$$1/2$$"},
         {"t56_negate_slash", "$$x$$"},
         {"t13_division", "$$\\mathclose)\\overline{12}$$"},
+        // The box drawn on top is the text TeX sets over the relation.
+        {"t52_buildrel", "$$\\buildrel def\\over =$$"},
+        {"t52_binomial", "$$\\left(\\buildrel n\\over k\\right)$$"},
     };
     for (const hand_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,7 +356,8 @@ TEST_F(PlainTexTypesetting, DrawsAsTheSameMathematicsWrittenByHand) {
             << differing << " of " << inked << " inked pixels differ (" << ours_drawn.width << "x" << ours_drawn.height
             << " and " << theirs_drawn.width << "x" << theirs_drawn.height << ")";
     }
-    // The comparison tells a superscript from a subscript, and a matrix's rows from its columns.
+    // The comparison tells a superscript from a subscript, what stands over a relation from the relation, and a
+    // matrix's rows from its columns.
     const auto page = [&](const std::string& math, bool by_hand) {
         std::string log;
         grey_picture picture = drawn(dvips, gs, typeset(tex, math, by_hand).dvi, log);
@@ -361,6 +365,7 @@ TEST_F(PlainTexTypesetting, DrawsAsTheSameMathematicsWrittenByHand) {
         return picture;
     };
     EXPECT_FALSE(same_page(page("$$x^{2}+y$$", false), page("$$x_{2}+y$$", true)));
+    EXPECT_FALSE(same_page(page("$$\\buildrel{n}\\over{k}$$", false), page("$$\\buildrel k\\over n$$", true)));
     EXPECT_FALSE(same_page(page("$$\\matrix{a&b\\cr c&d\\cr}$$", false), page("$$\\matrix{a&c\\cr b&d\\cr}$$", true)));
 }
 
