@@ -139,7 +139,8 @@ std::vector<std::string> skipped_objects(const CWordImportStatus& status) {
     constexpr std::string_view k_target = "      To: ";
     std::vector<std::string> skipped;
     for (const std::string& line : status.lines()) {
-        if (!line.starts_with(k_detail) || line.starts_with(k_target) || line.find("not supported") == std::string::npos)
+        if (!line.starts_with(k_detail) || line.starts_with(k_target) ||
+            line.find("not supported") == std::string::npos)
             continue;
         std::string text = line.substr(k_detail.size());
         if (!text.starts_with(kWordLogImageNotSupported)) skipped.push_back(std::move(text));

@@ -135,8 +135,7 @@ int CQuorvelixDoc::OpenNativeFile(const std::string& path) {
     std::string bytes;
     if (!read_document_file(path, k_document_max_file_bytes, bytes)) return 0;
     std::string_view text = bytes;
-    if (file_extension(path) == ".qvc")
-        text.remove_prefix(std::min(text.size(), k_clip_file_prefix));
+    if (file_extension(path) == ".qvc") text.remove_prefix(std::min(text.size(), k_clip_file_prefix));
     if (LoadNativeText(text) == 0) return 0;
     ShowLoadedEquation(&path, true, true, true, false);
     return 1;

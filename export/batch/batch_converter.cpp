@@ -654,7 +654,8 @@ bool CBatchConverter::put_word_pictures(const std::string& staged, const std::st
         if (in >= 0) ::close(in);
         if (!read || !put_target(target, bytes)) {
             const int error = !read ? read_error : m_write_error;
-            fail(batch_result::write_error, target + ": " + (error != 0 ? std::strerror(error) : "it cannot be written"));
+            fail(batch_result::write_error,
+                 target + ": " + (error != 0 ? std::strerror(error) : "it cannot be written"));
             drop_backup();
             return false;
         }

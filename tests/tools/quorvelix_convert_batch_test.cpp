@@ -501,9 +501,9 @@ TEST_F(QuorvelixConvertBatch, APictureOfAFileWhoseReaderListsLossesEndsAsExportE
                 run({"convert-batch", source, "--to", to, "-o", out.string(), "--no-log"});
             EXPECT_EQ(single.status, lossy ? 3 : 0) << single.err;
             EXPECT_EQ(batch.status, single.status) << batch.err;
-            EXPECT_EQ(batch.err.find("  Lost:\\u(8000) (no character has this number) became \"?\"\n") !=
-                          std::string::npos,
-                      lossy)
+            EXPECT_EQ(
+                batch.err.find("  Lost:\\u(8000) (no character has this number) became \"?\"\n") != std::string::npos,
+                lossy)
                 << batch.err;
             EXPECT_EQ(names(out).size(), 1u);
         }

@@ -47,9 +47,9 @@ std::vector<laid_box> buildrel_boxes(const std::string& listing) {
             // "char font/code box ..."
             const int font = std::atoi(item.c_str() + 5);
             const int code = std::atoi(item.c_str() + item.find('/') + 1);
-            boxes.back().glyphs += font == 0 && code > 32 && code < 127 ? std::string(1, static_cast<char>(code))
-                                                                        : "{" + std::to_string(font) + "/" +
-                                                                              std::to_string(code) + "}";
+            boxes.back().glyphs += font == 0 && code > 32 && code < 127
+                                       ? std::string(1, static_cast<char>(code))
+                                       : "{" + std::to_string(font) + "/" + std::to_string(code) + "}";
         }
     }
     return boxes;
@@ -77,8 +77,8 @@ TEST_F(QuorvelixPlainTexReading, WhatIsDrawnOnTopOfABuildrelIsWrittenOnTop) {
         // is not the buildrel's (the fraction's denominator is listed first).
         {"grouped.tex", "$$\\buildrel a \\over {xy} z$$", "a", "xy", "$$\\buildrel{a}\\over{xy}z$$\n",
          "{{a}\\atop{xy}}z"},
-        {"fraction.tex", "$$\\buildrel {f \\over g} \\over xy$$", "gf", "x", "$$\\buildrel{{{f}\\over{g}}}\\over{x}y$$\n",
-         "{{\\frac{f}{g}}\\atop{x}}y"},
+        {"fraction.tex", "$$\\buildrel {f \\over g} \\over xy$$", "gf", "x",
+         "$$\\buildrel{{{f}\\over{g}}}\\over{x}y$$\n", "{{\\frac{f}{g}}\\atop{x}}y"},
         {"binomial.tex", "$$\\binom{n}{k}$$", "n", "k", "$$\\left({\\buildrel{n}\\over{{k}}}\\right)$$\n",
          "\\binom{n}{k}"},
         {"saved.qvf", "\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{\\T(52){\\B{\\C(a)}\\B{\\C(b)}}}}", "a", "b",

@@ -446,11 +446,8 @@ TEST_F(SaveByType, AFoldersNameDoesNotChooseTheFormat) {
         const char* kind;
     };
     const row rows[] = {
-        {"d.qvf", "pic.png", "png"},
-        {"x.pdf", "y.bmp", "bmp"},
-        {"notes.txt", "eq.svg", "svg"},
-        {"v1.png", "eq.qvf", "qvf"},
-        {"my.eps.files", "eq.tex", "latex"},
+        {"d.qvf", "pic.png", "png"}, {"x.pdf", "y.bmp", "bmp"},           {"notes.txt", "eq.svg", "svg"},
+        {"v1.png", "eq.qvf", "qvf"}, {"my.eps.files", "eq.tex", "latex"},
     };
     for (const row& r : rows) {
         fs::create_directories(dir_ / r.folder);

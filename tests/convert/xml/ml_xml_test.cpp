@@ -715,7 +715,8 @@ TEST_F(XmlTest, ANodeWhoseNameTheCopyRefusesIsNotImported) {
     } cases[] = {
         {"<\U0001D465/>", true, "the element <\U0001D465> was refused"},
         {"<\U0001D465/>", false, "the element <\U0001D465> was refused"},
-        {"<math><mrow><mi>a</mi><\U0001D465>b</\U0001D465></mrow></math>", true, "the element <\U0001D465> was refused"},
+        {"<math><mrow><mi>a</mi><\U0001D465>b</\U0001D465></mrow></math>", true,
+         "the element <\U0001D465> was refused"},
         {"<math><mi \U0001D466=\"1\">a</mi></math>", true, "the attribute \U0001D466 was refused"},
     };
     for (const auto& c : cases) {

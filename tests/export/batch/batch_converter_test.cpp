@@ -541,11 +541,11 @@ TEST_F(BatchConverter, AWorkerThatDiesFailsItsFileAndTheRunGoesOn) {
     EXPECT_EQ(listing(dir_ / "out").size(), 27u);
     EXPECT_FALSE(fs::exists(out("d4.svg")));
     // The log says that the worker ended and the file was not converted.
-    EXPECT_NE(log_without_times().find("\n Convert: " + sources[14] + "\n      To: " + out("d14.svg") +
-                                       "\n  Error:Convert error: the process converting it was ended by signal 9 (" +
-                                       ::strsignal(SIGKILL) + "); the file was not converted\n\n Convert: " +
-                                       sources[15]),
-              std::string::npos)
+    EXPECT_NE(
+        log_without_times().find("\n Convert: " + sources[14] + "\n      To: " + out("d14.svg") +
+                                 "\n  Error:Convert error: the process converting it was ended by signal 9 (" +
+                                 ::strsignal(SIGKILL) + "); the file was not converted\n\n Convert: " + sources[15]),
+        std::string::npos)
         << log_without_times();
 }
 
