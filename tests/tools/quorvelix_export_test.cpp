@@ -366,3 +366,45 @@ TEST_F(QuorvelixExport, APictureOpenWouldNotReadBackIsRefusedNamingTheBound) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row of n fractions, each of two letters.
+std::string row_of_fractions(std::size_t n) {
+    std::string row;
+    for (std::size_t i = 0; i < n; ++i) row += "\\T(5,0){\\B{\\C(b)}\\B{\\C(a)}\\V(23)}";
+    return "\\INFORMATION{}\r\\SETTING{}\r\\CONTENT\r{\r\\B{" + row + "}\r}\r";
+}
+
+// An SVG picture within the size the SVG reader takes but of more XML nodes than it takes is not exported: it was
+// written with status 0 (54,000 fractions made 32 MB and 2.1 million nodes), and open then called it "incorrect
+// Quorvelix Format". A row just under the bound is written and opens to the same equation.
+TEST_F(QuorvelixExport, AnSvgOfMoreXmlNodesThanOpenReadsIsRefusedNamingTheBound) {
+    const struct {
+        const char* name;
+        std::size_t fractions;
+        bool written;
+    } cases[] = {{"within", 50000, true}, {"beyond", 54000, false}};
+    for (const auto& c : cases) {
+        const fs::path qvf = dir_ / (std::string(c.name) + ".qvf");
+        std::ofstream(qvf, std::ios::binary) << row_of_fractions(c.fractions);
+        const fs::path svg = dir_ / (std::string(c.name) + ".svg");
+        const outcome written = run({"export", qvf.string(), svg.string()});
+        if (!c.written) {
+            EXPECT_EQ(written.status, 1) << c.name;
+            EXPECT_NE(written.err.find("the SVG picture would hold more than 2000000 XML nodes"), std::string::npos)
+                << written.err;
+            EXPECT_NE(written.err.find("read back from SVG pictures of at most 2000000 nodes"), std::string::npos)
+                << written.err;
+            EXPECT_FALSE(fs::exists(svg)) << c.name;
+            continue;
+        }
+        ASSERT_EQ(written.status, 0) << c.name << ": " << written.err;
+        const outcome opened = run({"open", svg.string()});
+        ASSERT_EQ(opened.status, 0) << c.name << ": " << opened.err;
+        EXPECT_EQ(without_title_and_date(opened.out), without_title_and_date(run({"open", qvf.string()}).out))
+            << c.name;
+    }
+}
+
+}  // namespace
