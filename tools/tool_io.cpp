@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "core/base/failure_codes.h"
 #include "core/model/ceqn.h"
@@ -90,10 +92,40 @@ bool follow_links(const std::string& name, std::string& path) {
     return false;
 }
 
+// Opens a named pipe for writing once a program has it open for reading: a plain open would wait for ever when
+// none comes, so the open is tried without waiting until one does or wait_ms have passed. -1 with the reason on
+// stderr when it fails.
+int open_pipe_for_writing(const std::string& name, int wait_ms) {
+    constexpr auto k_retry = std::chrono::milliseconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+    for (;;) {
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0) {
+            // From here on written as any pipe is: wait while the reader reads.
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        if (errno == EINTR) continue;
+        if (errno != ENXIO) {
+            write_failed(name, errno);
+            return -1;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            tool_error("cannot write %s: it is a named pipe and no program read from it within %d seconds",
+                       name.c_str(), (wait_ms + 999) / 1000);
+            return -1;
+        }
+        std::this_thread::sleep_for(k_retry);
+    }
+}
+
 // Writes straight through to what is already there (a device, a pipe), without truncating or creating.
 bool write_through(const std::string& name, std::string_view data) {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return write_failed(name, errno);
+    struct stat named {};
+    const bool fifo = ::stat(name.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
+    const int fd = fifo ? open_pipe_for_writing(name, k_pipe_reader_wait_ms)
+                        : ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fifo ? false : write_failed(name, errno);
     const bool written = write_all(fd, data);
     const int error = errno;
     if (::close(fd) != 0 && written) return write_failed(name, errno);
