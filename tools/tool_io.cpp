@@ -66,6 +66,28 @@ bool write_all(int fd, std::string_view data) {
     return true;
 }
 
+// The regular files the job reads, as the system knows them, with the names they were given: an output that is
+// one of them would replace what is being read.
+struct input_file {
+    dev_t device;
+    ino_t inode;
+    std::string name;
+};
+std::vector<input_file> g_input_files;
+
+void note_input(const std::string& name, const struct stat& info) {
+    if (!S_ISREG(info.st_mode)) return;
+    for (const input_file& input : g_input_files)
+        if (input.device == info.st_dev && input.inode == info.st_ino) return;
+    g_input_files.push_back({info.st_dev, info.st_ino, name});
+}
+
+const input_file* input_file_of(const struct stat& target) {
+    for (const input_file& input : g_input_files)
+        if (input.device == target.st_dev && input.inode == target.st_ino) return &input;
+    return nullptr;
+}
+
 bool write_failed(const std::string& name, int error) {
     tool_error("cannot write %s: %s", output_label(name).c_str(), std::strerror(error));
     return false;
@@ -205,6 +227,7 @@ bool read_input(const std::string& name, std::size_t max_bytes, std::vector<char
     struct stat info {};
     if (fstat(fd, &info) != 0) return read_failed(name, errno);
     if (S_ISDIR(info.st_mode)) return read_failed(name, EISDIR);
+    note_input(input_label(name), info);
     // A regular file says its size before anything is read; a pipe or a device is read in pieces,
     // and refused as soon as it passes the bound.
     if (S_ISREG(info.st_mode)) {
@@ -227,6 +250,11 @@ bool read_input(const std::string& name, std::size_t max_bytes, std::vector<char
         if (bytes.size() > max_bytes) return too_large(name, max_bytes);
     }
     return true;
+}
+
+void note_input_file(const std::string& name) {
+    struct stat info {};
+    if (::stat(name.c_str(), &info) == 0) note_input(name, info);
 }
 
 std::string file_extension(const std::string& name) {
@@ -317,6 +345,13 @@ bool route_output(const std::string& name, std::string_view data, std::string& p
         return true;
     }
     if (!S_ISREG(existing.st_mode)) return write_through(name, data);
+    if (const input_file* input = input_file_of(existing)) {
+        if (input->name == name)
+            tool_error("cannot write %s: it is the file being read", name.c_str());
+        else
+            tool_error("cannot write %s: it is %s, the file being read", name.c_str(), input->name.c_str());
+        return false;
+    }
     // Renaming needs only the folder's permission: the file's own must be asked.
     if (access(path.c_str(), W_OK) != 0) return write_failed(name, errno);
     replace = true;

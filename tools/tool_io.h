@@ -28,6 +28,10 @@ inline constexpr int k_pipe_reader_wait_ms = 5000;
 bool read_input(const std::string& name, std::size_t max_bytes, std::vector<char>& bytes);
 bool read_input(const std::string& name, std::size_t max_bytes, std::vector<char>& bytes, int writer_wait_ms);
 
+// Notes a named file the job reads other than through read_input (which notes its own), so that no output is
+// written over it.
+void note_input_file(const std::string& name);
+
 // An output format, known by its file extension.
 struct tool_format {
     const char* extension;  // "png", without the dot
@@ -57,7 +61,7 @@ bool output_is_stdout(const std::string& name);
 // - a symbolic link: to the file it leads to (the link stays);
 // - a regular file: through a temporary file beside it that then takes its place, so that the old file
 //   stays until the new one is complete; an existing file keeps its permissions, and one the user may not
-//   write is refused.
+//   write is refused, as is a file the job reads (by any name: a link to it, another link of it).
 // Reports the reason on stderr and answers false.
 bool write_output(const std::string& name, std::string_view data);
 

@@ -320,6 +320,43 @@ TEST_F(QuorvelixCli, ANamedPipeAsOutputIsWaitedOnForAReaderForSecondsOnly) {
     EXPECT_EQ(received, run({"convert", file, "--to", "latex"}).out);
 }
 
+// An output that is the file being read, by a link to it, a second name of it or its own name, is refused and the
+// file stays as it was: export to a link to its source replaced the source with the picture, with status 0.
+TEST_F(QuorvelixCli, AnOutputThatIsTheInputIsRefusedAndTheInputKept) {
+    const std::string source = read_file(quadratic());
+    write_file(dir_ / "source.qvf", source);
+    fs::create_symlink("source.qvf", dir_ / "link.svg");
+    fs::create_symlink("source.qvf", dir_ / "link.tex");
+    fs::create_symlink("source.qvf", dir_ / "link.qvf");
+    fs::create_symlink("source.qvf", dir_ / "link.png");
+    fs::create_hard_link(dir_ / "source.qvf", dir_ / "second.pdf");
+    const struct {
+        std::vector<std::string> args;
+        const char* output;
+    } cases[] = {
+        {{"export", "source.qvf", "link.svg"}, "link.svg"},
+        {{"export", "source.qvf", "second.pdf"}, "second.pdf"},
+        {{"export", "source.qvf", "-o", "source.qvf", "--to", "eps"}, "source.qvf"},
+        {{"convert", "source.qvf", "--to", "latex", "-o", "link.tex"}, "link.tex"},
+        {{"open", "source.qvf", "-o", "link.qvf"}, "link.qvf"},
+        {{"qvf-check", "source.qvf", "-o", "link.qvf"}, "link.qvf"},
+        {{"render", "source.qvf", "link.png"}, "link.png"},
+    };
+    for (const auto& c : cases) {
+        const tool_outcome o = run(c.args);
+        EXPECT_EQ(o.status, 1) << testing::PrintToString(c.args) << o.err;
+        const std::string said = std::string(c.output) == "source.qvf"
+                                     ? "quorvelix: cannot write source.qvf: it is the file being read\n"
+                                     : "quorvelix: cannot write " + std::string(c.output) +
+                                           ": it is source.qvf, the file being read\n";
+        EXPECT_EQ(o.err, said) << testing::PrintToString(c.args);
+        EXPECT_EQ(read_file(dir_ / "source.qvf"), source) << testing::PrintToString(c.args);
+    }
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.svg"));
+    // Another output than the input is written.
+    EXPECT_EQ(run({"export", "source.qvf", "other.svg"}).status, 0);
+}
+
 TEST_F(QuorvelixCli, KeepsPermissionsAndRefusesFilesTheUserMayNotWrite) {
     const std::string file = quadratic();
     // A replaced file keeps its mode; a new one gets what the umask allows.
