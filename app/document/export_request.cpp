@@ -75,8 +75,8 @@ std::string bound_text(const char* format, std::size_t a, std::size_t b) {
 // More nodes than an XML text can make: each element and attribute starts with its own '<' or has its own '=',
 // and each text run or comment follows a '>' (the reader counts no other node).
 std::size_t most_xml_nodes(const std::string& xml) {
-    return static_cast<std::size_t>(std::count_if(xml.begin(), xml.end(),
-                                                  [](char c) { return c == '<' || c == '=' || c == '>'; }));
+    return static_cast<std::size_t>(
+        std::count_if(xml.begin(), xml.end(), [](char c) { return c == '<' || c == '=' || c == '>'; }));
 }
 
 // Which bound of what open reads a picture just made passes, as its readers would meet it; empty when open

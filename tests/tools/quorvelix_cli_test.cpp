@@ -278,9 +278,8 @@ TEST_F(QuorvelixCli, ANamedPipeAsOutputIsWaitedOnForAReaderForSecondsOnly) {
     const std::string file = quadratic();
     const fs::path fifo = dir_ / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"export", file, "-o", "fifo", "--to", "svg"},
-          {"convert", file, "--to", "latex", "-o", "fifo"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"export", file, "-o", "fifo", "--to", "svg"},
+                                                 {"convert", file, "--to", "latex", "-o", "fifo"}}) {
         // Should the command wait for ever, a reader comes after half a minute and takes what it writes.
         std::atomic<bool> ended{false};
         std::thread rescue([&] {
@@ -300,8 +299,9 @@ TEST_F(QuorvelixCli, ANamedPipeAsOutputIsWaitedOnForAReaderForSecondsOnly) {
         rescue.join();
         EXPECT_LT(took, std::chrono::seconds(30)) << testing::PrintToString(args);
         EXPECT_EQ(nobody.status, 1) << testing::PrintToString(args);
-        EXPECT_EQ(nobody.err, "quorvelix: cannot write fifo: it is a named pipe and no program read from it within 5 "
-                              "seconds\n");
+        EXPECT_EQ(nobody.err,
+                  "quorvelix: cannot write fifo: it is a named pipe and no program read from it within 5 "
+                  "seconds\n");
         EXPECT_TRUE(fs::is_fifo(fifo));
     }
 
@@ -345,10 +345,10 @@ TEST_F(QuorvelixCli, AnOutputThatIsTheInputIsRefusedAndTheInputKept) {
     for (const auto& c : cases) {
         const tool_outcome o = run(c.args);
         EXPECT_EQ(o.status, 1) << testing::PrintToString(c.args) << o.err;
-        const std::string said = std::string(c.output) == "source.qvf"
-                                     ? "quorvelix: cannot write source.qvf: it is the file being read\n"
-                                     : "quorvelix: cannot write " + std::string(c.output) +
-                                           ": it is source.qvf, the file being read\n";
+        const std::string said =
+            std::string(c.output) == "source.qvf"
+                ? "quorvelix: cannot write source.qvf: it is the file being read\n"
+                : "quorvelix: cannot write " + std::string(c.output) + ": it is source.qvf, the file being read\n";
         EXPECT_EQ(o.err, said) << testing::PrintToString(c.args);
         EXPECT_EQ(read_file(dir_ / "source.qvf"), source) << testing::PrintToString(c.args);
     }
