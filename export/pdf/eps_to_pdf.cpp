@@ -43,9 +43,12 @@ constexpr unsigned long k_invalid_font_errors[] = {0x102D, 0x102E, 0x102F, 0x104
 constexpr unsigned long k_no_embedding_error = 0x105D;
 constexpr double k_per_mille = 1000.0;
 constexpr double k_full_scaling = 100.0;
-// The library's largest font size, and its smallest page side (points).
+// The library's largest font size, and its smallest and largest page side (points).
 constexpr double k_largest_font_size = 300.0;
-constexpr double k_least_page_side = 3.0;
+constexpr double k_least_page_side = HPDF_MIN_PAGE_SIZE;
+constexpr double k_largest_page_side = HPDF_MAX_PAGE_SIZE;
+// The library's error for a page side outside those.
+constexpr unsigned long k_invalid_page_size_error = HPDF_PAGE_INVALID_SIZE;
 
 void HPDF_STDCALL on_library_error(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_data) {
     static_cast<ceps2pdf*>(user_data)->library_error(error_no, detail_no);
@@ -1045,6 +1048,13 @@ struct ceps2pdf::impl {
         // The page is the EPS's bounding box; the body's y runs downward from the writer's origin.
         page_w = std::max(urx - llx, k_least_page_side);
         page_h = std::max(ury - lly, k_least_page_side);
+        // A side beyond the library's largest page is refused as an invalid page size: the step says how large
+        // the page would be.
+        char step[160];
+        std::snprintf(step, sizeof step,
+                      "making a page of %.1f x %.1f pt, where a PDF page is at most %.0f pt wide and high", page_w,
+                      page_h, k_largest_page_side);
+        owner.set_step(step);
         HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(page_w));
         HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(page_h));
         tx -= llx;
@@ -1060,8 +1070,9 @@ ceps2pdf::~ceps2pdf() = default;
 
 std::string ceps2pdf::error_detail() const {
     if (library_error_no_ == 0) return {};
-    char number[64];
-    std::snprintf(number, sizeof number, "libharu error 0x%04lX (detail %lu)", library_error_no_, library_detail_no_);
+    char number[96];
+    std::snprintf(number, sizeof number, "libharu error 0x%04lX (%sdetail %lu)", library_error_no_,
+                  library_error_no_ == k_invalid_page_size_error ? "an invalid page size, " : "", library_detail_no_);
     return failed_step_.empty() ? std::string(number) : std::string(number) + " while " + failed_step_;
 }
 

@@ -408,3 +408,38 @@ TEST_F(QuorvelixExport, AnSvgOfMoreXmlNodesThanOpenReadsIsRefusedNamingTheBound)
 }
 
 }  // namespace
+
+namespace {
+
+// A PDF page is at most 14,400 pt on a side: a row wider than that is refused saying so, with the page it would
+// have made. It said "libharu error 0x1054 ... while loading the font file ...", which names neither. A row within
+// the bound is written.
+TEST_F(QuorvelixExport, APdfWiderThanAPdfPageIsRefusedNamingTheWidthAndTheBound) {
+    const struct {
+        const char* name;
+        std::size_t letters;  // about 6 pt each
+        bool written;
+    } cases[] = {{"within", 2000, true}, {"beyond", 3000, false}};
+    for (const auto& c : cases) {
+        const fs::path qvf = dir_ / (std::string(c.name) + ".qvf");
+        std::ofstream(qvf, std::ios::binary)
+            << "\\INFORMATION{}\r\\SETTING{}\r\\CONTENT\r{\r\\B{\\C(" + std::string(c.letters, 'a') + ")}\r}\r";
+        const fs::path pdf = dir_ / (std::string(c.name) + ".pdf");
+        const outcome written = run({"export", qvf.string(), pdf.string()});
+        if (c.written) {
+            EXPECT_EQ(written.status, 0) << c.name << ": " << written.err;
+            EXPECT_TRUE(fs::exists(pdf)) << c.name;
+            continue;
+        }
+        EXPECT_EQ(written.status, 1) << c.name;
+        EXPECT_NE(written.err.find("libharu error 0x1054 (an invalid page size, detail 0) while making a page of 18"),
+                  std::string::npos)
+            << written.err;
+        EXPECT_NE(written.err.find(" pt, where a PDF page is at most 14400 pt wide and high"), std::string::npos)
+            << written.err;
+        EXPECT_EQ(written.err.find("font"), std::string::npos) << written.err;
+        EXPECT_FALSE(fs::exists(pdf)) << c.name;
+    }
+}
+
+}  // namespace
