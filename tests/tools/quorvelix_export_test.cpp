@@ -3,6 +3,7 @@
 // the output alone.
 #include <gtest/gtest.h>
 
+#include "support/external_program.h"
 #include "tool_runner.h"
 
 #include <sys/wait.h>
@@ -439,6 +440,78 @@ TEST_F(QuorvelixExport, APdfWiderThanAPdfPageIsRefusedNamingTheWidthAndTheBound)
             << written.err;
         EXPECT_EQ(written.err.find("font"), std::string::npos) << written.err;
         EXPECT_FALSE(fs::exists(pdf)) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What a program nobody here wrote copies out of a picture, blanks and line ends left out: the SVG's text elements
+// in document order as xmllint gives them, the PDF's text as pdftotext gives it (as it lays the page out, and in
+// the order the page's content has it).
+std::string without_blanks(const std::string& text) {
+    std::string out;
+    for (const char c : text)
+        if (c != ' ' && c != '\n' && c != '\f') out.push_back(c);
+    return out;
+}
+
+// The text layers of SVG and PDF read as the equation is read, with the characters drawn: a sum's sign, then its
+// limits (the lower first), then what it sums; a matrix row by row; a double integral as its one sign. They read
+// the sum's sign and limits after the summand, the matrix column by column, ∬ as "∫", ∯ as "∫∫", a drawn ≡ as
+// nothing and the triple bars ⦀ as "|".
+TEST_F(QuorvelixExport, PicturesCopyAsTheEquationIsReadWithTheCharactersDrawn) {
+    const std::string xmllint = qv::test::find_program("xmllint");
+    const std::string pdftotext = qv::test::find_program("pdftotext");
+    if (xmllint.empty() || pdftotext.empty())
+        GTEST_SKIP() << "xmllint or pdftotext is not installed (Debian packages libxml2-utils, poppler-utils)";
+    const struct {
+        const char* name;
+        const char* latex;  // the equation as LaTeX, or
+        const char* qvf;    // its content as QVF text
+        const char* text;   // UTF-8
+    } cases[] = {
+        {"a sum with its limits", "$(x+y)^n = \\sum_{k=0}^n \\binom{n}{k} x^{n-k} y^k$", nullptr,
+         "(x+y)n=\u2211k=0n(nk)xn\u2212kyk"},
+        {"an integral with both limits", "$\\int_0^1 f(x)\\,dx$", nullptr, "\u222B01f(x)dx"},
+        {"a 2 x 2 matrix", "$A = \\begin{bmatrix} a & b \\\\ c & d \\end{bmatrix}$", nullptr, "A=[abcd]"},
+        {"a double integral", "$\\iint_D f$", nullptr, "\u222CDf"},
+        {"a double contour integral", "$\\oiint_S f$", nullptr, "\u222FSf"},
+        {"a stretchy double integral", nullptr, "\\T(31,0){\\B{\\C(f)}\\B{\\C(S)}\\V(1,2)}", "\u222CSf"},
+        {"a stretchy double contour integral", nullptr, "\\T(31,0){\\B{\\C(f)}\\B{\\C(S)}\\V(2,2)}", "\u222FSf"},
+        {"a drawn identity", nullptr, "\\T(6){\\B{\\C(b)}\\B{\\C(a)}\\V(58)}", "a\u2261b"},
+        {"triple bars", nullptr, "\\T(0,2){\\B{\\C(a)}\\V(57)\\V(57)}", "\u2980a\u2980"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stem = "case" + std::to_string(++n);
+        const fs::path qvf = dir_ / (stem + ".qvf");
+        if (c.latex != nullptr) {
+            const fs::path tex = dir_ / (stem + ".tex");
+            std::ofstream(tex, std::ios::binary) << c.latex;
+            ASSERT_EQ(run({"open", tex.string(), "-o", qvf.string()}).status, 0);
+        } else {
+            std::ofstream(qvf, std::ios::binary)
+                << "\\INFORMATION{}\r\\SETTING{}\r\\CONTENT\r{\r\\B{" << c.qvf << "}\r}\r";
+        }
+        const fs::path svg = dir_ / (stem + ".svg"), pdf = dir_ / (stem + ".pdf");
+        ASSERT_EQ(run({"export", qvf.string(), svg.string()}).status, 0);
+        ASSERT_EQ(run({"export", qvf.string(), pdf.string()}).status, 0);
+        const qv::test::program_result svg_text =
+            qv::test::run_program({xmllint, "--xpath", "//*[local-name()='text']/text()", svg.string()});
+        ASSERT_EQ(svg_text.status, 0) << svg_text.out;
+        EXPECT_EQ(without_blanks(svg_text.out), c.text);
+        for (const char* order : {"-layout", "-raw"}) {
+            const qv::test::program_result pdf_text =
+                qv::test::run_program({pdftotext, "-q", "-enc", "UTF-8", order, pdf.string(), "-"});
+            ASSERT_EQ(pdf_text.status, 0) << pdf_text.out;
+            EXPECT_EQ(without_blanks(pdf_text.out), c.text) << order;
+        }
+        const qv::test::program_result plain =
+            qv::test::run_program({pdftotext, "-q", "-enc", "UTF-8", pdf.string(), "-"});
+        EXPECT_EQ(without_blanks(plain.out), c.text);
     }
 }
 
