@@ -188,6 +188,8 @@ int run_open(const tool_args& args) {
         tool_error("cannot read %s: %s", path.c_str(), std::strerror(EISDIR));
         return k_status_failed;
     }
+    // The file is read by the document's readers: no output may be written over it.
+    if (path != "-" && S_ISREG(st.st_mode)) note_input_file(path);
     // Standard input, a pipe or a device is read as every command reads its input, into a private copy
     // that opens by its type as a file does: the name's extension, or for standard input its content.
     std::optional<input_copy> copy;

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "core/base/failure_codes.h"
 #include "core/model/ceqn.h"
@@ -64,6 +66,28 @@ bool write_all(int fd, std::string_view data) {
     return true;
 }
 
+// The regular files the job reads, as the system knows them, with the names they were given: an output that is
+// one of them would replace what is being read.
+struct input_file {
+    dev_t device;
+    ino_t inode;
+    std::string name;
+};
+std::vector<input_file> g_input_files;
+
+void note_input(const std::string& name, const struct stat& info) {
+    if (!S_ISREG(info.st_mode)) return;
+    for (const input_file& input : g_input_files)
+        if (input.device == info.st_dev && input.inode == info.st_ino) return;
+    g_input_files.push_back({info.st_dev, info.st_ino, name});
+}
+
+const input_file* input_file_of(const struct stat& target) {
+    for (const input_file& input : g_input_files)
+        if (input.device == target.st_dev && input.inode == target.st_ino) return &input;
+    return nullptr;
+}
+
 bool write_failed(const std::string& name, int error) {
     tool_error("cannot write %s: %s", output_label(name).c_str(), std::strerror(error));
     return false;
@@ -90,10 +114,40 @@ bool follow_links(const std::string& name, std::string& path) {
     return false;
 }
 
+// Opens a named pipe for writing once a program has it open for reading: a plain open would wait for ever when
+// none comes, so the open is tried without waiting until one does or wait_ms have passed. -1 with the reason on
+// stderr when it fails.
+int open_pipe_for_writing(const std::string& name, int wait_ms) {
+    constexpr auto k_retry = std::chrono::milliseconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+    for (;;) {
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0) {
+            // From here on written as any pipe is: wait while the reader reads.
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        if (errno == EINTR) continue;
+        if (errno != ENXIO) {
+            write_failed(name, errno);
+            return -1;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            tool_error("cannot write %s: it is a named pipe and no program read from it within %d seconds",
+                       name.c_str(), (wait_ms + 999) / 1000);
+            return -1;
+        }
+        std::this_thread::sleep_for(k_retry);
+    }
+}
+
 // Writes straight through to what is already there (a device, a pipe), without truncating or creating.
 bool write_through(const std::string& name, std::string_view data) {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return write_failed(name, errno);
+    struct stat named {};
+    const bool fifo = ::stat(name.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
+    const int fd = fifo ? open_pipe_for_writing(name, k_pipe_reader_wait_ms)
+                        : ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fifo ? false : write_failed(name, errno);
     const bool written = write_all(fd, data);
     const int error = errno;
     if (::close(fd) != 0 && written) return write_failed(name, errno);
@@ -173,6 +227,7 @@ bool read_input(const std::string& name, std::size_t max_bytes, std::vector<char
     struct stat info {};
     if (fstat(fd, &info) != 0) return read_failed(name, errno);
     if (S_ISDIR(info.st_mode)) return read_failed(name, EISDIR);
+    note_input(input_label(name), info);
     // A regular file says its size before anything is read; a pipe or a device is read in pieces,
     // and refused as soon as it passes the bound.
     if (S_ISREG(info.st_mode)) {
@@ -195,6 +250,11 @@ bool read_input(const std::string& name, std::size_t max_bytes, std::vector<char
         if (bytes.size() > max_bytes) return too_large(name, max_bytes);
     }
     return true;
+}
+
+void note_input_file(const std::string& name) {
+    struct stat info {};
+    if (::stat(name.c_str(), &info) == 0) note_input(name, info);
 }
 
 std::string file_extension(const std::string& name) {
@@ -285,6 +345,13 @@ bool route_output(const std::string& name, std::string_view data, std::string& p
         return true;
     }
     if (!S_ISREG(existing.st_mode)) return write_through(name, data);
+    if (const input_file* input = input_file_of(existing)) {
+        if (input->name == name)
+            tool_error("cannot write %s: it is the file being read", name.c_str());
+        else
+            tool_error("cannot write %s: it is %s, the file being read", name.c_str(), input->name.c_str());
+        return false;
+    }
     // Renaming needs only the folder's permission: the file's own must be asked.
     if (access(path.c_str(), W_OK) != 0) return write_failed(name, errno);
     replace = true;

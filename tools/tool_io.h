@@ -16,8 +16,10 @@ struct tool_args;
 std::string input_label(const std::string& name);
 std::string output_label(const std::string& name);
 
-// How long a named pipe given as input is waited on for a program to write to it.
+// How long a named pipe given as input is waited on for a program to write to it, and one given as output for a
+// program to read from it.
 inline constexpr int k_pipe_writer_wait_ms = 5000;
+inline constexpr int k_pipe_reader_wait_ms = 5000;
 
 // Reads a whole input: the named file, or standard input for "-" (a pipe or a terminal as well). A named
 // pipe is read as standard input is, once a program writes to it (or closes its end); one that nobody
@@ -25,6 +27,10 @@ inline constexpr int k_pipe_writer_wait_ms = 5000;
 // all. Reports the reason on stderr and answers false.
 bool read_input(const std::string& name, std::size_t max_bytes, std::vector<char>& bytes);
 bool read_input(const std::string& name, std::size_t max_bytes, std::vector<char>& bytes, int writer_wait_ms);
+
+// Notes a named file the job reads other than through read_input (which notes its own), so that no output is
+// written over it.
+void note_input_file(const std::string& name);
 
 // An output format, known by its file extension.
 struct tool_format {
@@ -50,11 +56,12 @@ bool output_is_stdout(const std::string& name);
 
 // Writes data to an output:
 // - "-", or a name for the file standard output or error is open on: through that descriptor;
-// - an existing device, pipe or other file that is not a regular file: written straight through;
+// - an existing device, pipe or other file that is not a regular file: written straight through (a named pipe
+//   once a program opens it for reading: one that no program reads from within k_pipe_reader_wait_ms is refused);
 // - a symbolic link: to the file it leads to (the link stays);
 // - a regular file: through a temporary file beside it that then takes its place, so that the old file
 //   stays until the new one is complete; an existing file keeps its permissions, and one the user may not
-//   write is refused.
+//   write is refused, as is a file the job reads (by any name: a link to it, another link of it).
 // Reports the reason on stderr and answers false.
 bool write_output(const std::string& name, std::string_view data);
 

@@ -7,6 +7,7 @@
 #include "app/document/active_document.h"
 #include "app/document/run_mode.h"
 #include "app/values/program_helpers.h"
+#include "convert/tree/ml_error.h"
 #include "convert/xml/ml_xml.h"
 #include "core/model/ceqn.h"
 #include "export/eps/eps_dos.h"
@@ -18,6 +19,7 @@
 #include "export/options/impexp_options.h"
 #include "export/pdf/eps_to_pdf.h"
 #include "export/pdf/pdf_native.h"
+#include "export/svg/svg_native.h"
 #include "export/svg/svg_writer.h"
 
 namespace qv::app {
@@ -70,16 +72,36 @@ std::string bound_text(const char* format, std::size_t a, std::size_t b) {
     return text;
 }
 
+// More nodes than an XML text can make: each element and attribute starts with its own '<' or has its own '=',
+// and each text run or comment follows a '>' (the reader counts no other node).
+std::size_t most_xml_nodes(const std::string& xml) {
+    return static_cast<std::size_t>(
+        std::count_if(xml.begin(), xml.end(), [](char c) { return c == '<' || c == '=' || c == '>'; }));
+}
+
 // Which bound of what open reads a picture just made passes, as its readers would meet it; empty when open
-// reads its equation back. An SVG is parsed whole, so only its size is asked; EPS and PDF are searched as
-// their readers search them.
+// reads its equation back. An SVG is parsed whole: its size is asked, and an SVG that could make more XML nodes
+// than the reader takes is read as open reads it. EPS and PDF are searched as their readers search them.
 std::string beyond_reading(export_format format, const std::string& bytes) {
     if (format == export_format::svg) {
-        if (bytes.size() <= kCmlMaxXmlTextBytes) return {};
+        if (bytes.size() > kCmlMaxXmlTextBytes)
+            return bound_text(
+                "the SVG picture would hold %zu bytes, and the equation is read back from SVG pictures of "
+                "at most %zu MB",
+                bytes.size(), kCmlMaxXmlTextBytes >> 20);
+        std::string characters;
+        if (most_xml_nodes(bytes) <= kCmlMaxXmlNodes) return {};
+        // The reader's refusal is no error of this export's own: what was reported before stays.
+        CMlError& error = CMlError::GetInstance();
+        const int code = error.GetCode();
+        const std::string message = error.GetMessage();
+        const bool read = svg_read_native_data(bytes, characters);
+        error.Set(code, message);
+        if (read) return {};
         return bound_text(
-            "the SVG picture would hold %zu bytes, and the equation is read back from SVG pictures of "
-            "at most %zu MB",
-            bytes.size(), kCmlMaxXmlTextBytes >> 20);
+            "the SVG picture would hold more than %zu XML nodes (elements, attributes, texts and comments), "
+            "and the equation is read back from SVG pictures of at most %zu nodes",
+            kCmlMaxXmlNodes, kCmlMaxXmlNodes);
     }
     memory_byte_source source(bytes);
     std::string text;

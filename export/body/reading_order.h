@@ -4,7 +4,9 @@
 // read left to right and top to bottom. The nodes of a row keep their order; the parts of a template
 // are read by where they stand: of two parts beside each other (sharing more than half the height
 // of the smaller one) the left one first, of two parts one above the other the upper one first, any
-// other pair in the template's own order. A char's accents are read right after it.
+// other pair in the template's own order. A large operator (a sum, an integral) is read as it is said:
+// its sign, then its limits in the template's order (the lower first), then what it applies to; a
+// matrix row by row, each row from left to right. A char's accents are read right after it.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,11 @@ public:
 
 private:
     void visit(const ceq* node);
+    // Puts the parts of a template in parts_[first, end) in the order they are read.
+    void order_template_parts(const ceq* node, std::size_t first, std::size_t end);
+    // Puts a matrix's cells in parts_[first, end) in place of its columns, row by row; the columns are
+    // ranked here, before their cells.
+    void order_grid_cells(std::size_t first, std::size_t& end);
 
     std::unordered_map<const ceq*, std::uint32_t> ranks_;
     // The parts of the nodes being visited, each node's after its parent's.

@@ -7,7 +7,6 @@
 #include "core/model/ceqn.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "export/body/picture_walk.h"
-#include "export/body/product_chars.h"
 #include "export/eps/eps_color.h"
 #include "export/eps/eps_emitters.h"
 #include "export/eps/eps_font_select.h"
@@ -139,16 +138,6 @@ public:
         w_.out.append(" BUZ0line\r");
         w_.mark(eps_block::line);
     }
-
-    // A stretchy symbol that stands for a character is marked with it, record by record: its lines
-    // and pieces carry no text of their own.
-    bool wants_records(const ceq& head) const override {
-        return head.kind == ceq_kind_stretchy && product_stretchy_meaning(head.subkind) != 0;
-    }
-    void begin_record(const epsf_t& r) override {
-        eps_begin_actual_text(w_, product_stretchy_meaning(r.node->subkind), r.rect.left, r.rect.bottom);
-    }
-    void end_record(const epsf_t&) override { eps_end_actual_text(w_); }
 
 private:
     // The path stroked as the screen strokes it, with round ends and joins.

@@ -6,7 +6,6 @@
 #include "core/model/ceqn.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/tables/ceqn_tables.h"
-#include "export/body/product_chars.h"
 #include "export/eps/eps_font_names.h"
 #include "export/eps/eps_text.h"
 
@@ -55,39 +54,41 @@ void eps_write_show(eps_writer_state& w, double x, double y, unsigned code) {
     w.mark(eps_block::glyph_show);
 }
 
-void eps_begin_actual_text(eps_writer_state& w, std::uint32_t character, double x, double y) {
+void eps_begin_actual_text(eps_writer_state& w, std::u32string_view text, double x, double y) {
+    if (text.empty()) return;
     static constexpr char k_hex[] = "0123456789ABCDEF";
     constexpr std::uint32_t k_planes = 0x10000, k_high = 0xD800, k_low = 0xDC00, k_ten_bits = 0x3FF;
+    // Code units a line holds, so that one stays well within a document comment's 255 characters.
+    constexpr int k_units_a_line = 40;
+    int units = 0;
     const auto unit = [&](std::uint32_t u) {
+        if (units == k_units_a_line) {
+            w.out.append("\r%QVActualText+");
+            units = 0;
+        }
+        w.out.push_back(' ');
         for (int i = 3; i >= 0; --i) w.out.push_back(k_hex[(u >> (4 * i)) & 0xF]);
+        ++units;
     };
     w.out.append("%QVActualText ");
-    if (character < k_planes) {
-        unit(character);
-    } else {
-        unit(k_high + ((character - k_planes) >> 10));
-        unit(k_low + ((character - k_planes) & k_ten_bits));
-    }
-    w.out.push_back(' ');
     eps_append_points_list(w.out, {x, y});
+    for (const char32_t c : text) {
+        if (c < k_planes) {
+            unit(c);
+        } else {
+            unit(k_high + ((c - k_planes) >> 10));
+            unit(k_low + ((c - k_planes) & k_ten_bits));
+        }
+    }
     w.out.push_back('\r');
 }
 
 void eps_end_actual_text(eps_writer_state& w) { w.out.append("%QVActualTextEnd\r"); }
 
 void eps_write_char_run(eps_writer_state& w, const epsf_t* first) {
-    // What each code of the selected face shows, against which a symbol's own character is told.
-    const std::string_view font = w.current_font;
-    const std::uint32_t* shows = product_char_table(font.substr(0, font.find('-')));
     for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         const double x = n.extent.left + r.rect.left - n.cell.origin_x;
         const double y = n.extent.bottom + r.rect.top + n.cell.glyph_box().top + 1;
-        // A symbol shown with the glyph of another character (the straight phi's glyph for the curly
-        // phi the equation holds) is marked with the character it stands for.
-        const std::uint32_t meaning = product_symbol_meaning(n.code);
-        const bool marked =
-            meaning != 0 && shows != nullptr && n.cell.code < k_byte_codes && shows[n.cell.code] != meaning;
-        if (marked) eps_begin_actual_text(w, meaning, x, y);
         const bool greek_style = n.style == ceqn_style_lower_greek || n.style == ceqn_style_upper_greek;
         const bool remapped = greek_style && n.code >= 0 && n.code < ceqn_symbol_count &&
                               (ceqn_symbol_at(n.code)->code & 0xFFFF) != n.cell.code;
@@ -104,7 +105,6 @@ void eps_write_char_run(eps_writer_state& w, const epsf_t* first) {
         } else {
             eps_write_show(w, x, y, n.cell.code);
         }
-        if (marked) eps_end_actual_text(w);
     });
 }
 

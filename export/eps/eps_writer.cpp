@@ -16,8 +16,10 @@
 #include "export/body/export_layout.h"
 #include "export/body/picture_bounds.h"
 #include "export/body/picture_records.h"
+#include "export/body/picture_text.h"
 #include "export/eps/eps_body.h"
 #include "export/eps/eps_color.h"
+#include "export/eps/eps_emitters.h"
 #include "export/eps/eps_text.h"
 #include "export/eps/eps_type42.h"
 #include "export/eps/eps_writer_state.h"
@@ -256,10 +258,16 @@ bool eps_write(ceqn* eqn, std::string& out, std::string& body, const eps_write_c
         picture_records records(*eqn);
         if (!records.collect()) return false;
         eps_writer_state w(*eqn, body, impexp_options().GetOptions());
-        eps_write_body(w, records);
-
         header_geometry g;
         g.bounds = picture_bounds_of(*eqn);
+        // The drawing goes font by font: the text it shows is told in reading order around it, at the root's left
+        // and baseline.
+        const std::u32string text = picture_reading_text(*eqn, records);
+        if (eqn->root != nullptr)
+            eps_begin_actual_text(w, text, eqn->root->box.left, eqn->root->box.top + g.bounds.baseline);
+        eps_write_body(w, records);
+        if (!text.empty()) eps_end_actual_text(w);
+
         g.root = eqn->root != nullptr ? eqn->root->box : myrect();
         g.margins = picture_margins_of(*eqn);
         g.baseline_shift = cunit_in_points(eqn->spacings[spacing_eps_baseline_shift], eqn->base_size_pt());

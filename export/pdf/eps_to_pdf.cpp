@@ -43,9 +43,12 @@ constexpr unsigned long k_invalid_font_errors[] = {0x102D, 0x102E, 0x102F, 0x104
 constexpr unsigned long k_no_embedding_error = 0x105D;
 constexpr double k_per_mille = 1000.0;
 constexpr double k_full_scaling = 100.0;
-// The library's largest font size, and its smallest page side (points).
+// The library's largest font size, and its smallest and largest page side (points).
 constexpr double k_largest_font_size = 300.0;
-constexpr double k_least_page_side = 3.0;
+constexpr double k_least_page_side = HPDF_MIN_PAGE_SIZE;
+constexpr double k_largest_page_side = HPDF_MAX_PAGE_SIZE;
+// The library's error for a page side outside those.
+constexpr unsigned long k_invalid_page_size_error = HPDF_PAGE_INVALID_SIZE;
 
 void HPDF_STDCALL on_library_error(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_data) {
     static_cast<ceps2pdf*>(user_data)->library_error(error_no, detail_no);
@@ -882,12 +885,14 @@ struct ceps2pdf::impl {
         return true;
     }
 
-    // ---- the characters of drawings without text of their own ----
+    // ---- the picture's text ----
 
-    // A span of marked content whose ActualText is a character (eps_begin_actual_text), open while
-    // its drawing is replayed; where it was drawn, for a span that shows no glyph.
-    bool in_span = false, span_shown = false;
+    // A span of marked content whose ActualText is the picture's text in reading order
+    // (eps_begin_actual_text), open while its drawing is replayed; where it was drawn, for a span that shows no
+    // glyph. Its start is written once its text is whole, before the first drawing line after it.
+    bool in_span = false, span_shown = false, span_pending = false;
     double span_x = 0, span_y = 0;
+    std::string span_units;
 
     // Operators written to the page's content as they stand: the library has none for marked content.
     bool write_content(std::string_view text) {
@@ -898,32 +903,62 @@ struct ceps2pdf::impl {
         return ok();
     }
 
-    // "XXXX x y": one or two UTF-16 code units in hexadecimal, then where the drawing stands.
+    // "XXXX XXXX ...": UTF-16 code units in hexadecimal, taken into the span's text.
+    bool take_units(std::string_view units) {
+        std::size_t i = 0;
+        while (i < units.size()) {
+            if (units[i] == ' ') {
+                ++i;
+                continue;
+            }
+            const std::string_view unit = units.substr(i, std::min<std::size_t>(units.find(' ', i), units.size()) - i);
+            const bool hex = std::all_of(unit.begin(), unit.end(),
+                                         [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+            if (!hex || unit.size() != 4) return fail(eps2pdf_eps_format);
+            span_units.append(unit);
+            i += unit.size();
+        }
+        return true;
+    }
+
+    // "x y XXXX XXXX ...": where the drawing stands, then the first code units of its text.
     bool begin_span(std::string_view rest) {
         if (in_span && !end_span()) return false;
-        const std::size_t space = rest.find(' ');
-        const std::string_view units = rest.substr(0, space);
-        const bool hex = std::all_of(units.begin(), units.end(),
-                                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+        std::size_t second = rest.find(' ');
+        second = second == std::string_view::npos ? second : rest.find(' ', second + 1);
         std::vector<eps_token> at;
-        if (!hex || (units.size() != 4 && units.size() != 8) || space == std::string_view::npos ||
-            !eps_tokenize(rest.substr(space + 1), at) || at.size() != 2 || at[0].type != eps_token::kind::number ||
-            at[1].type != eps_token::kind::number)
+        if (second == std::string_view::npos || !eps_tokenize(rest.substr(0, second), at) || at.size() != 2 ||
+            at[0].type != eps_token::kind::number || at[1].type != eps_token::kind::number)
             return fail(eps2pdf_eps_format);
-        std::string content = "/Span <</ActualText <FEFF";
-        content.append(units).append(">>> BDC\n");
-        if (!write_content(content)) return false;
-        in_span = true;
+        span_units.clear();
+        if (!take_units(rest.substr(second + 1)) || span_units.empty()) return fail(eps2pdf_eps_format);
+        in_span = span_pending = true;
         span_shown = false;
         span_x = at[0].value;
         span_y = at[1].value;
         return true;
     }
 
+    // More of the text of a span not yet started.
+    bool continue_span(std::string_view units) {
+        if (!span_pending) return fail(eps2pdf_eps_format);
+        return take_units(units);
+    }
+
+    // The span's start, with its whole text, before what it marks.
+    bool start_pending_span() {
+        if (!span_pending) return true;
+        span_pending = false;
+        std::string content = "/Span <</ActualText <FEFF";
+        content.append(span_units).append(">>> BDC\n");
+        return write_content(content);
+    }
+
     // Readers place a span's text where the glyphs inside it are: a span of lines alone gets an
     // invisible space at its drawing's left and baseline.
     bool end_span() {
         if (!in_span) return true;
+        if (!start_pending_span()) return false;
         in_span = false;
         if (!span_shown && font != nullptr) {
             HPDF_Page_SetTextRenderingMode(page, HPDF_INVISIBLE);
@@ -934,13 +969,22 @@ struct ceps2pdf::impl {
     }
 
     bool body() {
-        static constexpr std::string_view k_span_start = "%QVActualText ", k_span_end = "%QVActualTextEnd";
+        static constexpr std::string_view k_span_start = "%QVActualText ", k_span_more = "%QVActualText+ ",
+                                          k_span_end = "%QVActualTextEnd";
         std::vector<eps_token> tokens;
         bool good = true;
         for_each_line(owner.body_, [&](std::string_view line) {
+            if (line.starts_with(k_span_more)) {
+                good = continue_span(line.substr(k_span_more.size()));
+                return good;
+            }
             if (line.starts_with(k_span_start) || line == k_span_end) {
                 good = line == k_span_end ? end_span() : begin_span(line.substr(k_span_start.size()));
                 return good;
+            }
+            if (!start_pending_span()) {
+                good = false;
+                return false;
             }
             if (!eps_tokenize(line, tokens)) {
                 good = fail(eps2pdf_eps_format);
@@ -1045,6 +1089,13 @@ struct ceps2pdf::impl {
         // The page is the EPS's bounding box; the body's y runs downward from the writer's origin.
         page_w = std::max(urx - llx, k_least_page_side);
         page_h = std::max(ury - lly, k_least_page_side);
+        // A side beyond the library's largest page is refused as an invalid page size: the step says how large
+        // the page would be.
+        char step[160];
+        std::snprintf(step, sizeof step,
+                      "making a page of %.1f x %.1f pt, where a PDF page is at most %.0f pt wide and high", page_w,
+                      page_h, k_largest_page_side);
+        owner.set_step(step);
         HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(page_w));
         HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(page_h));
         tx -= llx;
@@ -1060,8 +1111,9 @@ ceps2pdf::~ceps2pdf() = default;
 
 std::string ceps2pdf::error_detail() const {
     if (library_error_no_ == 0) return {};
-    char number[64];
-    std::snprintf(number, sizeof number, "libharu error 0x%04lX (detail %lu)", library_error_no_, library_detail_no_);
+    char number[96];
+    std::snprintf(number, sizeof number, "libharu error 0x%04lX (%sdetail %lu)", library_error_no_,
+                  library_error_no_ == k_invalid_page_size_error ? "an invalid page size, " : "", library_detail_no_);
     return failed_step_.empty() ? std::string(number) : std::string(number) + " while " + failed_step_;
 }
 

@@ -6,8 +6,8 @@
 #include "core/model/ceq.h"
 #include "core/model/ceqn.h"
 #include "core/tables/ceqn_vocabulary.h"
+#include "export/body/picture_text.h"
 #include "export/body/picture_walk.h"
-#include "export/body/product_chars.h"
 #include "export/body/reading_order.h"
 #include "export/svg/svg_figures.h"
 #include "export/svg/svg_text.h"
@@ -88,13 +88,12 @@ public:
     }
 
     bool wants_records(const ceq&) const override { return true; }
-    // The text of a record goes into the text layer at its node's reading rank; a stretchy symbol
-    // that stands for a character reads as that character, whatever it is drawn with.
+    // The text of a record goes into the text layer at its node's reading rank; a symbol that stands
+    // for a character as a whole (picture_text.h) reads as that character, whatever it is drawn with.
     void begin_record(const epsf_t& r) override {
         const ceq& n = *r.node;
         w_.reading_rank = order_.rank_of(&n);
-        if (n.kind != ceq_kind_stretchy) return;
-        const std::uint32_t character = product_stretchy_meaning(n.subkind);
+        const std::uint32_t character = picture_symbol_character(n);
         if (character == 0) return;
         svg_write_symbol_text(w_, r.rect, name_of(w_.eqn.font_name_ref(&n)), w_.eqn.font_size_pt_for_node(&n), n.color,
                               character);

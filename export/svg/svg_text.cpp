@@ -14,6 +14,7 @@
 #include "core/tables/ceqn_tables.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "export/body/export_layout.h"
+#include "export/body/picture_text.h"
 #include "export/body/product_chars.h"
 #include "export/svg/svg_glyph_defs.h"
 #include "layout/elements/chars/char_layout.h"
@@ -21,24 +22,14 @@
 
 namespace {
 
-constexpr unsigned k_first_xml_char = 0x20;
-constexpr unsigned k_symbol_area = 0xF000;
 constexpr unsigned k_last_ascii = 127;
 constexpr unsigned k_last_byte_code = 255;
-constexpr std::uint8_t k_hyphen = 45;
-// Outside the editor's own faces these two slots are the code page's en and em dash.
-constexpr int k_en_dash_slot = 208;
-constexpr int k_em_dash_slot = 209;
-constexpr int k_en_dash = 150;
-constexpr int k_em_dash = 151;
 // A scale below this many layout units is taken as one unit.
 constexpr int k_least_extent = 2;
 
 std::string_view name_of(const mystring& s) {
     return s.data() != nullptr ? std::string_view(s.data(), s.length()) : std::string_view();
 }
-
-bool is_editor_face(std::string_view name) { return name.size() >= 2 && name[0] == 'Q' && name[1] == 'V'; }
 
 char* put(char* at, std::string_view s) {
     copy_short(at, s.data(), s.size());
@@ -201,15 +192,6 @@ bool place_outline(svg_writer_state& w, std::string_view font_name, int face, un
     return true;
 }
 
-// The character a code stands for (see svg_char_value), of a font known to be a product face or not.
-unsigned char_value(bool product, unsigned code) {
-    if (code >= k_first_xml_char && code <= k_last_ascii) return code;  // the same in every face
-    if (product || code < k_first_xml_char) return code < k_first_xml_char ? k_symbol_area + code : code;
-    const int mapped = qv::platform::map_c1_char(static_cast<int>(code));
-    // The five codes the code page leaves undefined keep their own value.
-    return mapped > 0 ? static_cast<unsigned>(mapped) : code;
-}
-
 // The character, then the element's end.
 void close_text(svg_writer_state& w, unsigned value) {
     if (value <= k_last_ascii) {
@@ -230,17 +212,12 @@ void node_glyph(svg_writer_state& w, const ceq& n, double x, double y, unsigned 
                     w.eqn.face_for_node(&n), n.color, meaning);
 }
 
-// A character that may stand in a text element: not a control character, a surrogate or a
-// non-character.
-bool text_character(std::uint32_t c) {
-    return c >= k_first_xml_char && (c < 0xD800 || c > 0xDFFF) && c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
-}
-
 // The text of a glyph of a font: what the code shows in a product face (a product face's codes are
-// its own layout, not characters), else the character of its code.
+// its own layout, not characters), else the character of its code (picture_text.h).
 unsigned glyph_text(const glyph_font& font, unsigned code) {
-    if (font.chars != nullptr && code <= k_last_byte_code && text_character(font.chars[code])) return font.chars[code];
-    return char_value(font.product, code);
+    if (font.chars != nullptr && code <= k_last_byte_code && picture_text_character(font.chars[code]))
+        return font.chars[code];
+    return picture_code_character(font.product, code);
 }
 
 }  // namespace
@@ -255,9 +232,9 @@ unsigned svg_char_value(std::string_view font_name, unsigned code) {
     const bool product = svg_is_product_family(font_name);
     if (product && code <= k_last_byte_code) {
         const std::uint32_t shown = product_char_unicode(font_name, code);
-        if (text_character(shown)) return shown;
+        if (picture_text_character(shown)) return shown;
     }
-    return char_value(product, code);
+    return picture_code_character(product, code);
 }
 
 void svg_write_glyph(svg_writer_state& w, double x, double y, unsigned code, std::string_view font_name, double size_pt,
@@ -267,13 +244,13 @@ void svg_write_glyph(svg_writer_state& w, double x, double y, unsigned code, std
     const bool drawn = w.embed_glyphs && place_outline(w, font_name, face, code, font.em, font.em, xs, ys, color);
     const std::size_t from = w.out.size();
     open_text(w, font, xs, ys, face, color, drawn);
-    close_text(w, meaning != 0 && text_character(meaning) ? meaning : glyph_text(font, code));
+    close_text(w, meaning != 0 && picture_text_character(meaning) ? meaning : glyph_text(font, code));
     w.keep_text(from, drawn);
 }
 
 void svg_write_symbol_text(svg_writer_state& w, const myrect& box, std::string_view font_name, double size_pt,
                            std::int32_t color, std::uint32_t character) {
-    if (!text_character(character)) return;
+    if (!picture_text_character(character)) return;
     const glyph_font& font = glyph_font_of(w, font_name, size_pt);
     const std::size_t from = w.out.size();
     open_text(w, font, svg_number(box.left * svg_writer_state::k_points),
@@ -317,21 +294,16 @@ void svg_write_glyph_in_box(svg_writer_state& w, const myrect& box, std::string_
 void svg_write_typed_chars(svg_writer_state& w, const epsf_t* first) {
     for_each_epsf(first, [&](const epsf_t& r, const ceq& n) {
         if (n.kind != ceq_kind_char || n.subkind != ceq_char_typed) return;
-        const mystring& font = w.eqn.font_name_ref(&n);
-        if (mychar_is_widened_dash(n.code, font)) {
+        const picture_typed_glyph glyph = picture_typed_glyph_of(w.eqn, n);
+        if (glyph.widened_dash) {
             myrect ink = n.extent;
             ink.offset(r.rect.left, r.rect.top);
-            svg_write_glyph_in_box(w, ink, name_of(font), 0,
+            svg_write_glyph_in_box(w, ink, name_of(w.eqn.font_name_ref(&n)), 0,
                                    static_cast<float>(qv::platform::trunc_to_int(w.eqn.font_size_pt_for_node(&n))),
-                                   k_hyphen, n.color);
+                                   static_cast<std::uint8_t>(glyph.code), n.color);
             return;
         }
-        int code = n.code;
-        if (!is_editor_face(name_of(font))) {
-            if (code == k_en_dash_slot) code = k_en_dash;
-            if (code == k_em_dash_slot) code = k_em_dash;
-        }
-        node_glyph(w, n, char_x(r, n), char_y(r, n), static_cast<unsigned>(code & 0xFFFF));
+        node_glyph(w, n, char_x(r, n), char_y(r, n), glyph.code);
     });
 }
 
@@ -348,16 +320,13 @@ void svg_write_twobyte_chars(svg_writer_state& w, const epsf_t* first) {
         const double x = r.rect.left - n.cell.origin_x;
         const double y = r.rect.bottom - n.cell.descent + 1;
         // A character of two bytes is the Unicode character of its code.
-        const unsigned code = static_cast<std::uint16_t>(n.code);
         const std::string_view font = name_of(w.eqn.font_name_ref(&n));
         const int face = w.eqn.face_for_node(&n);
         const std::size_t from = w.out.size();
         open_text(w, glyph_font_of(w, font, w.eqn.font_size_pt_for_node(&n)),
                   svg_number(x * svg_writer_state::k_points), svg_number(y * svg_writer_state::k_points), face, n.color,
                   false);
-        close_text(w, code >= k_first_xml_char && code <= k_last_ascii               ? code
-                      : code < k_first_xml_char || (code >= 0xD800 && code < 0xE000) ? 0xFFFD
-                                                                                     : code);
+        close_text(w, picture_two_byte_character(n));
         w.keep_text(from, false);
     });
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -268,6 +269,92 @@ TEST_F(QuorvelixCli, WritesThroughLinksPipesAndStandardOutput) {
     const tool_outcome folder = run({"render", file, "pictures"});
     EXPECT_EQ(folder.status, 1);
     EXPECT_EQ(folder.err, "quorvelix: cannot write pictures: Is a directory\n");
+}
+
+// A named pipe given as output that no program reads from is refused within seconds, as one given as input that no
+// program writes to is: the command waited for a reader for ever. A reader that comes after the command started
+// gets the output.
+TEST_F(QuorvelixCli, ANamedPipeAsOutputIsWaitedOnForAReaderForSecondsOnly) {
+    const std::string file = quadratic();
+    const fs::path fifo = dir_ / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"export", file, "-o", "fifo", "--to", "svg"},
+                                                 {"convert", file, "--to", "latex", "-o", "fifo"}}) {
+        // Should the command wait for ever, a reader comes after half a minute and takes what it writes.
+        std::atomic<bool> ended{false};
+        std::thread rescue([&] {
+            for (int i = 0; i < 300 && !ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (ended) return;
+            const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            char buffer[4096];
+            while (fd >= 0 && !ended) {
+                if (read(fd, buffer, sizeof buffer) <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (fd >= 0) close(fd);
+        });
+        const auto started = std::chrono::steady_clock::now();
+        const tool_outcome nobody = run(args);
+        const auto took = std::chrono::steady_clock::now() - started;
+        ended = true;
+        rescue.join();
+        EXPECT_LT(took, std::chrono::seconds(30)) << testing::PrintToString(args);
+        EXPECT_EQ(nobody.status, 1) << testing::PrintToString(args);
+        EXPECT_EQ(nobody.err,
+                  "quorvelix: cannot write fifo: it is a named pipe and no program read from it within 5 "
+                  "seconds\n");
+        EXPECT_TRUE(fs::is_fifo(fifo));
+    }
+
+    // The reader comes after the command has started, as in "command -o fifo & reader < fifo".
+    std::string received;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        received = read_file(fifo);
+    });
+    const tool_outcome o = run({"convert", file, "--to", "latex", "-o", "fifo"});
+    // Should the command never have opened the pipe, the reader is let go.
+    const int release = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (release >= 0) close(release);
+    reader.join();
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(received, run({"convert", file, "--to", "latex"}).out);
+}
+
+// An output that is the file being read, by a link to it, a second name of it or its own name, is refused and the
+// file stays as it was: export to a link to its source replaced the source with the picture, with status 0.
+TEST_F(QuorvelixCli, AnOutputThatIsTheInputIsRefusedAndTheInputKept) {
+    const std::string source = read_file(quadratic());
+    write_file(dir_ / "source.qvf", source);
+    fs::create_symlink("source.qvf", dir_ / "link.svg");
+    fs::create_symlink("source.qvf", dir_ / "link.tex");
+    fs::create_symlink("source.qvf", dir_ / "link.qvf");
+    fs::create_symlink("source.qvf", dir_ / "link.png");
+    fs::create_hard_link(dir_ / "source.qvf", dir_ / "second.pdf");
+    const struct {
+        std::vector<std::string> args;
+        const char* output;
+    } cases[] = {
+        {{"export", "source.qvf", "link.svg"}, "link.svg"},
+        {{"export", "source.qvf", "second.pdf"}, "second.pdf"},
+        {{"export", "source.qvf", "-o", "source.qvf", "--to", "eps"}, "source.qvf"},
+        {{"convert", "source.qvf", "--to", "latex", "-o", "link.tex"}, "link.tex"},
+        {{"open", "source.qvf", "-o", "link.qvf"}, "link.qvf"},
+        {{"qvf-check", "source.qvf", "-o", "link.qvf"}, "link.qvf"},
+        {{"render", "source.qvf", "link.png"}, "link.png"},
+    };
+    for (const auto& c : cases) {
+        const tool_outcome o = run(c.args);
+        EXPECT_EQ(o.status, 1) << testing::PrintToString(c.args) << o.err;
+        const std::string said =
+            std::string(c.output) == "source.qvf"
+                ? "quorvelix: cannot write source.qvf: it is the file being read\n"
+                : "quorvelix: cannot write " + std::string(c.output) + ": it is source.qvf, the file being read\n";
+        EXPECT_EQ(o.err, said) << testing::PrintToString(c.args);
+        EXPECT_EQ(read_file(dir_ / "source.qvf"), source) << testing::PrintToString(c.args);
+    }
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.svg"));
+    // Another output than the input is written.
+    EXPECT_EQ(run({"export", "source.qvf", "other.svg"}).status, 0);
 }
 
 TEST_F(QuorvelixCli, KeepsPermissionsAndRefusesFilesTheUserMayNotWrite) {

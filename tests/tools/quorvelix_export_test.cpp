@@ -3,6 +3,7 @@
 // the output alone.
 #include <gtest/gtest.h>
 
+#include "support/external_program.h"
 #include "tool_runner.h"
 
 #include <sys/wait.h>
@@ -362,6 +363,155 @@ TEST_F(QuorvelixExport, APictureOpenWouldNotReadBackIsRefusedNamingTheBound) {
             ASSERT_EQ(opened.status, 0) << c.name << " " << format << ": " << opened.err;
             EXPECT_EQ(without_title_and_date(opened.out), native) << c.name << " " << format;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A row of n fractions, each of two letters.
+std::string row_of_fractions(std::size_t n) {
+    std::string row;
+    for (std::size_t i = 0; i < n; ++i) row += "\\T(5,0){\\B{\\C(b)}\\B{\\C(a)}\\V(23)}";
+    return "\\INFORMATION{}\r\\SETTING{}\r\\CONTENT\r{\r\\B{" + row + "}\r}\r";
+}
+
+// An SVG picture within the size the SVG reader takes but of more XML nodes than it takes is not exported: it was
+// written with status 0 (54,000 fractions made 32 MB and 2.1 million nodes), and open then called it "incorrect
+// Quorvelix Format". A row just under the bound is written and opens to the same equation.
+TEST_F(QuorvelixExport, AnSvgOfMoreXmlNodesThanOpenReadsIsRefusedNamingTheBound) {
+    const struct {
+        const char* name;
+        std::size_t fractions;
+        bool written;
+    } cases[] = {{"within", 50000, true}, {"beyond", 54000, false}};
+    for (const auto& c : cases) {
+        const fs::path qvf = dir_ / (std::string(c.name) + ".qvf");
+        std::ofstream(qvf, std::ios::binary) << row_of_fractions(c.fractions);
+        const fs::path svg = dir_ / (std::string(c.name) + ".svg");
+        const outcome written = run({"export", qvf.string(), svg.string()});
+        if (!c.written) {
+            EXPECT_EQ(written.status, 1) << c.name;
+            EXPECT_NE(written.err.find("the SVG picture would hold more than 2000000 XML nodes"), std::string::npos)
+                << written.err;
+            EXPECT_NE(written.err.find("read back from SVG pictures of at most 2000000 nodes"), std::string::npos)
+                << written.err;
+            EXPECT_FALSE(fs::exists(svg)) << c.name;
+            continue;
+        }
+        ASSERT_EQ(written.status, 0) << c.name << ": " << written.err;
+        const outcome opened = run({"open", svg.string()});
+        ASSERT_EQ(opened.status, 0) << c.name << ": " << opened.err;
+        EXPECT_EQ(without_title_and_date(opened.out), without_title_and_date(run({"open", qvf.string()}).out))
+            << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A PDF page is at most 14,400 pt on a side: a row wider than that is refused saying so, with the page it would
+// have made. It said "libharu error 0x1054 ... while loading the font file ...", which names neither. A row within
+// the bound is written.
+TEST_F(QuorvelixExport, APdfWiderThanAPdfPageIsRefusedNamingTheWidthAndTheBound) {
+    const struct {
+        const char* name;
+        std::size_t letters;  // about 6 pt each
+        bool written;
+    } cases[] = {{"within", 2000, true}, {"beyond", 3000, false}};
+    for (const auto& c : cases) {
+        const fs::path qvf = dir_ / (std::string(c.name) + ".qvf");
+        std::ofstream(qvf, std::ios::binary)
+            << "\\INFORMATION{}\r\\SETTING{}\r\\CONTENT\r{\r\\B{\\C(" + std::string(c.letters, 'a') + ")}\r}\r";
+        const fs::path pdf = dir_ / (std::string(c.name) + ".pdf");
+        const outcome written = run({"export", qvf.string(), pdf.string()});
+        if (c.written) {
+            EXPECT_EQ(written.status, 0) << c.name << ": " << written.err;
+            EXPECT_TRUE(fs::exists(pdf)) << c.name;
+            continue;
+        }
+        EXPECT_EQ(written.status, 1) << c.name;
+        EXPECT_NE(written.err.find("libharu error 0x1054 (an invalid page size, detail 0) while making a page of 18"),
+                  std::string::npos)
+            << written.err;
+        EXPECT_NE(written.err.find(" pt, where a PDF page is at most 14400 pt wide and high"), std::string::npos)
+            << written.err;
+        EXPECT_EQ(written.err.find("font"), std::string::npos) << written.err;
+        EXPECT_FALSE(fs::exists(pdf)) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What a program nobody here wrote copies out of a picture, blanks and line ends left out: the SVG's text elements
+// in document order as xmllint gives them, the PDF's text as pdftotext gives it (as it lays the page out, and in
+// the order the page's content has it).
+std::string without_blanks(const std::string& text) {
+    std::string out;
+    for (const char c : text)
+        if (c != ' ' && c != '\n' && c != '\f') out.push_back(c);
+    return out;
+}
+
+// The text layers of SVG and PDF read as the equation is read, with the characters drawn: a sum's sign, then its
+// limits (the lower first), then what it sums; a matrix row by row; a double integral as its one sign. They read
+// the sum's sign and limits after the summand, the matrix column by column, ∬ as "∫", ∯ as "∫∫", a drawn ≡ as
+// nothing and the triple bars ⦀ as "|".
+TEST_F(QuorvelixExport, PicturesCopyAsTheEquationIsReadWithTheCharactersDrawn) {
+    const std::string xmllint = qv::test::find_program("xmllint");
+    const std::string pdftotext = qv::test::find_program("pdftotext");
+    if (xmllint.empty() || pdftotext.empty())
+        GTEST_SKIP() << "xmllint or pdftotext is not installed (Debian packages libxml2-utils, poppler-utils)";
+    const struct {
+        const char* name;
+        const char* latex;  // the equation as LaTeX, or
+        const char* qvf;    // its content as QVF text
+        const char* text;   // UTF-8
+    } cases[] = {
+        {"a sum with its limits", "$(x+y)^n = \\sum_{k=0}^n \\binom{n}{k} x^{n-k} y^k$", nullptr,
+         "(x+y)n=\u2211k=0n(nk)xn\u2212kyk"},
+        {"an integral with both limits", "$\\int_0^1 f(x)\\,dx$", nullptr, "\u222B01f(x)dx"},
+        {"a 2 x 2 matrix", "$A = \\begin{bmatrix} a & b \\\\ c & d \\end{bmatrix}$", nullptr, "A=[abcd]"},
+        {"a double integral", "$\\iint_D f$", nullptr, "\u222CDf"},
+        {"a double contour integral", "$\\oiint_S f$", nullptr, "\u222FSf"},
+        {"a stretchy double integral", nullptr, "\\T(31,0){\\B{\\C(f)}\\B{\\C(S)}\\V(1,2)}", "\u222CSf"},
+        {"a stretchy double contour integral", nullptr, "\\T(31,0){\\B{\\C(f)}\\B{\\C(S)}\\V(2,2)}", "\u222FSf"},
+        {"a drawn identity", nullptr, "\\T(6){\\B{\\C(b)}\\B{\\C(a)}\\V(58)}", "a\u2261b"},
+        {"triple bars", nullptr, "\\T(0,2){\\B{\\C(a)}\\V(57)\\V(57)}", "\u2980a\u2980"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stem = "case" + std::to_string(++n);
+        const fs::path qvf = dir_ / (stem + ".qvf");
+        if (c.latex != nullptr) {
+            const fs::path tex = dir_ / (stem + ".tex");
+            std::ofstream(tex, std::ios::binary) << c.latex;
+            ASSERT_EQ(run({"open", tex.string(), "-o", qvf.string()}).status, 0);
+        } else {
+            std::ofstream(qvf, std::ios::binary)
+                << "\\INFORMATION{}\r\\SETTING{}\r\\CONTENT\r{\r\\B{" << c.qvf << "}\r}\r";
+        }
+        const fs::path svg = dir_ / (stem + ".svg"), pdf = dir_ / (stem + ".pdf");
+        ASSERT_EQ(run({"export", qvf.string(), svg.string()}).status, 0);
+        ASSERT_EQ(run({"export", qvf.string(), pdf.string()}).status, 0);
+        const qv::test::program_result svg_text =
+            qv::test::run_program({xmllint, "--xpath", "//*[local-name()='text']/text()", svg.string()});
+        ASSERT_EQ(svg_text.status, 0) << svg_text.out;
+        EXPECT_EQ(without_blanks(svg_text.out), c.text);
+        for (const char* order : {"-layout", "-raw"}) {
+            const qv::test::program_result pdf_text =
+                qv::test::run_program({pdftotext, "-q", "-enc", "UTF-8", order, pdf.string(), "-"});
+            ASSERT_EQ(pdf_text.status, 0) << pdf_text.out;
+            EXPECT_EQ(without_blanks(pdf_text.out), c.text) << order;
+        }
+        const qv::test::program_result plain =
+            qv::test::run_program({pdftotext, "-q", "-enc", "UTF-8", pdf.string(), "-"});
+        EXPECT_EQ(without_blanks(plain.out), c.text);
     }
 }
 

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -219,10 +218,9 @@ TEST_F(EpsToPdfFile, SymbolsAndSignsAreFoundAsTheCharactersTheyShow) {
     }
 }
 
-// Over every EPS and SVG golden case: the PDF's text holds the characters the SVG's text layer holds
-// (pdftotext drops a glyph drawn over the same one, as the extenders of a tall delimiter are, so the
-// characters are compared, not their counts), none is a private-use or control code, and poppler
-// reads every font's map without a warning.
+// Over every EPS and SVG golden case: the PDF's text is the SVG's text layer, character for character in the
+// same order (the picture's text in reading order, which the PDF marks over its drawing), none is a private-use or
+// control code, and poppler reads every font's map without a warning.
 TEST_F(EpsToPdfFile, EveryGoldenCaseGivesTheCharactersOfItsSvgTextLayer) {
     const std::string pdftotext = find_program("pdftotext");
     if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed (Debian package poppler-utils)";
@@ -243,22 +241,22 @@ TEST_F(EpsToPdfFile, EveryGoldenCaseGivesTheCharactersOfItsSvgTextLayer) {
             const program_result text = run_program({pdftotext, "-enc", "UTF-8", pdf.string(), "-"});
             ASSERT_EQ(text.status, 0) << text.out;
             EXPECT_EQ(text.out.find("Warning"), std::string::npos) << text.out;
-            std::set<char32_t> in_pdf, in_svg;
+            std::u32string in_pdf, in_svg;
             for (const char32_t c : characters_of(text.out)) {
                 if (c == ' ' || c == '\n' || c == '\f') continue;
                 EXPECT_FALSE(c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xE000 && c < 0xF900) || c == 0xFFFD)
                     << "U+" << std::hex << static_cast<unsigned>(c);
-                in_pdf.insert(c);
+                in_pdf.push_back(c);
             }
             for (std::size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) {
                 const std::size_t open = svg.find('>', at) + 1;
                 const std::string t = svg.substr(open, svg.find("</text>", open) - open);
                 if (t.rfind("&#", 0) == 0)
-                    in_svg.insert(static_cast<char32_t>(std::stoul(t.substr(2))));
+                    in_svg.push_back(static_cast<char32_t>(std::stoul(t.substr(2))));
                 else if (t == "&amp;" || t == "&lt;" || t == "&gt;")
-                    in_svg.insert(t == "&amp;" ? U'&' : t == "&lt;" ? U'<' : U'>');
+                    in_svg.push_back(t == "&amp;" ? U'&' : t == "&lt;" ? U'<' : U'>');
                 else if (t != " ")
-                    in_svg.insert(static_cast<unsigned char>(t[0]));
+                    in_svg.push_back(static_cast<unsigned char>(t[0]));
             }
             EXPECT_EQ(in_pdf, in_svg) << text.out;
             ++cases;
@@ -309,8 +307,9 @@ TEST_F(EpsToPdfFile, UnreadableBodyLinesFail) {
     auto eqn = read_qvf(qvf_of_content("\\C(x)"));
     std::string eps, body;
     ASSERT_TRUE(eps_write(eqn.get(), eps, body));
-    for (const char* line : {"(open 1 2 BUZ0sh\r", "1 2 3 BUZ0line\r", "(x) 1 BUZ0sh\r", "%QVActualText 21G2 1 2\r",
-                             "%QVActualText 2192\r", "%QVActualText 219 1 2\r"}) {
+    for (const char* line :
+         {"(open 1 2 BUZ0sh\r", "1 2 3 BUZ0line\r", "(x) 1 BUZ0sh\r", "%QVActualText 1 2 21G2\r", "%QVActualText 1 2\r",
+          "%QVActualText 1 2 219\r", "%QVActualText 2192 1 2\r", "%QVActualText+ 2192\r"}) {
         SCOPED_TRACE(line);
         ceps2pdf converter(eps, body + line);
         EXPECT_FALSE(converter.run((dir_ / "bad.pdf").string()));
