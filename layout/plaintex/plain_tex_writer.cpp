@@ -681,6 +681,29 @@ private:
         }
     }
 
+    // What delimiter() writes for d, "." where it writes none.
+    std::string delimiter_text(const ceq* d) {
+        std::string text;
+        std::swap(text, out_);
+        delimiter(d);
+        std::swap(text, out_);
+        return text;
+    }
+
+    void fence(const std::string& left, const ceq* content, const std::string& right) {
+        // "\left." with "\right." draws no fence in TeX, and the dialect has no form for that pair: the content
+        // stands as the group it is.
+        if (left == "." && right == ".") {
+            argument(content);
+            return;
+        }
+        out_ += "\\left";
+        out_ += left;
+        argument(content);
+        out_ += "\\right";
+        out_ += right;
+    }
+
     void integral_sign(const ceq* s) {
         if (s == nullptr) return;
         if (s->kind == ceq_kind_stretchy && s->subkind == cvariable_code_integral) {
@@ -776,24 +799,16 @@ private:
         const ceq* c4 = c(t, 3);
         const auto A = [&](const ceq* n) { argument(n); };
         switch (t->subkind) {
-            case ctempl_code_left_right:
-                out_ += "\\left";
-                delimiter(c2);
-                A(c1);
-                out_ += "\\right";
-                delimiter(c3);
+            case ctempl_code_left_right: {
+                const std::string left = delimiter_text(c2);
+                fence(left, c1, delimiter_text(c3));
                 break;
+            }
             case ctempl_code_left:
-                out_ += "\\left";
-                delimiter(c2);
-                A(c1);
-                out_ += "\\right.";
+                fence(delimiter_text(c2), c1, ".");
                 break;
             case ctempl_code_right:
-                out_ += "\\left.";
-                A(c1);
-                out_ += "\\right";
-                delimiter(c2);
+                fence(".", c1, delimiter_text(c2));
                 break;
             // The dialect has a label over or under a brace only.
             case ctempl_code_upper_horizontal:
