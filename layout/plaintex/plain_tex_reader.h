@@ -76,6 +76,7 @@ public:
     ceq* wide_character(std::int32_t code);
     ceq* function_name(std::int32_t index);
     ceq* plain_word(std::int32_t text);
+    ceq* operator_word(ceq* group);
     ceq* symbol(std::int32_t index);
     ceq* strut();
     ceq* space(std::int32_t code, int count);
