@@ -188,6 +188,7 @@ private:
     plain_tex_problem error_;
     plain_tex_problem pending_error_;
     std::vector<plain_tex_problem> absorbed_;
+    std::vector<std::string> unknown_words_;
 };
 
 // The generated parser's entry (plain_tex_grammar.y): 0 accepted, 1 refused, 2 out of stack.
