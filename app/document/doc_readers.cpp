@@ -384,6 +384,16 @@ plain_tex_import display_segment_as_plain_tex(const std::string& text, const cml
 
 int CQuorvelixDoc::LoadLaTeXOrPlainTeX(const std::string& text, const cml_import_settings_t& settings,
                                        const std::string& title) {
+    // Display math in "$$" pairs that the Plain TeX reader takes whole, knowing every word in it, is the program's
+    // Plain TeX, as `convert` reads it: read as LaTeX, what the program saved could open as another equation without
+    // a word ("\vec {xy}" an arrow over x alone). A word the dialect lacks ("\mathbf") leaves it to LaTeX.
+    const plain_tex_import display = display_segment_as_plain_tex(text, settings);
+    const bool display_whole = !display.qvf.empty() && display.absorbed.empty();
+    if (display_whole && display.unknown_words.empty()) {
+        if (LoadConvertedText(display.qvf, title) == 0) return 0;
+        m_import_losses.clear();
+        return 1;
+    }
     std::string single = text;
     single_dollars(single);
     std::string qvf;
@@ -393,15 +403,12 @@ int CQuorvelixDoc::LoadLaTeXOrPlainTeX(const std::string& text, const cml_import
     if (cml_latex_to_qvf(single, qvf, settings, plain, plain_text)) {
         // The reader's warnings are gone once anything else converts: kept with the document for its caller.
         losses = cml_losses();
-        // Display math read as LaTeX keeps the dialect's own words ("\matrix", "\tover") as text: a file
-        // the program saved as Plain TeX would not open as the equation it was. Where the Plain TeX reader
-        // takes the segment whole, its reading is the equation.
-        if (!losses.empty()) {
-            plain_tex_import read = display_segment_as_plain_tex(text, settings);
-            if (!read.qvf.empty() && read.absorbed.empty()) {
-                qvf = std::move(read.qvf);
-                losses.clear();
-            }
+        // Display math read as LaTeX keeps the dialect's own words ("\matrix", "\tover") and the letters it writes
+        // as words of their own ("\foo") as text: a file the program saved as Plain TeX would not open as the
+        // equation it was. Where the Plain TeX reader takes the segment whole, its reading is the equation.
+        if (!losses.empty() && display_whole) {
+            qvf = display.qvf;
+            losses.clear();
         }
     } else if (plain) {
         // Display math is the program's Plain TeX. Groups its reader had to leave empty are text the

@@ -58,6 +58,7 @@ plain_tex_import plain_tex_to_qvf(std::string_view text) {
     plain_tex_import result;
     result.error = std::move(read.error);
     result.absorbed = std::move(read.absorbed);
+    result.unknown_words = std::move(read.unknown_words);
     if (read.root == nullptr) return result;
     ceqn equation;
     equation.set_root(read.root);

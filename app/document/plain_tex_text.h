@@ -34,6 +34,8 @@ struct plain_tex_import {
     plain_tex_problem error;
     // Groups the reader left empty for a syntax error inside them: text the equation lost.
     std::vector<plain_tex_problem> absorbed;
+    // Control words the reader knows nothing of, read as letters ("\foo"): a sign the text may be LaTeX.
+    std::vector<std::string> unknown_words;
 };
 
 // Reads Plain TeX text (what stands before its first "$" is skipped) into QVF text.

@@ -32,6 +32,9 @@ struct plain_tex_read_result {
     // Syntax errors the reader absorbed: each group that held one reads as an empty box, so a caller
     // that keeps the equation has lost that text and says so.
     std::vector<plain_tex_problem> absorbed;
+    // The control words that name nothing the reader knows ("\foo"), read as their letters in function style: once
+    // each, without the backslash, in the order met.
+    std::vector<std::string> unknown_words;
 };
 
 // Reads Plain TeX text: everything before its first "$" is skipped, the rest must be math. On

@@ -242,6 +242,27 @@ ceq* plain_tex_reader::plain_word(std::int32_t text) {
     return last;
 }
 
+ceq* plain_tex_reader::operator_word(ceq* group) {
+    // "\operatorname{bye}": a group of letters alone reads as the control word of those letters would, the way the
+    // writer writes the words plain TeX keeps for itself ("\bye", "\if"); anything else in the group is an
+    // operator, as TeX sets it.
+    std::string name;
+    for (ceq* c = is_box(group) ? group->first_child : nullptr; c != nullptr; c = c->next) {
+        if (c->kind != ceq_kind_char || c->subkind != 0 || typed_style(c->code) != k_style_variable ||
+            ceq_has_accents(c)) {
+            name.clear();
+            break;
+        }
+        name.push_back(static_cast<char>(c->code));
+    }
+    if (name.empty()) return atom(1, group);
+    // The group's letters were counted as they were read; the word's stand in their place.
+    ceq_free_tree(group);
+    ceq* last = letters(name.data(), name.size(), -1, true);
+    if (last != nullptr) apply_environment(last);
+    return last;
+}
+
 ceq* plain_tex_reader::symbol(std::int32_t index) {
     if (!count_characters(1)) return nullptr;
     ceq* n = celem_char::new_node(2, index);

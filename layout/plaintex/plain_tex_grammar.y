@@ -1,7 +1,8 @@
 /* The Plain TeX dialect's grammar. GNU Bison makes the LALR(1) tables from it when the program is
    built; conflicts are resolved as the classic construction does (shift before reduce, the earlier
    rule among reductions), which the grammar relies on: a script or an accent binds to what stands
-   right before it, and "\buildrel a \over b" takes its "\over" before a line would. Each rule's
+   right before it, "\buildrel a \over b" takes its "\over" before a line would, and "\operatorname{...}"
+   followed by a script is the operator with that script rather than letters before it. Each rule's
    action is one builder step (plain_tex_builder.cpp). */
 
 %code requires {
@@ -25,7 +26,7 @@ static void yyerror(plain_tex_reader& reader, const char* message) { reader.synt
 %define api.prefix {plain_tex_}
 %define parse.error verbose
 %param {plain_tex_reader& reader}
-%expect 36
+%expect 38
 
 
 
@@ -149,6 +150,7 @@ character
     | TK_WIDE_TEXT                   { $$.node = reader.characters_from_text($1.text, true); CHECK($$.node); }
     | TK_FUNCTION_NAME               { $$.node = reader.function_name($1.number); CHECK($$.node); }
     | TK_PLAIN_WORD                  { $$.node = reader.plain_word($1.text); CHECK($$.node); }
+    | TK_OPERATORNAME group          { $$.node = reader.operator_word($2.node); CHECK($$.node); }
     | TK_SYMBOL                      { $$.node = reader.symbol($1.number); CHECK($$.node); }
     | TK_MATHSTRUT                   { $$.node = reader.strut(); CHECK($$.node); }
     ;

@@ -702,6 +702,8 @@ int plain_tex_reader::control_sequence(plain_tex_value* value) {
         return TK_FONT_SWITCH;
     }
     value->text = keep_text(name);
+    if (std::find(unknown_words_.begin(), unknown_words_.end(), name) == unknown_words_.end())
+        unknown_words_.emplace_back(name);
     return TK_PLAIN_WORD;
 }
 

@@ -142,6 +142,7 @@ plain_tex_read_result plain_tex_reader::run() {
     result.root = root_;
     root_ = nullptr;
     result.absorbed = std::move(absorbed_);
+    result.unknown_words = std::move(unknown_words_);
     plain_tex_fix_tree(0, result.root);
     return result;
 }

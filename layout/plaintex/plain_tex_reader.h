@@ -76,6 +76,7 @@ public:
     ceq* wide_character(std::int32_t code);
     ceq* function_name(std::int32_t index);
     ceq* plain_word(std::int32_t text);
+    ceq* operator_word(ceq* group);
     ceq* symbol(std::int32_t index);
     ceq* strut();
     ceq* space(std::int32_t code, int count);
@@ -195,6 +196,7 @@ private:
     plain_tex_problem error_;
     plain_tex_problem pending_error_;
     std::vector<plain_tex_problem> absorbed_;
+    std::vector<std::string> unknown_words_;
 };
 
 // The generated parser's entry (plain_tex_grammar.y): 0 accepted, 1 refused, 2 out of stack.

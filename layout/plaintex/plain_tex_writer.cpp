@@ -21,6 +21,9 @@
 
 using namespace plain_tex_nodes;
 
+// The data file of the words plain tex knows (resources/plaintex/tex_words.txt), compiled in.
+std::string_view qv_plain_tex_tex_words_text();
+
 namespace {
 
 // Typed characters the dialect writes as themselves: printable ASCII but the blank, which the reader skips.
@@ -95,6 +98,26 @@ std::string template_name(int code) {
 std::string stretchy_name(int code) {
     const cvariable_traits* traits = cvariable_traits_of(code);
     return traits != nullptr ? spoken(traits->name) : "code " + std::to_string(code);
+}
+
+// Whether letters in function style may stand as the control word they spell ("\foo"): the reader reads it back
+// as those letters only when it names no keyword or symbol and its letters fit one token, and plain tex typesets it
+// only when it knows no word of that name (the data file lists the words it knows once the macro file is read).
+bool free_word(const std::string& letters) {
+    static const std::set<std::string_view> tex_words = [] {
+        std::set<std::string_view> words;
+        const std::string_view text = qv_plain_tex_tex_words_text();
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string_view::npos) end = text.size();
+            const std::string_view line = text.substr(at, end - at);
+            if (!line.empty() && line.front() != '%') words.insert(line);
+            at = end + 1;
+        }
+        return words;
+    }();
+    return letters.size() <= plain_tex_reader::k_max_token_bytes && !plain_tex_names_a_word("\\" + letters) &&
+           tex_words.count(letters) == 0;
 }
 
 class writer {
@@ -227,14 +250,17 @@ private:
         // Only letters make a control word: "\:" or "\(" would be another word or none at all, so punctuation in
         // function style is written as the character it is.
         if (n->kind == ceq_kind_char && n->subkind == 0 && n->style == 1 && is_letter(n->code)) return function_run(n);
-        const bool before_script =
-            n->kind == ceq_kind_template && n->next != nullptr && n->next->kind == ceq_kind_template &&
-            (n->next->subkind == ctempl_code_subscript_superscript || n->next->subkind == ctempl_code_subscript ||
-             n->next->subkind == ctempl_code_superscript);
+        const bool before_script = n->kind == ceq_kind_template && is_script(n->next);
         if (before_script) out_ += "{";
         element(n);
         if (before_script) out_ += "}";
         return n->next;
+    }
+
+    static bool is_script(const ceq* n) {
+        return n != nullptr && n->kind == ceq_kind_template &&
+               (n->subkind == ctempl_code_subscript_superscript || n->subkind == ctempl_code_subscript ||
+                n->subkind == ctempl_code_superscript);
     }
 
     const ceq* function_run(const ceq* first) {
@@ -259,16 +285,21 @@ private:
                 out_ += "\\";
                 out_ += letters.substr(at, static_cast<std::size_t>(length));
                 at += static_cast<std::size_t>(length);
-            } else if (plain_tex_names_a_word("\\" + letters.substr(at))) {
+            } else if (!free_word(letters.substr(at))) {
                 // Letters that spell a word the dialect reads as something else ("in" is a symbol, "over" a
-                // fraction) stand upright in a group of their own.
-                out_ += "{\\rm ";
+                // fraction) or plain TeX keeps for itself ("bye" ends the document, "if" begins a conditional)
+                // name an operator, which reads back as the same letters. A script after the operator would be
+                // its own, so the operator is a group there.
+                const bool before_script = is_script(n);
+                if (before_script) out_ += "{";
+                out_ += "\\operatorname{";
                 out_ += letters.substr(at);
                 out_ += "}";
+                if (before_script) out_ += "}";
                 at = letters.size();
             } else {
                 // Letters no name spells: an undefined control word reads back as these letters. Plain TeX
-                // knows no such word; a document written for it defines each one.
+                // knows no such word either; a document written for it defines each one.
                 out_ += "\\";
                 out_ += letters.substr(at);
                 if (notes_ != nullptr) notes_->letter_words.push_back(letters.substr(at));
@@ -1262,7 +1293,8 @@ std::string plain_tex_document(std::string_view macros, std::string_view equatio
     for (const std::string& word : notes.letter_words) {
         if (std::find(defined.begin(), defined.end(), word) != defined.end()) continue;
         defined.push_back(word);
-        // Only where plain TeX has no word of that name: "\\bye" keeps ending the document.
+        // Plain TeX knows none of these words (the writer names an operator for the letters of one it knows); a
+        // word another TeX knows keeps that TeX's meaning.
         document += "\\expandafter\\ifx\\csname " + word + "\\endcsname\\relax\\def\\" + word + "{\\mathop{\\rm " +
                     word + "}\\nolimits}\\fi\n";
     }

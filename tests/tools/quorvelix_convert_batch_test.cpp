@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "convert/writers/ml_qvf_samples.h"
 #include "support/compound_file.h"
 #include "support/external_program.h"
 #include "support/word_documents.h"
@@ -214,6 +215,59 @@ TEST_F(QuorvelixConvertBatch, TheTexAnnotationSettingCountsForConvertAndTheBatch
         };
         EXPECT_EQ(annotation(single.out), annotation(batched));
     }
+}
+
+// A .tex file reads as the same equation through `convert`, `open` and the batch: LaTeX as LaTeX, and display math
+// in "$$" pairs, as `convert --to plaintex` writes the program's Plain TeX (alone, or in the standalone document
+// plain tex typesets), through the Plain TeX reader. `open` and the batch read such display math as LaTeX first, so
+// that an arrow the program wrote over x y ("\vec {xy}") came back over x alone.
+TEST_F(QuorvelixConvertBatch, ATexFileReadsAsTheSameEquationThroughConvertOpenAndTheBatch) {
+    const fs::path tex = dir_ / "tex";
+    fs::create_directories(tex);
+    // An arrow over x y and a fraction (a word of the dialect that LaTeX lacks, \matrix say, had the LaTeX reading
+    // given way to the Plain TeX reader's all along).
+    const std::string equation =
+        "\\B{\\T(49){\\B{\\C(xy)}\\A(2,3)}\\S(187)\\T(6){\\B{\\C(2)}\\B{\\C(a)\\S(378)\\C(b)}\\V(23)}}";
+    write_file(dir_ / "equation.qvf", ml_sample_qvf(equation));
+    const qv::test::tool_outcome dialect =
+        run({"convert", "equation.qvf", "--to", "plaintex", "-o", (tex / "dialect.tex").string()});
+    ASSERT_EQ(dialect.status, 0) << dialect.err;
+    const qv::test::tool_outcome standalone =
+        run({"convert", "equation.qvf", "--to", "plaintex", "--standalone", "-o", (tex / "standalone.tex").string()});
+    ASSERT_EQ(standalone.status, 0) << standalone.err;
+    // Letters in function style the dialect writes as words of their own, \foo and \operatorname{bye}.
+    write_file(dir_ / "words.qvf", ml_sample_qvf("\\B{\\C[,,,1,,,,,,](foo)\\C(x)\\S(378)\\C[,,,1,,,,,,](bye)"
+                                                 "\\T(49){\\B{\\C(xy)}\\A(2,3)}}"));
+    const qv::test::tool_outcome words =
+        run({"convert", "words.qvf", "--to", "plaintex", "-o", (tex / "words.tex").string()});
+    ASSERT_EQ(words.status, 0) << words.err;
+    write_file(tex / "inline.tex", "$\\frac{a}{b}+\\vec{x}$");
+    write_file(tex / "document.tex",
+               "\\documentclass{article}\n\\begin{document}\nText \\[ \\sqrt{x^2+1} \\le \\sum_{i=1}^{n} a_i \\]\n"
+               "\\end{document}\n");
+    write_file(tex / "display.tex", "$$\\vec {xy} = \\hat {ab}$$\n");
+    const std::vector<std::string> files = {"dialect", "standalone", "words", "inline", "document", "display"};
+    const qv::test::tool_outcome batch = run({"convert-batch", tex.string(), "--to", "qvf", "-o", "out", "--no-log"});
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(batch.out, "6 of 6 files converted\n");
+    const auto content = [](const std::string& qvf) {
+        const std::size_t at = qvf.find("\\CONTENT");
+        return at == std::string::npos ? std::string() : qvf.substr(at);
+    };
+    std::string arrow;
+    for (const std::string& name : files) {
+        SCOPED_TRACE(name);
+        const std::string path = (tex / (name + ".tex")).string();
+        const qv::test::tool_outcome converted = run({"convert", path, "--to", "qvf"});
+        EXPECT_EQ(converted.status, 0) << converted.err;
+        const std::string read = content(converted.out);
+        ASSERT_FALSE(read.empty()) << converted.out;
+        EXPECT_EQ(content(opened(path)), read) << read_file(path);
+        EXPECT_EQ(content(read_file(dir_ / "out" / (name + ".qvf"))), read) << read_file(path);
+        if (name == "dialect") arrow = read;
+    }
+    // What the program wrote reads back as the equation it was.
+    EXPECT_NE(arrow.find("\\T(49){\\B{\\C(xy)}\\A(2,3)}"), std::string::npos) << arrow;
 }
 
 }  // namespace

@@ -406,6 +406,105 @@ TEST(QuorvelixPlainTex, EveryStandaloneDocumentTypesetsAndReadsBackOrSaysWhatItL
     for (const outcome& b : batches) EXPECT_NE(b.status, 1) << b.err;
 }
 
+// The equation's content as a QVF text holds it, blanks and line ends aside.
+std::string qvf_content(const std::string& qvf) {
+    const std::size_t at = qvf.find("\\CONTENT");
+    std::string content;
+    if (at == std::string::npos) return content;
+    for (std::size_t i = at; i < qvf.size(); ++i)
+        if (!std::isspace(static_cast<unsigned char>(qvf[i]))) content += qvf[i];
+    return content;
+}
+
+// Letters in function style that spell a word plain TeX keeps for itself (\bye ended the document in the middle of
+// the equation, \if and \fi began and ended conditionals, \time and \day took what followed for a number, \hbox
+// wanted a box, \TeX drew its logo), a word of the macro file or of the AMS fonts it reads (\eqalign, \Bbb), one the
+// dialect reads as something else (\in, \over, which were written upright as letters and read back without their
+// style) or a word longer than the reader takes for one control word: each standalone document typesets in plain
+// tex, names none of those words, and reads back as the same equation, the letters in function style both in a line
+// and before a script. Words nothing knows are written as their control words, which the document defines.
+TEST(QuorvelixPlainTex, FunctionStyleWordsTypesetAndReadBackInFunctionStyle) {
+    const std::string tex = qv::test::find_program("tex");
+    if (tex.empty()) {
+        const char* ci = std::getenv("CI");
+        if (ci != nullptr && std::string(ci) == "true")
+            FAIL() << "tex is missing (Debian package texlive-binaries, see scripts/packages.txt)";
+        GTEST_SKIP() << "tex is not installed (Debian package texlive-binaries)";
+    }
+    struct word {
+        std::string letters;
+        bool tex_knows;  // plain tex, once the macro file is read, has a word of that name
+    };
+    std::vector<word> words;
+    // plain TeX's own, its primitives and macros; the macro file's and the AMS fonts'; the dialect's keywords and
+    // symbols, which plain TeX knows too.
+    for (const char* letters :
+         {"bye",  "if",    "or",     "fi",    "else",  "time", "day",         "year", "box",          "hbox",
+          "par",  "end",   "ne",     "le",    "ge",    "to",   "sp",          "char", "mag",          "fam",
+          "span", "relax", "csname", "outer", "input", "dump", "mathpalette", "TeX",  "operatorname", "eqalign",
+          "xint", "Bbb",   "frak",   "in",    "over",  "cr",   "alpha",       "rm"})
+        words.push_back({letters, true});
+    // Too long for one control word of the reader; words nothing knows.
+    words.push_back({std::string(130, 'q'), false});
+    for (const char* letters : {"foo", "speed", "grad", "rot", "tr", "sgn", "erf", "curl"})
+        words.push_back({letters, false});
+    const work_folder folder;
+    const fs::path& dir = folder.path();
+    for (const char* sub : {"source", "same", "written", "read"}) fs::create_directories(dir / sub);
+    std::vector<standalone_case> cases;
+    std::vector<std::vector<std::string>> writes, reads;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        const std::string name = "word" + std::to_string(k);
+        const std::string word = "\\C[,,,1,,,,,,](" + words[k].letters + ")";
+        qv::test::write_file(dir / "source" / (name + ".qvf"),
+                             ml_sample_qvf("\\B{\\C(x)" + word + "\\C(y)\\S(187)" + word + "\\T(16){\\B{\\C(n)}}}"));
+        cases.emplace_back("words", name, "source/" + name + ".qvf");
+        writes.push_back(
+            {"convert", cases.back().source, "--to", "plaintex", "--standalone", "-o", "written/" + name + ".tex"});
+        // The equation as the program writes QVF text, to hold what reads back to.
+        writes.push_back({"convert", cases.back().source, "--to", "qvf", "-o", "same/" + name + ".qvf"});
+        reads.push_back({"convert", "written/" + name + ".tex", "--to", "qvf", "-o", "read/" + name + ".qvf"});
+    }
+    const std::vector<outcome> written = run_all(dir, dir / "home", writes);
+    std::vector<standalone_case*> all;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        cases[k].written = written[2 * k];
+        ASSERT_EQ(written[2 * k + 1].status, 0) << written[2 * k + 1].err;
+        cases[k].document = qv::test::read_file(dir / "written" / (cases[k].name + ".tex"));
+        all.push_back(&cases[k]);
+    }
+    typeset_all(tex, dir, all);
+    const std::vector<outcome> read = run_all(dir, dir / "home", reads);
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const standalone_case& c = cases[k];
+        SCOPED_TRACE(words[k].letters);
+        EXPECT_EQ(c.written.status, 0) << c.written.err;
+        EXPECT_EQ(c.written.err, "");
+        EXPECT_TRUE(c.typeset) << c.document << "\n" << c.tex_error;
+        // Not every word plain tex knows stops it (\TeX draws a logo, \ne a sign): the equation names none of them.
+        const std::size_t open = c.document.find("$$");
+        const std::size_t close = c.document.rfind("$$");
+        ASSERT_TRUE(open != std::string::npos && close > open) << c.document;
+        // (the operator the writer names them by aside)
+        std::string equation = c.document.substr(open, close + 2 - open);
+        for (std::size_t at = equation.find("\\operatorname{"); at != std::string::npos;
+             at = equation.find("\\operatorname{", at))
+            equation.erase(at, std::string("\\operatorname").size());
+        if (words[k].tex_knows) {
+            for (std::size_t at = equation.find("\\" + words[k].letters); at != std::string::npos;
+                 at = equation.find("\\" + words[k].letters, at + 1)) {
+                const std::size_t after = at + 1 + words[k].letters.size();
+                EXPECT_TRUE(after < equation.size() && std::isalpha(static_cast<unsigned char>(equation[after])))
+                    << "the equation names \\" << words[k].letters << ", which plain tex knows: " << equation;
+            }
+        }
+        EXPECT_EQ(read[k].status, 0) << read[k].err;
+        EXPECT_EQ(qvf_content(qv::test::read_file(dir / "read" / (c.name + ".qvf"))),
+                  qvf_content(qv::test::read_file(dir / "same" / (c.name + ".qvf"))))
+            << c.document;
+    }
+}
+
 // Piles and alignments read from TeX, written as standalone documents: plain tex typesets each (a pile's rows
 // stood bare in the display, "! Misplaced \cr"; a pile's last line end left a blank line inside a macro's argument,
 // "! Paragraph ended before \eqcenter was complete"; the rows' groups hid their marks, "! Misplaced alignment tab

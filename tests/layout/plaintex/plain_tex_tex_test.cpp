@@ -309,6 +309,47 @@ TEST_F(PlainTexTypesetting, EverySymbolTypesetsOrIsNoted) {
     EXPECT_GT(same, written * 9 / 10);
 }
 
+// The writer writes none of the words plain tex knows for letters in function style, by the list of them that
+// make_tex_words.py made by asking tex (resources/plaintex/tex_words.txt): the list holds every word of letters the
+// macro file names that tex knows once it is read, so a word the macro file comes to define is not left out.
+TEST_F(PlainTexTypesetting, TheWordsTexKnowsHoldEveryWordOfTheMacroFile) {
+    QV_REQUIRE_TEX_PROGRAM(tex, "tex", "texlive-binaries");
+    std::set<std::string> listed;
+    {
+        std::ifstream in(fs::path(QV_RESOURCE_DIR) / "plaintex" / "tex_words.txt");
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '%') listed.insert(line);
+    }
+    ASSERT_GT(listed.size(), 1000u);
+    std::set<std::string> named;
+    const std::string& macros = shipped_macros();
+    for (std::size_t at = macros.find('\\'); at != std::string::npos; at = macros.find('\\', at + 1)) {
+        std::size_t end = at + 1;
+        while (end < macros.size() && std::isalpha(static_cast<unsigned char>(macros[end]))) ++end;
+        if (end > at + 1) named.insert(macros.substr(at + 1, end - at - 1));
+    }
+    // tex writes each named word it knows, one a line (a name with "@" in it, which nothing defines, is the
+    // unknown word to tell them from).
+    std::string ask = macros + "\\catcode`\\@=11\n\\immediate\\openout15=known.txt\n";
+    for (const std::string& word : named)
+        ask += "\\ifx\\" + word + "\\qv@nothing\\else\\immediate\\write15{" + word + "}\\fi\n";
+    ask += "\\immediate\\closeout15\n\\end\n";
+    scratch_folder folder;
+    ASSERT_FALSE(folder.path().empty());
+    std::ofstream(folder.path() / "ask.tex", std::ios::binary) << ask;
+    const qv::test::program_result run = qv::test::run_program(
+        {tex, "-interaction=nonstopmode", "-halt-on-error", "ask.tex"}, {"/dev/null", folder.path().string()});
+    ASSERT_TRUE(run.ran && run.status == 0) << run.out;
+    std::ifstream known(folder.path() / "known.txt");
+    int count = 0;
+    for (std::string word; std::getline(known, word);) {
+        ++count;
+        EXPECT_EQ(listed.count(word), 1u)
+            << "tex knows \\" << word << ", which tex_words.txt does not list: run make_tex_words.py again";
+    }
+    EXPECT_GT(count, 100);
+}
+
 TEST_F(PlainTexTypesetting, DrawsAsTheSameMathematicsWrittenByHand) {
     QV_REQUIRE_TEX_PROGRAM(tex, "tex", "texlive-binaries");
     QV_REQUIRE_TEX_PROGRAM(dvips, "dvips", "texlive-binaries");
