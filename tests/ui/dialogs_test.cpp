@@ -627,7 +627,7 @@ TEST_F(Dialogs, TheOtherSizeDialogWritesTheSizeInEveryUnitAndBack) {
 }
 
 // What a typed or pasted text becomes on OK: the number it begins with in the selected unit, or, out
-// of 0 to 127 points, the message and 12 points written in the unit, the dialog staying open; its
+// of 1 to 127 points, the message and 12 points written in the unit, the dialog staying open; its
 // OK then applies the 12 points.
 TEST_F(Dialogs, TheOtherSizeDialogReadsBadTextsAsTheirNumberOrFallsBackWithAMessage) {
     open("\\B{\\C(ab)}");
@@ -665,6 +665,40 @@ TEST_F(Dialogs, TheOtherSizeDialogReadsBadTextsAsTheirNumberOrFallsBackWithAMess
         EXPECT_EQ(m_ui.messages().size() - messages, c.message ? 1u : 0u) << c.text;
         if (c.message) {
             EXPECT_EQ(m_ui.messages().back().request.text, k_other_size_range_message);
+        }
+    }
+}
+
+// The note under the field and the message for a size out of range name one range, and the dialog
+// takes exactly the sizes in it: 200 pt was told "0~127" under a note of 1.0 to 127.0, and 0.5 pt
+// was taken.
+TEST_F(Dialogs, TheOtherSizeDialogTakesTheRangeItsNoteAndMessageName) {
+    open("\\B{\\C(ab)}");
+    step("select /:0 /:2");
+    const std::string range = "1.0 ~ 127.0 pt";
+    struct size_case {
+        const char* text;
+        bool taken;
+    };
+    const size_case cases[] = {{"200", false}, {"127.5", false}, {"127", true},
+                               {"1", true},    {"0.5", false},   {"0.99", false}};
+    for (const size_case& c : cases) {
+        const std::size_t messages = m_ui.messages().size();
+        run_dialog<COtherSizeDlg>(cmd::other_size, [&](COtherSizeDlg& d) {
+            const auto* note = d.findChild<QLabel*>("range");
+            ASSERT_NE(note, nullptr);
+            EXPECT_NE(note->text().toStdString().find(range), std::string::npos) << note->text().toStdString();
+            d.Units()->setCurrentIndex(0);
+            d.Value()->setText(c.text);
+            Q_EMIT d.Value()->textEdited(d.Value()->text());
+            d.accept();
+            EXPECT_EQ(d.isVisible(), !c.taken) << c.text;
+            d.reject();
+        });
+        ASSERT_EQ(m_ui.messages().size() - messages, c.taken ? 0u : 1u) << c.text;
+        if (!c.taken) {
+            const std::string& message = m_ui.messages().back().request.text;
+            EXPECT_NE(message.find(range), std::string::npos) << message;
         }
     }
 }
