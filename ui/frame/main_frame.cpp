@@ -352,9 +352,9 @@ void CMainFrame::CreateBars() {
             m_bars[i]->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
             m_bars[i]->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                                    QDockWidget::DockWidgetFloatable);
-            // Floated by its button or a double click, a bar leaves the room beside the equations at
-            // the size it had there (the colour window 618 by 103 pixels, cut, at palette size 200):
-            // it takes its own, whole on the screen. One dragged out goes where the mouse takes it.
+            // Floated by its button, a bar left the room beside the equations at the size it had there
+            // (the colour window 618 by 103 pixels, cut, at palette size 200): it takes its own, whole
+            // on the screen. One the mouse holds (dragged out) goes where the mouse takes it.
             QDockWidget* dock = m_bars[i];
             connect(dock, &QDockWidget::topLevelChanged, this, [dock](bool floating) {
                 if (!floating || QGuiApplication::mouseButtons() != Qt::NoButton) return;
