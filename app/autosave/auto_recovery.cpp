@@ -36,6 +36,20 @@ fs::path lock_path_of(const fs::path& file) {
     return lock.replace_extension(k_autosave_lock_extension);
 }
 
+fs::path name_path_of(const fs::path& file) {
+    fs::path name = file;
+    return name.replace_extension(k_autosave_name_extension);
+}
+
+// The file a document stands for, as the name file beside its autosave file says; empty when
+// there is none or it holds no path.
+std::string read_name_of(const fs::path& file) {
+    std::string name;
+    if (!read_document_file(name_path_of(file).string(), k_autosave_name_most_bytes, name)) return {};
+    if (name.empty() || name.find('\0') != std::string::npos || !fs::path(name).is_absolute()) return {};
+    return name;
+}
+
 // A killed write leaves its temporary file; once the file's owner is gone nobody else will.
 void remove_temporaries_of(const fs::path& file) {
     const std::string prefix = qv::platform::temporary_name_prefix(file);
@@ -48,11 +62,14 @@ void remove_temporaries_of(const fs::path& file) {
     for (const fs::path& path : found) fs::remove(path, ec);
 }
 
-// Deletes a file of an editor that no longer runs, with its temporaries, then its lock file.
+// Deletes a file of an editor that no longer runs and the name beside it, with their temporaries,
+// then its lock file.
 void discard_file(const fs::path& file, qv::platform::file_lock& lock) {
     std::error_code ec;
     fs::remove(file, ec);
     remove_temporaries_of(file);
+    fs::remove(name_path_of(file), ec);
+    remove_temporaries_of(name_path_of(file));
     if (lock.held()) {
         lock.remove();
     } else {
@@ -74,6 +91,8 @@ void clear_abandoned_locks(const fs::path& folder) {
         qv::platform::file_lock lock;
         if (lock.try_lock(lock_file) != qv::platform::file_lock::status::locked) continue;
         remove_temporaries_of(file);
+        fs::remove(name_path_of(file), ec);
+        remove_temporaries_of(name_path_of(file));
         lock.remove();
     }
 }
@@ -117,9 +136,9 @@ autosave_clock system_autosave_clock() {
 
 // ---------------------------------------------------------------------------------------------
 
-void CAutoRecovery::Attach(ceqn_editor* editor, bool enabled) {
+void CAutoRecovery::Attach(CQuorvelixDoc* doc, bool enabled) {
     RemoveFile();
-    m_editor = enabled ? editor : nullptr;
+    m_editor = enabled ? doc : nullptr;
 }
 
 bool CAutoRecovery::RemoveFile() {
@@ -127,13 +146,27 @@ bool CAutoRecovery::RemoveFile() {
     if (!m_path.empty()) {
         std::error_code ec;
         fs::remove(m_path, ec);
+        fs::remove(NamePath(), ec);
     }
     // The file first: while it exists, its lock says that its owner lives.
     m_lock.remove();
     m_path.clear();
+    m_written_name.reset();
     m_editor = nullptr;
     return true;
 }
+
+void CAutoRecovery::RemoveSavedFile() {
+    if (m_editor == nullptr || m_path.empty()) return;
+    std::error_code ec;
+    if (!fs::exists(m_path, ec)) return;
+    // The name after the file: a name without its file is no recovery.
+    fs::remove(m_path, ec);
+    fs::remove(NamePath(), ec);
+    m_written_name.reset();
+}
+
+std::string CAutoRecovery::NamePath() const { return name_path_of(m_path).string(); }
 
 bool CAutoRecovery::MakeFileName() {
     std::string folder;
@@ -165,22 +198,46 @@ bool CAutoRecovery::SaveIfDue() {
     if (!ceqn_export_mgr::write_equation(m_editor, &text)) return false;
     if (m_path.empty() && !MakeFileName()) return false;
     const std::string_view bytes(text.data() != nullptr ? text.data() : "", text.length());
+    // The file the document stands for, whatever the folder the editor runs in when it comes back.
+    std::string name;
+    if (!m_editor->GetPathName().empty()) {
+        std::error_code ec;
+        const fs::path absolute = fs::absolute(m_editor->GetPathName(), ec);
+        if (!ec) name = absolute.lexically_normal().string();
+    }
+    std::vector<qv::platform::file_contents> files;
+    const bool name_changed = m_written_name != name;
+    if (name_changed) {
+        if (name.empty()) {
+            // No longer a file's: it comes back untitled.
+            std::error_code ec;
+            fs::remove(NamePath(), ec);
+            if (fs::exists(NamePath(), ec)) return false;
+        } else {
+            // Renamed first: the equation never comes back under a name older than itself.
+            files.push_back({NamePath(), name});
+        }
+    }
+    files.push_back({m_path, bytes});
     if (m_timing.observer) m_timing.observer(bytes, false);
-    if (!qv::platform::replace_file(m_path, bytes)) return false;
+    if (!qv::platform::replace_files(files)) return false;
+    m_written_name = name;
     m_editor->autosave_due = false;
     if (m_timing.observer) m_timing.observer(bytes, true);
     return true;
 }
 
-void CAutoRecovery::Adopt(std::string path, qv::platform::file_lock lock) {
+void CAutoRecovery::Adopt(std::string path, qv::platform::file_lock lock, std::string name) {
     if (m_editor == nullptr) return;
     if (!m_path.empty()) {
         std::error_code ec;
         fs::remove(m_path, ec);
+        fs::remove(NamePath(), ec);
         m_lock.remove();
     }
     m_path = std::move(path);
     m_lock = std::move(lock);
+    m_written_name = std::move(name);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -190,36 +247,48 @@ auto_recovery_service::auto_recovery_service(autosave_timing timing, std::functi
 
 void auto_recovery_service::Attach(CQuorvelixDoc* doc) {
     if (doc == nullptr) return;
-    std::unique_ptr<CAutoRecovery>& record = m_records[doc];
-    if (record == nullptr) record = std::make_unique<CAutoRecovery>(m_timing);
+    CAutoRecovery* record = RecordOf(doc);
+    if (record == nullptr) {
+        m_records.push_back({doc, std::make_unique<CAutoRecovery>(m_timing)});
+        record = m_records.back().record.get();
+    }
     record->Attach(doc, m_enabled && m_enabled());
 }
 
 void auto_recovery_service::Detach(CQuorvelixDoc* doc) {
-    const auto it = m_records.find(doc);
+    const auto it = std::find_if(m_records.begin(), m_records.end(),
+                                 [doc](const document_record& r) { return r.doc == doc; });
     if (it != m_records.end()) {
-        it->second->RemoveFile();
+        it->record->RemoveFile();
         m_records.erase(it);
     }
     m_first_tick_done = false;
 }
 
 CAutoRecovery* auto_recovery_service::RecordOf(const CQuorvelixDoc* doc) const {
-    const auto it = m_records.find(doc);
-    return it != m_records.end() ? it->second.get() : nullptr;
+    for (const document_record& r : m_records) {
+        if (r.doc == doc) return r.record.get();
+    }
+    return nullptr;
 }
 
-void auto_recovery_service::OnTimer(CQuorvelixDoc* active) {
+void auto_recovery_service::OnTimer() {
     if (!m_first_tick_done) {
         m_first_tick_done = true;
         return;
     }
-    if (active == nullptr) return;
-    CAutoRecovery* record = RecordOf(active);
-    // Switched on while documents were open: those documents are covered too, not only the ones
-    // opened afterwards.
-    if (record != nullptr && record->Editor() == nullptr && m_enabled && m_enabled()) record->Attach(active, true);
-    if (record != nullptr && active->autosave_due) record->SaveIfDue();
+    const bool enabled = m_enabled && m_enabled();
+    // A changed document left in the background is lost in a crash as surely as the active one.
+    for (const document_record& r : m_records) {
+        // Switched on while documents were open: those documents are covered too, not only the ones
+        // opened afterwards.
+        if (r.record->Editor() == nullptr && enabled) r.record->Attach(r.doc, true);
+        if (r.doc->autosave_due) {
+            r.record->SaveIfDue();
+        } else if (r.doc->modified == 0 && !r.doc->IsModified()) {
+            r.record->RemoveSavedFile();
+        }
+    }
 }
 
 auto_recovery_service::recovery_result auto_recovery_service::RecoverAutoSavedDocuments(
@@ -287,7 +356,15 @@ auto_recovery_service::recovery_result auto_recovery_service::RecoverAutoSavedDo
             ++result.kept;
             continue;
         }
-        doc->SetTitle(format_text("%s-%d", k_recovered_title, counter++));
+        // The document comes back as the file it stood for, so that saving it writes that file;
+        // one that had no file yet is numbered.
+        std::string name = read_name_of(f.file);
+        if (name.empty()) {
+            doc->SetTitle(format_text("%s-%d", k_recovered_title, counter++));
+        } else {
+            doc->SetTitle(name);
+            doc->SetPathName(name);
+        }
         doc->ShowLoadedEquation(nullptr, false, true, true, false);
         // Not saved anywhere yet: closing the window asks, as for any changed equation.
         doc->modified = 1;
@@ -303,7 +380,8 @@ auto_recovery_service::recovery_result auto_recovery_service::RecoverAutoSavedDo
             // The file already holds the equation: it stays as the document's own until the
             // document closes, so a second crash loses nothing either.
             remove_temporaries_of(f.file);
-            record->Adopt(f.file.string(), std::move(f.lock));
+            remove_temporaries_of(name_path_of(f.file));
+            record->Adopt(f.file.string(), std::move(f.lock), std::move(name));
         } else {
             discard_file(f.file, f.lock);
         }

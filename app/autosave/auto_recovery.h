@@ -1,7 +1,12 @@
-// Autosave and recovery: while "CheckAutoRecover2" is on, the active document, when it changed
-// since its last save or autosave, is written as QVF text to a private file in the user-data
-// folder's "AutoRecovery/", at most every 15 seconds. Closing a document deletes its file, so files
-// survive only a crash; the next normal start opens each one as "Recovered Equation-n".
+// Autosave and recovery: while "CheckAutoRecover2" is on, every open document that changed since
+// its last save or autosave is written as QVF text to a private file in the user-data folder's
+// "AutoRecovery/", at most every 15 seconds each. Closing a document deletes its file, and so does
+// saving it, so files survive only a crash; the next normal start opens each one again: a document
+// that had a file comes back under that file's name and path, one that had none as "Recovered
+// Equation-n".
+//
+// The file a document was opened from or saved to is named in a file beside its autosave file
+// ("<time>-<n>.name": the absolute path, nothing else), written only when it changes.
 //
 // Each file has a lock file beside it ("<time>-<n>.lock") that its editor holds for as long as it
 // owns the file: a start never touches the files of an editor that still runs. A file is written
@@ -11,10 +16,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/document/quorvelix_doc.h"
 #include "platform/system/file_lock.h"
@@ -33,6 +39,9 @@ inline constexpr int k_autosave_max_recovered = 100;
 inline constexpr const char* k_recovered_title = "Recovered Equation";
 inline constexpr const char* k_autosave_extension = ".qvf";
 inline constexpr const char* k_autosave_lock_extension = ".lock";
+inline constexpr const char* k_autosave_name_extension = ".name";
+// Longer than any path the system opens: a name file beyond it is not a name.
+inline constexpr std::size_t k_autosave_name_most_bytes = 4096;
 
 // The questions recovery asks before anything is thrown away.
 inline constexpr const char* k_discard_autosaved_question =
@@ -57,27 +66,36 @@ public:
     CAutoRecovery(const CAutoRecovery&) = delete;
     CAutoRecovery& operator=(const CAutoRecovery&) = delete;
 
-    // Deletes the file of an editor attached before; then attaches `editor` when `enabled`.
-    void Attach(ceqn_editor* editor, bool enabled);
+    // Deletes the file of a document attached before; then attaches `doc` when `enabled`.
+    void Attach(CQuorvelixDoc* doc, bool enabled);
     // False when nothing is attached; else deletes the file, detaches and answers true.
     bool RemoveFile();
     // Picks "<time>-<n>.qvf" with the first free n and takes its lock; false when the folder
     // cannot be made or every number of this second is taken.
     bool MakeFileName();
-    // Writes the equation when it changed and the interval has passed; true when nothing was
-    // due, false on any failure. The change mark is cleared only by a good write.
+    // Writes the equation when it changed and the interval has passed, with the name of the
+    // document's file when that is new; true when nothing was due, false on any failure. The
+    // change mark is cleared only by a good write.
     bool SaveIfDue();
-    // Takes over a recovered file (and its lock) as this record's own.
-    void Adopt(std::string path, qv::platform::file_lock lock);
+    // The document was saved and has not changed since: its file would only bring back what the
+    // saved file holds, or something older, and goes (the record stays attached, with its lock).
+    void RemoveSavedFile();
+    // Takes over a recovered file (and its lock) as this record's own; `name`: the file the
+    // document stands for, as the name file beside it says (empty: none).
+    void Adopt(std::string path, qv::platform::file_lock lock, std::string name);
 
-    ceqn_editor* Editor() const { return m_editor; }
+    CQuorvelixDoc* Editor() const { return m_editor; }
     const std::string& Path() const { return m_path; }
     std::int64_t LastWrite() const { return m_last_write; }
 
 private:
+    std::string NamePath() const;
+
     const autosave_timing& m_timing;
-    ceqn_editor* m_editor = nullptr;
+    CQuorvelixDoc* m_editor = nullptr;
     std::string m_path;
+    // What the name file beside the file holds; none until written or adopted.
+    std::optional<std::string> m_written_name;
     std::int64_t m_last_write = 0;
     qv::platform::file_lock m_lock;
 };
@@ -94,9 +112,10 @@ public:
     // A document closes: its file goes, and the next tick is skipped.
     void Detach(CQuorvelixDoc* doc);
     CAutoRecovery* RecordOf(const CQuorvelixDoc* doc) const;
-    // The timer: the first tick after start-up or after a close does nothing; later ones save the
-    // active document when its change mark is set.
-    void OnTimer(CQuorvelixDoc* active);
+    // The timer: the first tick after start-up or after a close does nothing; later ones save
+    // every open document whose change mark is set, active or not, and delete the files of the
+    // documents saved since.
+    void OnTimer();
 
     struct recovery_result {
         int opened = 0;
@@ -105,15 +124,21 @@ public:
         int kept = 0;       // left in the folder for a later start
     };
     // Opens each autosaved file of an editor that no longer runs in a new document from
-    // `file_new`, titled "Recovered Equation-n" and marked changed; the document takes the file
-    // over. Shift held asks whether to discard them instead; unreadable files are deleted only
-    // when the user agrees.
+    // `file_new`, marked changed, under the name and path of the file it stood for, else titled
+    // "Recovered Equation-n"; the document takes the file over. Shift held asks whether to
+    // discard them instead; unreadable files are deleted only when the user agrees.
     recovery_result RecoverAutoSavedDocuments(const std::function<CQuorvelixDoc*()>& file_new);
 
 private:
     autosave_timing m_timing;
     std::function<bool()> m_enabled;
-    std::map<const CQuorvelixDoc*, std::unique_ptr<CAutoRecovery>> m_records;
+    struct document_record {
+        CQuorvelixDoc* doc;
+        std::unique_ptr<CAutoRecovery> record;
+    };
+    // In the order the documents were opened: the files of one second are numbered in that order,
+    // and a start opens them again in it.
+    std::vector<document_record> m_records;
     bool m_first_tick_done = false;
 };
 

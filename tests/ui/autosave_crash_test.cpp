@@ -1,7 +1,9 @@
 // The editor killed at random moments while the user types: the start after every kill opens the
-// last equation autosaved before the kill, whole, and the user's own file is never touched. The
-// editor is this test program started again on the same folders; it reports each autosave write
-// on its output, the start's recovered equations, and when it begins typing.
+// last equation autosaved before the kill, whole, in the window of the user's file it was typed
+// into (the file, named again on the command line, is not opened a second time), and the user's
+// own file is never touched. The editor is this test program started again on the same folders; it
+// reports each autosave write on its output, the start's recovered equations, and when it begins
+// typing.
 #include <signal.h>
 
 #include <QElapsedTimer>
@@ -102,16 +104,13 @@ void AutoSaveCrash::run_session(const fs::path& shared) {
     const std::string user_file = (shared / "user" / "quadratic.qvf").string();
     CQuorvelixApp& app = start({user_file}, start_result::run, o);
     qv::app::CQuorvelixDoc* user_doc = nullptr;
+    ASSERT_EQ(app.Template().Documents().size(), 1u);
     for (qv::app::CQuorvelixDoc* doc : app.Template().Documents()) {
-        if (doc->GetTitle().starts_with("Recovered Equation")) {
-            say("recovered " + crc_of(normalized(written_text(*doc))));
-            // The user looks at it and closes it without saving.
-            m_ui.push_answer(qv::platform::message_answer::no);
-            app.FrameOf(doc)->close();
-        } else if (doc->GetPathName() == user_file) {
-            user_doc = doc;
-        }
+        // Opened from the file, it is unchanged; come back from a crash, it holds the changes.
+        if (doc->IsModified()) say("recovered " + crc_of(normalized(written_text(*doc))));
+        if (doc->GetPathName() == user_file) user_doc = doc;
     }
+    // The user types on where the kill stopped.
     ASSERT_NE(user_doc, nullptr);
     CChildFrame* child = app.FrameOf(user_doc);
     app.MainFrame()->MdiArea()->setActiveSubWindow(child);

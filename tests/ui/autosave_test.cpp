@@ -1,9 +1,10 @@
-// Autosave in the running editor: the frame's timer writes the active document, and the next start
-// opens what an editor that ended without closing its windows left behind.
+// Autosave in the running editor: the frame's timer writes every changed document, and the next
+// start opens what an editor that ended without closing its windows left behind, each under its name.
 #include <QMdiSubWindow>
 #include <algorithm>
 #include <fstream>
 
+#include "app/commands/command_ids.h"
 #include "app/document/active_document.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "support/environment.h"
@@ -84,16 +85,15 @@ TEST_F(AutoSaveWindows, AnEditIsWrittenFifteenSecondsLaterAndRecoveredAtTheNextS
     CQuorvelixApp& second = start({}, start_result::run, autosave_options());
     QStringList titles;
     for (QMdiSubWindow* window : second.MainFrame()->MdiArea()->subWindowList()) titles << window->windowTitle();
-    ASSERT_EQ(titles.size(), 2) << titles.join(", ").toStdString();
+    // No empty equation beside the one that came back.
+    ASSERT_EQ(titles.size(), 1) << titles.join(", ").toStdString();
     EXPECT_EQ(titles[0], "Recovered Equation-1[*]");
-    EXPECT_TRUE(titles[1].startsWith("Equation-"));
     qv::app::CQuorvelixDoc* recovered = second.Template().Documents()[0];
     // The same equation under its new title.
     recovered->SetTitle(title);
     EXPECT_EQ(qvf_of(*recovered), edited);
     EXPECT_TRUE(recovered->IsModified());
-    // The new empty window is the active one.
-    EXPECT_NE(qv::app::get_active_document(), recovered);
+    EXPECT_EQ(qv::app::get_active_document(), recovered);
 
     // The recovered window keeps the file until it closes; the user declines to save it.
     EXPECT_EQ(autosaved_files(), files);
@@ -157,10 +157,66 @@ TEST_F(AutoSaveWindows, SwitchedOnWhileAnEquationIsOpenThatEquationIsRecovered) 
     m_apps.pop_back();
     CQuorvelixApp& second = start({}, start_result::run, autosave_options());
     const auto docs = second.Template().Documents();
-    ASSERT_EQ(docs.size(), 2u);
+    ASSERT_EQ(docs.size(), 1u);
     EXPECT_EQ(docs[0]->GetTitle(), "Recovered Equation-1");
     docs[0]->SetTitle(title);
     EXPECT_EQ(qvf_of(*docs[0]), edited);
+}
+
+// Two files open, recovery switched on, both changed, the timer past its interval, then a crash:
+// the next start opens both again in windows named after their files, changed, and no empty one
+// beside them; a file named again on the command line is not opened a second time beside its
+// changes. Saving one writes its own file.
+TEST_F(AutoSaveWindows, EveryChangedFileComesBackUnderItsNameAfterACrash) {
+    qv::platform::profile_store(std::string(qv::platform::k_profile_root), m_storage)
+        .write_int(qv::platform::k_section_settings, "CheckAutoRecover2", 0);
+    const fs::path files = m_folder / "user";
+    fs::create_directories(files);
+    const std::string original = bytes_of(example("quadratic.qvf"));
+    const std::string first_file = (files / "first.qvf").string(), second_file = (files / "second.qvf").string();
+    std::ofstream(first_file, std::ios::binary) << original;
+    std::ofstream(second_file, std::ios::binary) << original;
+    CQuorvelixApp& first = start({first_file, second_file}, start_result::run, autosave_options());
+    ASSERT_EQ(first.Template().Documents().size(), 2u);
+    first.OnAutoSaveTimer();  // the first tick is skipped
+    first.Profile().write_int(qv::platform::k_section_settings, "CheckAutoRecover2", 1);
+    std::vector<std::string> edited;
+    for (qv::app::CQuorvelixDoc* doc : first.Template().Documents()) {
+        QTest::keyClicks(first.FrameOf(doc)->View(), doc == first.Template().Documents()[0] ? "a" : "b");
+        edited.push_back(qvf_of(*doc));
+    }
+    // The second file's window is the active one; the first one's changes are written all the same.
+    ASSERT_EQ(qv::app::get_active_document(), first.Template().Documents()[1]);
+    m_now += 15'000;
+    first.OnAutoSaveTimer();
+    ASSERT_EQ(m_writes.size(), 2u);
+    ASSERT_EQ(autosaved_files().size(), 2u);
+
+    m_apps.pop_back();
+    CQuorvelixApp& second = start({second_file}, start_result::run, autosave_options());
+    const auto docs = second.Template().Documents();
+    ASSERT_EQ(docs.size(), 2u);
+    const std::string names[] = {first_file, second_file};
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(docs[i]->GetPathName(), names[i]);
+        EXPECT_EQ(second.FrameOf(docs[i])->windowTitle().toStdString(), fs::path(names[i]).filename().string() + "[*]");
+        EXPECT_TRUE(second.FrameOf(docs[i])->isWindowModified());
+        EXPECT_EQ(qvf_of(*docs[i]), edited[i]);
+    }
+    // The file named at the start is the window that came back with its changes.
+    EXPECT_EQ(qv::app::get_active_document(), docs[1]);
+    EXPECT_EQ(second.MainFrame()->MdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(bytes_of(first_file), original);
+
+    second.MainFrame()->MdiArea()->setActiveSubWindow(second.FrameOf(docs[0]));
+    qv::app::set_active_document(docs[0]);
+    second.MainFrame()->UpdateCommandStates();
+    second.MainFrame()->CommandAction(qv::app::cmd::save)->trigger();
+    EXPECT_FALSE(docs[0]->IsModified());
+    // The file holds the equation as it came back.
+    EXPECT_EQ(bytes_of(first_file), qvf_of(*docs[0]));
+    EXPECT_EQ(qvf_of(*docs[0]), edited[0]);
 }
 
 }  // namespace

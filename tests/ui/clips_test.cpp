@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScreen>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,9 @@
 #include "support/key_script.h"
 #include "support/read_only_folder.h"
 #include "ui/bars/clips_bar.h"
+#include "ui/bars/color_list_bar.h"
+#include "ui/bars/size_bar.h"
+#include "ui/frame/edit_bar.h"
 #include "ui/palettes/palette_road.h"
 #include "ui/view/equation_view.h"
 #include "ui_fixture.h"
@@ -155,6 +159,52 @@ TEST_F(Clips, AClipDoubleClickedInIsDrawnAsARefreshDrawsIt) {
         EXPECT_GT(qv::test::different_share(before, refreshed, 8), 0.0) << "the clip drawn";
         EXPECT_EQ(qv::test::different_share(inserted, refreshed, 8), 0.0);
     }
+}
+
+// A clip put in by a double click leaves the window as any other edit does: its title marked changed,
+// Undo offered, the size bar and the size box measuring the equation with the clip as View > Refresh
+// measures it, and the colour window on the screen listing the clip's colour (they all stayed as
+// before the clip, with no mark and Undo grey, though closing asked to save).
+TEST_F(Clips, ADoubleClickedClipLeavesTheWindowAsAnyEditDoes) {
+    std::ifstream file(std::string(QV_TEST_DATA_DIR) + "/editing/clips/two_lines_nudged_magenta.qvf", std::ios::binary);
+    ASSERT_TRUE(file);
+    palette()->AddClip(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
+    ASSERT_EQ(palette()->Count(), 1);
+    CChildFrame* window = m_app->FrameOf(m_doc);
+    QAction* undo = m_frame->CommandAction(cmd::undo);
+    m_frame->UpdateCommandStates();
+    QApplication::processEvents();
+    ASSERT_FALSE(window->isWindowModified());
+    ASSERT_FALSE(undo->isEnabled());
+    const auto measures = [this] {
+        QApplication::processEvents();
+        std::string shown;
+        for (int i = 0; i < qv::app::k_size_bar_fields; ++i)
+            shown += m_frame->SizeBar()->Field(i)->text().toStdString() + " ";
+        return shown + "| " + m_frame->EditBar()->SizeBox()->currentText().toStdString();
+    };
+    // The colour window on the screen as it draws itself now (the list reads the document's colours).
+    QWidget* colours = m_frame->ColorBar();
+    const auto colours_shown_as_they_are = [this, colours] {
+        return qv::test::wait_until([&] {
+            const QRect at(colours->mapTo(m_frame, QPoint(0, 0)), colours->size());
+            const QImage shown = m_frame->screen()->grabWindow(m_frame->winId()).copy(at).toImage();
+            return shown.convertToFormat(QImage::Format_RGB32) ==
+                   colours->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        });
+    };
+    const std::string before = measures();
+    const QImage colours_before = colours->grab().toImage();
+
+    double_click(cell_centre(0));
+    const std::string inserted = measures();
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_TRUE(colours_shown_as_they_are());
+    EXPECT_NE(colours->grab().toImage(), colours_before) << "the clip's colour listed";
+    m_frame->CommandAction(cmd::refresh)->trigger();
+    EXPECT_NE(measures(), before) << "the clip measured";
+    EXPECT_EQ(inserted, measures());
 }
 
 // In a panel with room for one row, partly shown (its size at the first start), a clip just made is

@@ -237,8 +237,8 @@ TEST_F(Dialogs, TheMatrixDialogChangesTheMatrixAndKeepsItsCells) {
     EXPECT_EQ(content(), before);
 }
 
-// The counts as typed: above 31 the field shows 31, below 1 the message and 4, an emptied field
-// waits for digits; the picture follows every count taken.
+// The counts as typed: above 31 the message and 31 (never 31 without a word), below 1 the message
+// and 4, an emptied field waits for digits; the picture follows every count taken.
 TEST_F(Dialogs, TheMatrixDialogsCountsTakeTypedValuesByTheirRules) {
     struct count_case {
         bool columns;  // else rows
@@ -248,10 +248,10 @@ TEST_F(Dialogs, TheMatrixDialogsCountsTakeTypedValuesByTheirRules) {
         int count;  // what OK gives
     };
     const count_case cases[] = {
-        {true, "40", "31", false, 31},  {true, "0", "4", true, 4},     {true, "7", "7", false, 7},
-        {true, "31", "31", false, 31},  {true, "32", "31", false, 31}, {true, "99999999999999999999", "31", false, 31},
-        {true, "-3", "3", false, 3},    {true, "", "", false, 2},      {false, "0", "4", true, 4},
-        {false, "40", "31", false, 31}, {false, "1", "1", false, 1},
+        {true, "40", "31", true, 31},  {true, "0", "4", true, 4},    {true, "7", "7", false, 7},
+        {true, "31", "31", false, 31}, {true, "32", "31", true, 31}, {true, "-3", "3", false, 3},
+        {true, "", "", false, 2},      {false, "0", "4", true, 4},   {false, "40", "31", true, 31},
+        {false, "1", "1", false, 1},
     };
     for (const count_case& c : cases) {
         ceqn_matrix_choice opened;
@@ -273,6 +273,42 @@ TEST_F(Dialogs, TheMatrixDialogsCountsTakeTypedValuesByTheirRules) {
         EXPECT_EQ(c.columns ? chosen.rows : chosen.columns, 2) << c.typed;
         EXPECT_EQ(c.columns ? d.Picker().columns() : d.Picker().rows(), c.count) << c.typed;
     }
+    // A number too long for any count, pasted, is told once and shows the most.
+    ceqn_matrix_choice opened;
+    opened.columns = 2;
+    opened.rows = 2;
+    CMatrixDialog d(opened);
+    const std::size_t messages = m_ui.messages().size();
+    d.Columns()->selectAll();
+    d.Columns()->insert("99999999999999999999");
+    EXPECT_EQ(d.Columns()->text(), "31");
+    EXPECT_EQ(m_ui.messages().size() - messages, 1u);
+    EXPECT_EQ(d.Layout().columns, 31);
+}
+
+// The dialog opens with the column count selected and the keyboard in it: a 2 typed gives two
+// columns, not the 42 it made of the 4 shown (kept as 31 without a word).
+TEST_F(Dialogs, TheMatrixDialogSelectsTheColumnCountSoTypingReplacesIt) {
+    open("\\B{}");
+    step("goto /:0");
+    const std::size_t messages = m_ui.messages().size();
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<CMatrixDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        asked = true;
+        EXPECT_EQ(d->Columns()->text(), "4");
+        EXPECT_TRUE(qv::test::wait_until([&] { return d->Columns()->hasFocus(); }));
+        EXPECT_EQ(d->Columns()->selectedText(), d->Columns()->text());
+        QTest::keyClicks(QApplication::focusWidget(), "2");
+        EXPECT_EQ(d->Columns()->text(), "2");
+        d->accept();
+    });
+    app_->MainFrame()->UpdateCommandStates();
+    app_->MainFrame()->CommandAction(cmd::matrix_add)->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(m_ui.messages().size(), messages);
+    EXPECT_NE(content().find("\\T(47,4,2,"), std::string::npos) << content();
 }
 
 TEST_F(Dialogs, TheMatrixPaletteCellAsksForTheSize) {
@@ -591,7 +627,7 @@ TEST_F(Dialogs, TheOtherSizeDialogWritesTheSizeInEveryUnitAndBack) {
 }
 
 // What a typed or pasted text becomes on OK: the number it begins with in the selected unit, or, out
-// of 0 to 127 points, the message and 12 points written in the unit, the dialog staying open; its
+// of 1 to 127 points, the message and 12 points written in the unit, the dialog staying open; its
 // OK then applies the 12 points.
 TEST_F(Dialogs, TheOtherSizeDialogReadsBadTextsAsTheirNumberOrFallsBackWithAMessage) {
     open("\\B{\\C(ab)}");
@@ -629,6 +665,40 @@ TEST_F(Dialogs, TheOtherSizeDialogReadsBadTextsAsTheirNumberOrFallsBackWithAMess
         EXPECT_EQ(m_ui.messages().size() - messages, c.message ? 1u : 0u) << c.text;
         if (c.message) {
             EXPECT_EQ(m_ui.messages().back().request.text, k_other_size_range_message);
+        }
+    }
+}
+
+// The note under the field and the message for a size out of range name one range, and the dialog
+// takes exactly the sizes in it: 200 pt was told "0~127" under a note of 1.0 to 127.0, and 0.5 pt
+// was taken.
+TEST_F(Dialogs, TheOtherSizeDialogTakesTheRangeItsNoteAndMessageName) {
+    open("\\B{\\C(ab)}");
+    step("select /:0 /:2");
+    const std::string range = "1.0 ~ 127.0 pt";
+    struct size_case {
+        const char* text;
+        bool taken;
+    };
+    const size_case cases[] = {{"200", false}, {"127.5", false}, {"127", true},
+                               {"1", true},    {"0.5", false},   {"0.99", false}};
+    for (const size_case& c : cases) {
+        const std::size_t messages = m_ui.messages().size();
+        run_dialog<COtherSizeDlg>(cmd::other_size, [&](COtherSizeDlg& d) {
+            const auto* note = d.findChild<QLabel*>("range");
+            ASSERT_NE(note, nullptr);
+            EXPECT_NE(note->text().toStdString().find(range), std::string::npos) << note->text().toStdString();
+            d.Units()->setCurrentIndex(0);
+            d.Value()->setText(c.text);
+            Q_EMIT d.Value()->textEdited(d.Value()->text());
+            d.accept();
+            EXPECT_EQ(d.isVisible(), !c.taken) << c.text;
+            d.reject();
+        });
+        ASSERT_EQ(m_ui.messages().size() - messages, c.taken ? 0u : 1u) << c.text;
+        if (!c.taken) {
+            const std::string& message = m_ui.messages().back().request.text;
+            EXPECT_NE(message.find(range), std::string::npos) << message;
         }
     }
 }

@@ -1,10 +1,13 @@
+#include <QAbstractButton>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QToolBar>
 #include <algorithm>
 #include <filesystem>
 
+#include "app/commands/frame_commands.h"
 #include "app/document/active_document.h"
 #include "app/shell/detached_palettes.h"
 #include "ui_fixture.h"
@@ -55,7 +58,7 @@ TEST_F(Frames, CloseWritesThePlacementAndBarsAndTheNextStartRestoresThem) {
         frame->move(50, 60);
         frame->Bar(frame_bar::symbol)->hide();
         frame->Bar(frame_bar::template_bar)->setFloating(true);
-        frame->Bar(frame_bar::template_bar)->move(300, 200);
+        frame->Bar(frame_bar::template_bar)->move(100, 200);
         frame->Bar(frame_bar::color)->setFloating(true);
         frame->Bar(frame_bar::color)->move(420, 330);
         frame->Bar(frame_bar::color)->hide();
@@ -69,7 +72,7 @@ TEST_F(Frames, CloseWritesThePlacementAndBarsAndTheNextStartRestoresThem) {
     EXPECT_EQ(stored_int(k_section_window_size, "max"), 0);
     EXPECT_EQ(stored_int(k_section_settings, "SShow"), 0);
     EXPECT_EQ(stored_int(k_section_settings, "TempFloating"), 1);
-    EXPECT_EQ(stored_int(k_section_settings, "Trx"), 300);
+    EXPECT_EQ(stored_int(k_section_settings, "Trx"), 100);
     // The clips bar floats where it was put.
     EXPECT_EQ(stored_int(k_section_settings, "TLx"), 420);
     EXPECT_EQ(stored_int(k_section_settings, "CLx"), 420);
@@ -86,7 +89,7 @@ TEST_F(Frames, CloseWritesThePlacementAndBarsAndTheNextStartRestoresThem) {
     EXPECT_EQ(frame->size(), QSize(700, 640));
     EXPECT_FALSE(frame->Bar(frame_bar::symbol)->isVisible());
     EXPECT_TRUE(frame->Bar(frame_bar::template_bar)->isFloating());
-    EXPECT_EQ(frame->Bar(frame_bar::template_bar)->pos(), QPoint(300, 200));
+    EXPECT_EQ(frame->Bar(frame_bar::template_bar)->pos(), QPoint(100, 200));
     EXPECT_TRUE(frame->Bar(frame_bar::color)->isFloating());
     EXPECT_EQ(frame->Bar(frame_bar::color)->pos(), QPoint(420, 330));
     EXPECT_FALSE(frame->Bar(frame_bar::color)->isVisible());
@@ -168,6 +171,58 @@ TEST_F(Frames, ABarStoredOffTheScreenComesBackOnIt) {
     const QPoint at = app.MainFrame()->Bar(frame_bar::color)->pos();
     const QRect desktop = app.MainFrame()->screen()->virtualGeometry();
     EXPECT_TRUE(desktop.contains(at)) << at.x() << "," << at.y();
+}
+
+// A floating bar stored where its whole size does not fit (the colour window left low on the screen
+// at palette size 200 and stored at 100) comes back whole on the screen at its own size; with the
+// nudge bar floating too, the size bar docked alone beside the equations keeps its own height.
+TEST_F(Frames, FloatingBarsComeBackWholeOnTheScreenAtTheirSizes) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        qv::platform::profile_store store(std::string(qv::platform::k_profile_root), m_storage);
+        store.write_int(k_section_settings, "ColorFloating", 1);
+        store.write_int(k_section_settings, "CLx", area.left() + 100);
+        store.write_int(k_section_settings, "CLy", area.bottom() - 130);
+        store.write_int(k_section_settings, "NudgeBarFloating", 1);
+        store.write_int(k_section_settings, "NzBx", area.right() - 60);
+        store.write_int(k_section_settings, "NzBy", area.top() + 40);
+    }
+    CQuorvelixApp& app = start({});
+    CMainFrame* frame = app.MainFrame();
+    QApplication::processEvents();
+    for (frame_bar bar : {frame_bar::color, frame_bar::nudge}) {
+        QDockWidget* dock = frame->Bar(bar);
+        SCOPED_TRACE(qv::app::frame_bar_keys_of(bar).caption);
+        ASSERT_TRUE(dock->isFloating());
+        EXPECT_TRUE(area.contains(dock->frameGeometry()))
+            << dock->x() << "," << dock->y() << " " << dock->width() << "x" << dock->height();
+    }
+    // The colour window at its own size, moved up rather than cut.
+    EXPECT_EQ(frame->Bar(frame_bar::color)->size(), frame->Bar(frame_bar::color)->sizeHint());
+    QWidget* size_bar = frame->Bar(frame_bar::size)->widget();
+    ASSERT_FALSE(frame->Bar(frame_bar::size)->isFloating());
+    EXPECT_EQ(size_bar->height(), size_bar->sizeHint().height());
+}
+
+// The colour window floated by its button at palette size 200 takes its own size, whole on the
+// screen: it kept the place it had beside the large bars (618 by 103 pixels, its lists cut off, low
+// on the screen).
+TEST_F(Frames, ABarFloatedByItsButtonTakesItsOwnSizeOnTheScreen) {
+    CQuorvelixApp& app = start({});
+    CMainFrame* frame = app.MainFrame();
+    frame->FrameAction(qv::app::frame_cmd::palette_list_200)->trigger();
+    QApplication::processEvents();
+    QDockWidget* colours = frame->Bar(frame_bar::color);
+    ASSERT_FALSE(colours->isFloating());
+    auto* button = colours->findChild<QAbstractButton*>("qt_dockwidget_floatbutton");
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(colours->isFloating());
+    EXPECT_EQ(colours->size(), colours->sizeHint());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(colours->frameGeometry()))
+        << colours->x() << "," << colours->y() << " " << colours->width() << "x" << colours->height();
 }
 
 class ClosingChanges : public qv::test::ui_test {

@@ -104,6 +104,44 @@ TEST_F(LengthBars, BackAtTheirFirstSizeTheBarsAndTheWindowAreAsBefore) {
     EXPECT_EQ(m_frame->size(), window);
 }
 
+// The bars beside the equations take back the width they had once the palettes are small again:
+// the room beside the equations stayed as wide as the large bars had made it (some 620 pixels, 330
+// at a first start).
+TEST_F(LengthBars, BackAtTheirFirstSizeTheBarsBesideTheEquationsTakeTheirFirstWidth) {
+    m_frame->resize(1000, 700);
+    QApplication::processEvents();
+    std::vector<int> widths;
+    for (frame_bar bar : {frame_bar::nudge, frame_bar::size, frame_bar::color}) widths.push_back(m_frame->Bar(bar)->width());
+    set_palette_size(200);
+    ASSERT_GT(m_frame->Bar(frame_bar::nudge)->width(), widths[0]);
+    set_palette_size(100);
+    QApplication::processEvents();
+    std::vector<int> again;
+    for (frame_bar bar : {frame_bar::nudge, frame_bar::size, frame_bar::color}) again.push_back(m_frame->Bar(bar)->width());
+    EXPECT_EQ(again, widths);
+}
+
+// With more room beside the equations than they need (the colour window floating), the nudge and
+// size bars keep their own height at either palette size: the margin fields grew to hundreds of
+// pixels, the nudge buttons stood in the middle of a tall empty bar.
+TEST_F(LengthBars, WithRoomToSpareTheBarsKeepTheirOwnHeight) {
+    m_frame->resize(1000, 900);
+    m_frame->Bar(frame_bar::color)->setFloating(true);
+    QApplication::processEvents();
+    for (int percent : {100, 200, 100}) {
+        SCOPED_TRACE(percent);
+        set_palette_size(percent);
+        QApplication::processEvents();
+        for (QWidget* bar : {static_cast<QWidget*>(m_frame->NudgeBar()), static_cast<QWidget*>(m_frame->SizeBar())}) {
+            EXPECT_EQ(bar->height(), bar->sizeHint().height()) << bar->objectName().toStdString();
+        }
+        // A line of text: no taller than the unit list beside them.
+        for (int i = 0; i < qv::app::k_size_bar_fields; ++i) {
+            EXPECT_LE(m_frame->SizeBar()->Field(i)->height(), m_frame->SizeBar()->Units()->sizeHint().height()) << i;
+        }
+    }
+}
+
 TEST_F(LengthBars, ClicksAtTheButtonsEdgesMoveTheSelectionByTheStepAtBothSizes) {
     step("select /:0 /:2");
     const int s = m_doc->nudge_step();

@@ -12,12 +12,14 @@
 #include <QToolTip>
 #include <QUrl>
 #include <cctype>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <vector>
 
+#include "app/commands/command_ids.h"
 #include "app/document/active_document.h"
 #include "core/base/mystring.h"
 #include "core/qvf/ceqn_export_mgr.h"
@@ -26,6 +28,7 @@
 #include "editing/palette/palette_groups.h"
 #include "editing/palette/palette_handlers.h"
 #include "editing/palette/shortcut_keys.h"
+#include "ui/bars/size_bar.h"
 #include "ui/palettes/palette_bars.h"
 #include "ui/palettes/palette_pictures.h"
 #include "ui_fixture.h"
@@ -644,6 +647,43 @@ TEST_F(UserItems, AClickInsertsTheItemAndAltClickDeletesIt) {
     m_ui.push_answer(qv::platform::message_answer::ok);
     QTest::mouseClick(strip(), Qt::LeftButton, Qt::AltModifier, second);
     EXPECT_EQ(strip()->Items(), (std::vector<palette_item_record>{{1, group_lgreek, 0}}));
+}
+
+// A cell of a grid and an item of the strip reach the equation past its view; the window learns of
+// the edit as of any other: its title marked changed, Undo offered, the size bar measuring the
+// equation (all stayed as before the insertion).
+TEST_F(UserItems, ACellOrAnItemPutInIsShownInTheTitleUndoAndTheSizeBar) {
+    strip()->AddItem(0, group_fraction, 0);
+    struct way {
+        const char* name;
+        std::function<void()> put_in;
+    };
+    const way ways[] = {
+        {"grid",
+         [this] {
+             CToolPopup* popup = open(k_palette_kind_template, group_fraction);
+             QTest::mouseRelease(popup, Qt::LeftButton, {}, popup->CellRect(0).center());
+         }},
+        {"strip", [this] { QTest::mouseClick(strip(), Qt::LeftButton, {}, strip()->Slot(0).center()); }},
+    };
+    QAction* undo = m_frame->CommandAction(qv::app::cmd::undo);
+    for (const way& w : ways) {
+        SCOPED_TRACE(w.name);
+        // A new window: nothing to undo yet.
+        m_frame->findChild<QAction*>("NewFile")->trigger();
+        QApplication::processEvents();
+        qv::app::CQuorvelixDoc* doc = qv::app::get_active_document();
+        ASSERT_NE(doc, m_doc);
+        CChildFrame* window = m_app->FrameOf(doc);
+        ASSERT_FALSE(window->isWindowModified());
+        ASSERT_FALSE(undo->isEnabled());
+        const QString width = m_frame->SizeBar()->Field(0)->text();
+        w.put_in();
+        QApplication::processEvents();
+        EXPECT_TRUE(window->isWindowModified());
+        EXPECT_TRUE(undo->isEnabled());
+        EXPECT_NE(m_frame->SizeBar()->Field(0)->text(), width);
+    }
 }
 
 TEST_F(UserItems, At548PixelsTheStripHas17Places) {

@@ -190,6 +190,8 @@ CNudgeDialogBar::CNudgeDialogBar(QWidget* parent)
     }
     connect(m_buttons, &CNudgeButtonsItem::ButtonClicked, this, &CNudgeDialogBar::OnButton);
     connect(m_apply, &QPushButton::clicked, this, &CNudgeDialogBar::OnApply);
+    // Its own height, however much room the dock beside the equations has to spare.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     SetScale(k_percent);
 }
 

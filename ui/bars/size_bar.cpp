@@ -73,6 +73,9 @@ CSizeInfoDialogBar::CSizeInfoDialogBar(QWidget* parent) : QWidget(parent), m_uni
     }
     connect(m_units, &QComboBox::currentIndexChanged, this,
             [this] { UpdateFromDocument(document ? document() : nullptr); });
+    // Its own height, however much room the dock beside the equations has to spare: the fields stay
+    // a line of text high.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     SetScale(k_percent);
     UpdateFromDocument(nullptr);
 }

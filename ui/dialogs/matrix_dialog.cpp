@@ -200,7 +200,9 @@ void CMatrixDialog::CountEdited(QLineEdit* field, int& count) {
     bool fits = false;
     const qlonglong typed = text.toLongLong(&fits);
     if (!fits || typed > k_matrix_most) {
-        // Setting the text comes back here with the most.
+        // Said, not done quietly: a digit typed after the one shown ("4" and "2") would otherwise
+        // become a matrix of 31 without a word. Setting the text comes back here with the most.
+        qv::platform::message_box(k_matrix_count_message, "Quorvelix");
         field->setText(QString::number(k_matrix_most));
         return;
     }
@@ -212,6 +214,13 @@ void CMatrixDialog::CountEdited(QLineEdit* field, int& count) {
     count = static_cast<int>(typed);
     m_picker.set_counts(m_column_count, m_row_count);
     m_view->update();
+}
+
+void CMatrixDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // What is typed replaces the count shown.
+    m_columns->setFocus(Qt::OtherFocusReason);
+    m_columns->selectAll();
 }
 
 ceqn_matrix_choice CMatrixDialog::Layout() const {

@@ -17,7 +17,8 @@ namespace qv::ui {
 
 inline constexpr int k_matrix_least = 1;
 inline constexpr int k_matrix_most = 31;
-// A count below the least is refused with this message and the field starts again from this count.
+// A count below the least is refused with this message and the field starts again from this count;
+// one above the most is told with it too, and the field shows the most.
 inline constexpr const char* k_matrix_count_message = "Input the value 1~31";
 inline constexpr int k_matrix_count_restart = 4;
 
@@ -48,6 +49,10 @@ public:
     QButtonGroup* RowAlign() const { return m_row_align; }
     CMatrixView* View() const { return m_view; }
     const qv::app::matrix_picker& Picker() const { return m_picker; }
+
+protected:
+    // The column count is selected and has the keyboard, so that what is typed replaces it.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CountEdited(QLineEdit* field, int& count);

@@ -97,7 +97,9 @@ COtherSizeDlg::COtherSizeDlg(qv::app::CQuorvelixDoc& doc, QWidget* parent)
     auto* form = new QFormLayout;
     form->addRow(m_value, m_units);
     layout->addLayout(form);
-    layout->addWidget(new QLabel(tr("(1.0 ~ 127.0 pt)")));
+    auto* note = new QLabel(tr(k_other_size_range_note));
+    note->setObjectName("range");
+    layout->addWidget(note);
     layout->addWidget(ok_cancel(this));
     doc.update_typing_attributes();
     m_points = doc.typing_point_size;
@@ -144,7 +146,7 @@ void COtherSizeDlg::UnitChanged() {
 
 void COtherSizeDlg::accept() {
     const float points = TextPoints(Unit());
-    if (!(points > 0 && points <= k_other_size_most)) {
+    if (!(points >= k_other_size_least && points <= k_other_size_most)) {
         // Out of range: told, 12 points shown in the unit, and the dialog stays for another value.
         qv::platform::message_box(k_other_size_range_message, "Quorvelix");
         m_points = k_other_size_fallback;

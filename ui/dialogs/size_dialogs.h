@@ -31,9 +31,12 @@ private:
     QComboBox* m_units;
 };
 
+// The sizes the dialog takes, which its note and its message both name.
+inline constexpr float k_other_size_least = 1.0f;
 inline constexpr float k_other_size_most = 127.0f;
 inline constexpr float k_other_size_fallback = 12.0f;
-inline constexpr const char* k_other_size_range_message = "Please enter a value between 0~127";
+inline constexpr const char* k_other_size_range_note = "(1.0 ~ 127.0 pt)";
+inline constexpr const char* k_other_size_range_message = "Please enter a value between 1.0 ~ 127.0 pt";
 
 class COtherSizeDlg final : public QDialog {
     Q_OBJECT
@@ -43,7 +46,7 @@ public:
     QComboBox* Units() const { return m_units; }
     // The size in points.
     float Points() const { return m_points; }
-    // A size out of 0 to 127 points is told and replaced by 12 points, and the dialog stays open.
+    // A size out of 1 to 127 points is told and replaced by 12 points, and the dialog stays open.
     void accept() override;
 
 protected:

@@ -352,6 +352,15 @@ void CMainFrame::CreateBars() {
             m_bars[i]->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
             m_bars[i]->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                                    QDockWidget::DockWidgetFloatable);
+            // Floated by its button, a bar left the room beside the equations at the size it had there
+            // (the colour window 618 by 103 pixels, cut, at palette size 200): it takes its own, whole
+            // on the screen. One the mouse holds (dragged out) goes where the mouse takes it.
+            QDockWidget* dock = m_bars[i];
+            connect(dock, &QDockWidget::topLevelChanged, this, [dock](bool floating) {
+                if (!floating || QGuiApplication::mouseButtons() != Qt::NoButton) return;
+                dock->adjustSize();
+                PlaceWholeOnScreen(*dock, dock->frameGeometry().topLeft());
+            });
         } else if (docks(bar)) {
             m_bars[i]->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
             m_bars[i]->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
@@ -409,13 +418,33 @@ void CMainFrame::RestoreBarState(const qv::app::frame_bars_state& state) {
         if (!docks(bar)) addDockWidget(Qt::RightDockWidgetArea, dock);
         if (s.floating) {
             dock->setFloating(true);
-            dock->move(clamp_to_screen(s.x, s.y));
             dock->adjustSize();
+            PlaceWholeOnScreen(*dock, clamp_to_screen(s.x, s.y));
         }
         dock->setVisible(s.shown && qv::app::frame_bar_has_contents(bar));
         // Nor does the frame's own list of bars offer an empty one.
         dock->toggleViewAction()->setVisible(qv::app::frame_bar_has_contents(bar));
     }
+}
+
+void CMainFrame::PlaceWholeOnScreen(QWidget& window, QPoint at) {
+    // A bar stored low on the screen (its corner within reach, as clamp_to_screen keeps it) would
+    // hang below the screen's foot: it moves up, at its own size, to stand whole on the screen.
+    const QScreen* place = QGuiApplication::screenAt(at);
+    if (place == nullptr) place = QGuiApplication::primaryScreen();
+    const QSize size = window.frameGeometry().size();
+    if (place == nullptr) {
+        window.move(at);
+        return;
+    }
+    const QRect area = place->availableGeometry();
+    const qv::app::frame_rect fitted = qv::app::fit_within(
+        {at.x(), at.y(), at.x() + size.width(), at.y() + size.height()},
+        {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
+    // Larger than the screen only where the screen is smaller than the bar.
+    if (fitted.width() != size.width() || fitted.height() != size.height())
+        window.resize(window.size() - size + QSize(fitted.width(), fitted.height()));
+    window.move(fitted.left, fitted.top);
 }
 
 qv::app::frame_bars_state CMainFrame::BarState() const {

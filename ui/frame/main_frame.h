@@ -194,9 +194,13 @@ private:
     void CreateBars();
     void CreateLengthBars();
     // The nudge and size bars brought to their height beside the equations, and floating ones (when
-    // `floating_too`, after a change of scale) to their size.
+    // `floating_too`, after a change of scale) to their size; the bars beside the equations to the
+    // width of the widest.
     void FitLengthBars(bool floating_too);
     void RestoreBarState(const qv::app::frame_bars_state& state);
+    // A floating bar's window put with its corner at `at`, or as near as lets it stand whole within
+    // the screen's area for windows at its size.
+    static void PlaceWholeOnScreen(QWidget& window, QPoint at);
     void SaveBarState();
 
     qv::platform::profile_store& m_store;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/commands/command_ids.h"
@@ -243,9 +244,21 @@ void CMainFrame::FitLengthBars(bool floating_too) {
     }
     // The frame's own layout takes the bars' new sizes (and least sizes) before it places them.
     if (layout() != nullptr) layout()->activate();
-    if (docked.isEmpty()) return;
-    // Their height only: the bars beside the equations share one width with the colour window.
-    resizeDocks(docked, heights, Qt::Vertical);
+    if (!docked.isEmpty()) resizeDocks(docked, heights, Qt::Vertical);
+    // The bars beside the equations share one width on their side: that of the widest at the
+    // palettes' size, as at a first start. Left alone, the room stayed as wide as larger palettes had
+    // made it.
+    for (const Qt::DockWidgetArea side : {Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea}) {
+        QList<QDockWidget*> beside;
+        int width = 0;
+        for (const frame_bar bar : {frame_bar::nudge, frame_bar::size, frame_bar::color}) {
+            QDockWidget* dock = Bar(bar);
+            if (dock == nullptr || dock->isFloating() || dock->isHidden() || dockWidgetArea(dock) != side) continue;
+            beside.push_back(dock);
+            width = std::max(width, dock->sizeHint().width());
+        }
+        if (!beside.isEmpty()) resizeDocks(beside, QList<int>(beside.size(), width), Qt::Horizontal);
+    }
 }
 
 void CMainFrame::UpdateLengthBars() {

@@ -329,9 +329,7 @@ bool CMacroPalette::InsertClip(int index) {
     qv::app::document_view* view = doc != nullptr ? doc->GetFirstView() : nullptr;
     if (doc == nullptr || view == nullptr) return false;
     const bool inserted = doc->cmd_macro(m_set.entries()[static_cast<std::size_t>(index)].text);
-    doc->SetModifiedFlag(doc->modified != 0);
-    view->repaint();
-    view->show_on_window();
+    finish_palette_edit(*doc);
     get_frame_bar(k_frame_bar_all);
     if (auto* bridge = dynamic_cast<view_bridge*>(view)) bridge->take_focus();
     return inserted;

@@ -56,6 +56,12 @@ void get_frame_bar(unsigned bits) {
     if (g_frame != nullptr) g_frame->close_palette_popups(bits);
 }
 
+void finish_palette_edit(qv::app::CQuorvelixDoc& doc) {
+    // The palettes reach the equation past its view: the view is told, or the frame would go on
+    // showing the equation as it was before (no mark of the change, Undo grey, the bars stale).
+    if (auto* bridge = dynamic_cast<view_bridge*>(doc.GetFirstView())) bridge->finish_edit();
+}
+
 bool insert_palette_cell(int kind, int button, int cell, unsigned modifiers) {
     qv::app::CQuorvelixDoc* doc = qv::app::get_active_document();
     qv::app::document_view* view = doc != nullptr ? doc->GetFirstView() : nullptr;
@@ -69,9 +75,7 @@ bool insert_palette_cell(int kind, int button, int cell, unsigned modifiers) {
         return false;
     }
     // A refused cell was told to the user by the editor; the window is brought up to date anyway.
-    doc->SetModifiedFlag(doc->modified != 0);
-    view->repaint();
-    view->show_on_window();
+    finish_palette_edit(*doc);
     get_frame_bar(k_frame_bar_all);
     // Typing goes on in the equation, not in the palette that was pressed.
     if (auto* bridge = dynamic_cast<view_bridge*>(view)) bridge->take_focus();

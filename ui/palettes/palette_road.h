@@ -10,6 +10,10 @@
 #include <functional>
 #include <string>
 
+namespace qv::app {
+class CQuorvelixDoc;
+}
+
 namespace qv::ui {
 
 class CUserItemPalette;
@@ -53,9 +57,13 @@ void set_palette_frame(palette_frame* frame);
 // Closes what the bits name on the main frame; nothing without one.
 void get_frame_bar(unsigned bits);
 
+// After a palette put something into the active document's equation: the window shows it and
+// the edit is reported as any edit of the view's own (the modified flag, the title's mark, Undo,
+// the style, size and colour bars).
+void finish_palette_edit(qv::app::CQuorvelixDoc& doc);
 // Inserts the cell into the active document's equation at its caret (kind 0 the template
-// command, kind 1 the symbol command), then updates the document's modified flag and its window
-// and closes the palettes' popups. False when there is no active document with a window, or the
+// command, kind 1 the symbol command), then finishes the edit (finish_palette_edit) and closes
+// the palettes' popups. False when there is no active document with a window, or the
 // editor refused the cell. `modifiers`: the keymap's modifiers of the click (Shift asks the
 // integrals for a stretchy sign).
 bool insert_palette_cell(int kind, int button, int cell, unsigned modifiers = 0);

@@ -371,12 +371,7 @@ void CUserItemPalette::mouseReleaseEvent(QMouseEvent* event) {
             const int item = ItemAt(p);
             if (item >= 0 && deliver(m_items[static_cast<std::size_t>(item)], key_modifiers(event->modifiers()))) {
                 get_frame_bar(k_frame_bar_all);
-                qv::app::CQuorvelixDoc* doc = qv::app::get_active_document();
-                doc->SetModifiedFlag(doc->modified != 0);
-                if (qv::app::document_view* view = doc->GetFirstView()) {
-                    view->repaint();
-                    view->show_on_window();
-                }
+                finish_palette_edit(*qv::app::get_active_document());
             }
         }
     }

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -116,6 +117,15 @@ bool parse_handover_port(const QByteArray& line, int& port) {
     bool ok = false;
     port = digits.toInt(&ok);
     return ok && port >= qv::app::k_host_port_first && port <= qv::app::k_host_port_last;
+}
+
+// Whether two names given for files name the same one, a relative name taken from the folder the
+// editor runs in.
+bool same_file_name(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec_a, ec_b;
+    const std::filesystem::path pa = std::filesystem::absolute(a, ec_a), pb = std::filesystem::absolute(b, ec_b);
+    return !ec_a && !ec_b && pa.lexically_normal() == pb.lexically_normal();
 }
 
 }  // namespace
@@ -275,11 +285,26 @@ start_result CQuorvelixApp::InitNormalMode(const qv::app::command_line& cl) {
         show_before_messages show_first(qv::platform::ui(), [this] { m_frame->ActivateFrame(); });
         const qv::platform::scoped_ui_services installed(show_first);
         // Before the command line's file, so that the file's window ends up the active one.
-        if (m_settings.check_auto_recover != 0) RecoverAutoSavedDocuments();
-        // Each file named opens in its own window, the last one named ends up the active one.
+        std::vector<qv::app::CQuorvelixDoc*> recovered;
+        if (m_settings.check_auto_recover != 0) recovered = RecoverAutoSavedDocuments();
+        // Each file named opens in its own window, the last one named ends up the active one. A file
+        // that came back with the changes it had is that window: opened again from the disk, the older
+        // copy would stand beside it under the same name.
         bool any_opened = false;
-        for (const std::string& file : cl.files) any_opened = OpenDocumentFile(&file) != nullptr || any_opened;
-        if (cl.files.empty() && OpenDocumentFile(nullptr) == nullptr) return start_result::failed;
+        for (const std::string& file : cl.files) {
+            const auto same = std::find_if(recovered.begin(), recovered.end(), [&file](const qv::app::CQuorvelixDoc* doc) {
+                return same_file_name(doc->GetPathName(), file);
+            });
+            if (same != recovered.end()) {
+                m_frame->MdiArea()->setActiveSubWindow(FrameOf(*same));
+                qv::app::set_active_document(*same);
+                any_opened = true;
+                continue;
+            }
+            any_opened = OpenDocumentFile(&file) != nullptr || any_opened;
+        }
+        // The equations that came back are what the user works on: no empty one is added beside them.
+        if (cl.files.empty() && recovered.empty() && OpenDocumentFile(nullptr) == nullptr) return start_result::failed;
         // Files none of which can be read still leave the editor with an empty equation.
         if (!cl.files.empty() && !any_opened) OpenDocumentFile(nullptr);
     }
@@ -595,12 +620,12 @@ void CQuorvelixApp::StopUpdateCheck() {
 }
 
 void CQuorvelixApp::OnAutoSaveTimer() {
-    if (m_autosave != nullptr) m_autosave->OnTimer(qv::app::get_active_document());
+    if (m_autosave != nullptr) m_autosave->OnTimer();
 }
 
-void CQuorvelixApp::RecoverAutoSavedDocuments() {
-    if (m_autosave == nullptr) return;
+std::vector<qv::app::CQuorvelixDoc*> CQuorvelixApp::RecoverAutoSavedDocuments() {
     std::vector<qv::app::CQuorvelixDoc*> recovered;
+    if (m_autosave == nullptr) return recovered;
     m_autosave->RecoverAutoSavedDocuments([this, &recovered] {
         qv::app::CQuorvelixDoc* doc = OpenDocumentFile(nullptr);
         if (doc != nullptr) recovered.push_back(doc);
@@ -610,6 +635,7 @@ void CQuorvelixApp::RecoverAutoSavedDocuments() {
     for (qv::app::CQuorvelixDoc* doc : recovered) {
         if (CChildFrame* child = FrameOf(doc)) child->UpdateTitle();
     }
+    return recovered;
 }
 
 session_hooks CQuorvelixApp::SessionHooks() {

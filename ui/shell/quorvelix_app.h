@@ -156,7 +156,8 @@ private:
     child_frame_hooks ChildHooks();
     session_hooks SessionHooks();
     void AcceptHandover();
-    void RecoverAutoSavedDocuments();
+    // The documents opened from what an editor that ended without closing them left behind.
+    std::vector<qv::app::CQuorvelixDoc*> RecoverAutoSavedDocuments();
     int ViewZoom();
     // Windows for the documents a multi-equation file added to the template beside `first`.
     void ShowAddedDocuments();

@@ -685,6 +685,10 @@ void view_bridge::take_focus() {
     m_view->setFocus(Qt::OtherFocusReason);
 }
 
+void view_bridge::finish_edit() {
+    if (m_view != nullptr) m_view->FinishEdit(true);
+}
+
 bool view_bridge::show_on_window() {
     if (m_view == nullptr) return false;
     m_view->ShowOnWindow();

@@ -66,6 +66,10 @@ public:
     bool show_on_window() override;
     // The keyboard goes back to the view (after a palette cell was pressed).
     void take_focus();
+    // An edit made from outside the view (a palette cell, a clip, an item of the user's strip) is
+    // shown and reported as the view's own edits are: laid out and drawn, the document marked
+    // changed, and the frame's title, commands and bars brought up to date.
+    void finish_edit();
 
 private:
     QPointer<CQuorvelixView> m_view;
@@ -141,11 +145,13 @@ protected:
 
 private:
     friend class view_command_services;
+    friend class view_bridge;
     // A client point as a point of the equation: less the margin, plus the scroll origin.
     mypoint EquationPoint(const QPoint& client) const;
     // The mouse press of a click and of a drag moving over the view: the caret to the point.
     void TrackClick(const QPoint& client);
-    // The redraw after a drop, and the change reported to the document.
+    // The redraw after an edit (a drop, a palette's insertion), and the change reported to the
+    // document and the frame.
     void FinishEdit(bool report);
     void ReportChange();
     // Typed text (the keyboard's and the input method's), handed to the keymap's typing.

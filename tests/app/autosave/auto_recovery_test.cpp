@@ -49,10 +49,10 @@ protected:
         ASSERT_TRUE(qv::test::run_key_step(doc, "type " + text, error)) << error;
         ASSERT_TRUE(doc.autosave_due);
     }
-    // Ticks at a moment (ms from the start) with `active` the active document.
-    void tick_at(auto_recovery_service& s, CQuorvelixDoc* active, std::int64_t ms) {
+    // Ticks at a moment (ms from the start).
+    void tick_at(auto_recovery_service& s, std::int64_t ms) {
         now_ = k_start_ms + ms;
-        s.OnTimer(active);
+        s.OnTimer();
     }
     std::vector<std::string> names_in_folder() const {
         std::vector<std::string> names;
@@ -76,46 +76,46 @@ protected:
 TEST_F(AutoRecoveryTest, AnEditIsWrittenOnceAfterTheIntervalAndNothingWithoutOne) {
     auto s = service();
     CQuorvelixDoc* doc = new_document(*s);
-    tick_at(*s, doc, 0);  // the first tick after start-up does nothing
-    tick_at(*s, doc, 15 * k_second);
-    tick_at(*s, doc, 30 * k_second);
+    tick_at(*s, 0);  // the first tick after start-up does nothing
+    tick_at(*s, 15 * k_second);
+    tick_at(*s, 30 * k_second);
     EXPECT_TRUE(writes_.empty());
     EXPECT_TRUE(names_in_folder().empty());
 
     edit(*doc);
-    tick_at(*s, doc, 45 * k_second);
+    tick_at(*s, 45 * k_second);
     ASSERT_EQ(writes_.size(), 1u);
     EXPECT_FALSE(doc->autosave_due);
     const std::string name = std::to_string((k_start_ms + 45 * k_second) / 1000) + "-1";
     EXPECT_EQ(names_in_folder(), (std::vector<std::string>{name + ".lock", name + ".qvf"}));
     // The file holds exactly the equation's QVF text.
     EXPECT_EQ(read_bytes(folder_ / (name + ".qvf")), written_text(*doc));
-    tick_at(*s, doc, 46 * k_second);
+    tick_at(*s, 46 * k_second);
     EXPECT_EQ(writes_.size(), 1u);
 
     // Edited again soon after a write: written once the interval since that write has passed,
     // into the same file, and then no more.
     edit(*doc, "y");
-    tick_at(*s, doc, 50 * k_second);
-    tick_at(*s, doc, 59 * k_second);
+    tick_at(*s, 50 * k_second);
+    tick_at(*s, 59 * k_second);
     EXPECT_EQ(writes_.size(), 1u);
-    tick_at(*s, doc, 60 * k_second);
+    tick_at(*s, 60 * k_second);
     ASSERT_EQ(writes_.size(), 2u);
     EXPECT_EQ(read_bytes(folder_ / (name + ".qvf")), written_text(*doc));
     EXPECT_NE(writes_[0], writes_[1]);
-    tick_at(*s, doc, 75 * k_second);
-    tick_at(*s, doc, 90 * k_second);
+    tick_at(*s, 75 * k_second);
+    tick_at(*s, 90 * k_second);
     EXPECT_EQ(writes_.size(), 2u);
     EXPECT_EQ(names_in_folder().size(), 2u);
 }
 
-TEST_F(AutoRecoveryTest, NothingIsWrittenThatIsOffSavedOrNotActive) {
+TEST_F(AutoRecoveryTest, NothingIsWrittenThatIsOffOrSaved) {
     {
         SCOPED_TRACE("the option off");
         auto s = service(false);
         CQuorvelixDoc* doc = new_document(*s);
         edit(*doc);
-        for (int i = 0; i < 4; ++i) tick_at(*s, doc, i * 20 * k_second);
+        for (int i = 0; i < 4; ++i) tick_at(*s, i * 20 * k_second);
         EXPECT_EQ(s->RecordOf(doc)->Editor(), nullptr);
         EXPECT_FALSE(s->RecordOf(doc)->SaveIfDue());
     }
@@ -125,19 +125,7 @@ TEST_F(AutoRecoveryTest, NothingIsWrittenThatIsOffSavedOrNotActive) {
         CQuorvelixDoc* doc = new_document(*s);
         edit(*doc);
         doc->MarkNotModified();
-        for (int i = 0; i < 4; ++i) tick_at(*s, doc, i * 20 * k_second);
-    }
-    {
-        SCOPED_TRACE("another document active");
-        auto s = service();
-        CQuorvelixDoc* changed = new_document(*s);
-        CQuorvelixDoc* other = new_document(*s);
-        edit(*changed);
-        for (int i = 0; i < 4; ++i) tick_at(*s, other, i * 20 * k_second);
-        EXPECT_TRUE(changed->autosave_due);
-        tick_at(*s, changed, 100 * k_second);
-        EXPECT_EQ(writes_.size(), 1u);
-        writes_.clear();
+        for (int i = 0; i < 4; ++i) tick_at(*s, i * 20 * k_second);
     }
     EXPECT_TRUE(writes_.empty());
 }
@@ -147,14 +135,14 @@ TEST_F(AutoRecoveryTest, SwitchedOnWhileADocumentIsOpenItIsCoveredToo) {
     auto s = std::make_unique<auto_recovery_service>(timing_, [&on] { return on; });
     CQuorvelixDoc* doc = new_document(*s);
     ASSERT_EQ(s->RecordOf(doc)->Editor(), nullptr);
-    tick_at(*s, doc, 0);
+    tick_at(*s, 0);
     edit(*doc);
-    tick_at(*s, doc, 20 * k_second);
+    tick_at(*s, 20 * k_second);
     EXPECT_TRUE(writes_.empty());
 
     on = true;
     edit(*doc, "y");
-    tick_at(*s, doc, 40 * k_second);
+    tick_at(*s, 40 * k_second);
     ASSERT_EQ(writes_.size(), 1u);
     EXPECT_EQ(s->RecordOf(doc)->Editor(), doc);
     EXPECT_EQ(read_bytes(s->RecordOf(doc)->Path()), written_text(*doc));
@@ -167,23 +155,23 @@ TEST_F(AutoRecoveryTest, SwitchedOnWhileADocumentIsOpenItIsCoveredToo) {
 TEST_F(AutoRecoveryTest, AFailedWriteKeepsTheChangeMarkAndIsTriedAgainLater) {
     auto s = service();
     CQuorvelixDoc* doc = new_document(*s);
-    tick_at(*s, doc, 0);
+    tick_at(*s, 0);
     edit(*doc);
-    tick_at(*s, doc, 15 * k_second);
+    tick_at(*s, 15 * k_second);
     ASSERT_EQ(writes_.size(), 1u);
     const fs::path file = s->RecordOf(doc)->Path();
     // A folder in the file's place makes the rename fail.
     fs::remove(file);
     fs::create_directory(file);
     edit(*doc, "z");
-    tick_at(*s, doc, 30 * k_second);
+    tick_at(*s, 30 * k_second);
     EXPECT_EQ(writes_.size(), 1u);
     EXPECT_TRUE(doc->autosave_due);
     fs::remove(file);
     // Not at every tick: one interval after the failed attempt.
-    tick_at(*s, doc, 40 * k_second);
+    tick_at(*s, 40 * k_second);
     EXPECT_EQ(writes_.size(), 1u);
-    tick_at(*s, doc, 45 * k_second);
+    tick_at(*s, 45 * k_second);
     ASSERT_EQ(writes_.size(), 2u);
     EXPECT_FALSE(doc->autosave_due);
     EXPECT_EQ(read_bytes(file), written_text(*doc));
@@ -195,11 +183,11 @@ TEST_F(AutoRecoveryTest, DocumentsOfOneSecondGetTheirOwnNumbersAndCloseDeletesTh
     auto s = service();
     CQuorvelixDoc* first = new_document(*s);
     CQuorvelixDoc* second = new_document(*s);
-    tick_at(*s, first, 0);
+    tick_at(*s, 0);
     edit(*first);
     edit(*second);
-    tick_at(*s, first, 20 * k_second);
-    tick_at(*s, second, 20 * k_second);
+    tick_at(*s, 20 * k_second);
+    tick_at(*s, 20 * k_second);
     const std::string stem = (folder_ / std::to_string((k_start_ms + 20 * k_second) / 1000)).string();
     EXPECT_EQ(s->RecordOf(first)->Path(), stem + "-1.qvf");
     EXPECT_EQ(s->RecordOf(second)->Path(), stem + "-2.qvf");
@@ -211,13 +199,112 @@ TEST_F(AutoRecoveryTest, DocumentsOfOneSecondGetTheirOwnNumbersAndCloseDeletesTh
     EXPECT_TRUE(fs::exists(stem + "-2.qvf"));
     // The first tick after a close is skipped.
     edit(*second, "w");
-    tick_at(*s, second, 40 * k_second);
+    tick_at(*s, 40 * k_second);
     EXPECT_EQ(writes_.size(), 2u);
-    tick_at(*s, second, 55 * k_second);
+    tick_at(*s, 55 * k_second);
     EXPECT_EQ(writes_.size(), 3u);
     // Attaching anew (a file opened into the document) deletes the file it had.
     s->Attach(second);
     EXPECT_TRUE(names_in_folder().empty());
+}
+
+// Two files open and changed, and an equation never saved: the tick writes each of them, the
+// background ones too, and the start after a crash opens each again under the file it stood for,
+// changed, so that Save writes that file; the one never saved comes back numbered.
+TEST_F(AutoRecoveryTest, EveryChangedDocumentComesBackAfterACrashUnderItsOwnFile) {
+    const std::string first_file = file("first.qvf", example_);
+    const std::string second_file = file("second.qvf", example_);
+    auto s = service();
+    std::vector<CQuorvelixDoc*> docs;
+    for (const std::string& path : {first_file, second_file}) {
+        docs.push_back(documents_.OpenDocumentFile(&path));
+        ASSERT_NE(docs.back(), nullptr);
+        s->Attach(docs.back());
+    }
+    docs.push_back(new_document(*s));
+    tick_at(*s, 0);
+    edit(*docs[0], "a");
+    edit(*docs[1], "b");
+    edit(*docs[2], "c");
+    tick_at(*s, 20 * k_second);
+    ASSERT_EQ(writes_.size(), 3u);
+    std::vector<std::string> edited;
+    for (CQuorvelixDoc* doc : docs) {
+        EXPECT_FALSE(doc->autosave_due);
+        edited.push_back(qvf_text_of(*doc));
+    }
+    const std::string stem = std::to_string((k_start_ms + 20 * k_second) / 1000);
+    EXPECT_EQ(read_bytes(folder_ / (stem + "-1.name")), first_file);
+    EXPECT_EQ(read_bytes(folder_ / (stem + "-2.name")), second_file);
+    EXPECT_FALSE(fs::exists(folder_ / (stem + "-3.name")));
+
+    // Killed: the records end without deleting anything, as a process that ends does.
+    s.reset();
+    CQuorvelixDocTemplate next_start;
+    auto again = service();
+    const auto result = again->RecoverAutoSavedDocuments([&] {
+        CQuorvelixDoc* doc = next_start.OpenDocumentFile(nullptr);
+        again->Attach(doc);
+        return doc;
+    });
+    EXPECT_EQ(result.opened, 3);
+    const std::vector<CQuorvelixDoc*> back = next_start.Documents();
+    ASSERT_EQ(back.size(), 3u);
+    const std::string titles[] = {first_file, second_file, "Recovered Equation-1"};
+    const std::string paths[] = {first_file, second_file, ""};
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back[i]->GetTitle(), titles[i]);
+        EXPECT_EQ(back[i]->GetPathName(), paths[i]);
+        EXPECT_TRUE(back[i]->IsModified());
+        EXPECT_EQ(qvf_text_of(*back[i]), edited[i]);
+    }
+    // The user's files are as they were until the user saves.
+    EXPECT_EQ(read_bytes(first_file), example_);
+    EXPECT_EQ(read_bytes(second_file), example_);
+
+    // Save writes the file the document came back as, and its autosave file goes with the next tick.
+    ASSERT_TRUE(back[0]->DoSave(back[0]->GetPathName(), true));
+    EXPECT_EQ(qv::test::normalized_qvf(read_bytes(first_file)), edited[0]);
+    const std::string adopted = again->RecordOf(back[0])->Path();
+    ASSERT_TRUE(fs::exists(adopted));
+    tick_at(*again, 30 * k_second);  // the first tick after start-up
+    ASSERT_TRUE(fs::exists(adopted));
+    tick_at(*again, 40 * k_second);
+    EXPECT_FALSE(fs::exists(adopted));
+    EXPECT_FALSE(fs::exists(fs::path(adopted).replace_extension(".name")));
+    EXPECT_TRUE(fs::exists(again->RecordOf(back[1])->Path()));
+    for (CQuorvelixDoc* doc : back) again->Detach(doc);
+    EXPECT_TRUE(names_in_folder().empty());
+}
+
+// Saved under another name, a document's next write names the new file; saved and not changed
+// since, it has no file to come back from.
+TEST_F(AutoRecoveryTest, TheNameFollowsSaveAsAndASavedDocumentLeavesNoFile) {
+    const std::string opened = file("opened.qvf", example_);
+    const std::string renamed = (dir_ / "renamed.qvf").string();
+    auto s = service();
+    CQuorvelixDoc* doc = documents_.OpenDocumentFile(&opened);
+    ASSERT_NE(doc, nullptr);
+    s->Attach(doc);
+    tick_at(*s, 0);
+    edit(*doc);
+    tick_at(*s, 20 * k_second);
+    ASSERT_EQ(writes_.size(), 1u);
+    const fs::path autosaved = s->RecordOf(doc)->Path();
+    const fs::path name = fs::path(autosaved).replace_extension(".name");
+    EXPECT_EQ(read_bytes(name), opened);
+
+    ASSERT_TRUE(doc->DoSave(renamed, true));
+    tick_at(*s, 25 * k_second);
+    EXPECT_FALSE(fs::exists(autosaved)) << "saved, the file would only bring back what is saved";
+    EXPECT_FALSE(fs::exists(name));
+    edit(*doc, "z");
+    tick_at(*s, 40 * k_second);
+    ASSERT_EQ(writes_.size(), 2u);
+    EXPECT_EQ(s->RecordOf(doc)->Path(), autosaved.string());
+    EXPECT_EQ(read_bytes(name), renamed);
+    EXPECT_EQ(read_bytes(autosaved), written_text(*doc));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -289,6 +376,7 @@ TEST_F(RecoveryTest, ShiftHeldAsksBeforeDiscarding) {
     for (const row& r : {row{message_answer::yes, 0, false}, row{message_answer::no, 3, true}}) {
         SCOPED_TRACE(r.opened);
         for (const char* name : {"1699999990-1.qvf", "1699999990-2.qvf", "1699999991-1.qvf"}) put(name, example_);
+        put("1699999990-1.name", (dir_ / "named.qvf").string());
         ui_.set_key_down(qv::platform::modifier_key::shift, true);
         ui_.push_answer(r.answer);
         auto s = service();
@@ -336,15 +424,20 @@ TEST_F(RecoveryTest, UnreadableFilesAreDeletedOnlyWhenTheUserAgrees) {
 }
 
 TEST_F(RecoveryTest, WhatKilledEditorsLeftBesideTheirFilesIsClearedAway) {
-    // An editor killed before its first write (a lock alone) and one killed while writing (a
-    // temporary file beside its file).
+    // An editor killed before its first write (a lock alone, or with a name left by a delete the
+    // kill cut short) and one killed while writing (a temporary file beside its file and its name).
+    const std::string named = (dir_ / "named.qvf").string();
     put("1699999980-1.lock", "");
+    put("1699999980-1.name", named);
     put(".1699999980-1.qvf.Ab12Cd", "half");
     put("1699999981-1.qvf", example_);
     put("1699999981-1.lock", "");
+    put("1699999981-1.name", named);
     put(".1699999981-1.qvf.Ef34Gh", "half");
-    // A running editor's temporary stays.
+    put(".1699999981-1.name.Mn78Op", "half");
+    // A running editor's temporary and name stay.
     put("1699999982-1.qvf", example_);
+    put("1699999982-1.name", named);
     file_lock running;
     bool exists = false;
     ASSERT_TRUE(running.create(folder_ / "1699999982-1.lock", exists));
@@ -352,9 +445,11 @@ TEST_F(RecoveryTest, WhatKilledEditorsLeftBesideTheirFilesIsClearedAway) {
 
     auto s = service();
     EXPECT_EQ(s->RecoverAutoSavedDocuments(file_new(*s)).opened, 1);
+    EXPECT_EQ(titles(), std::vector<std::string>{named});
     EXPECT_EQ(names_in_folder(),
-              (std::vector<std::string>{".1699999982-1.qvf.Ij56Kl", "1699999981-1.lock", "1699999981-1.qvf",
-                                        "1699999982-1.lock", "1699999982-1.qvf"}));
+              (std::vector<std::string>{".1699999982-1.qvf.Ij56Kl", "1699999981-1.lock", "1699999981-1.name",
+                                        "1699999981-1.qvf", "1699999982-1.lock", "1699999982-1.name",
+                                        "1699999982-1.qvf"}));
 }
 
 }  // namespace
