@@ -167,6 +167,45 @@ TEST_F(QuorvelixOpen, LatexReportsItsPlaceAndTheCommandsItKeepsAsText) {
     EXPECT_EQ(known.status, 0) << known.err;
 }
 
+// Every LaTeX text the reader refuses says where, as line and column of the text as given, by "open" and "convert"
+// alike: a delimiter nothing closes, a "}" that closes no group, a formula that gives no equation, a place at the end
+// of a text without delimiters, a failure inside the second of two texts alike or after a construct's base was
+// looked at, a formula nested too deeply. The first six said "Illegal Latex format" alone; the two after named the
+// place of the first text alike, or none.
+TEST_F(QuorvelixOpen, EveryLatexFailureSaysItsLineAndColumn) {
+    const struct {
+        std::string latex;
+        const char* place;
+    } cases[] = {
+        {"$x + y", "no math segment closes: the \"$\" at line 1, column 1 is never closed"},
+        {"$$x + y", "no math segment closes: the \"$$\" at line 1, column 1 is never closed"},
+        {"Text \\[ a +\n b} \\]", "no math segment closes: the \"}\" at line 2, column 3 closes no \"{\""},
+        {"x}", "no math segment closes: the \"}\" at line 1, column 2 closes no \"{\""},
+        {"$ $", "nothing in the formula at line 1, column 2 makes an equation"},
+        {"Some text\n$\\label{a}$", "nothing in the formula at line 2, column 2 makes an equation"},
+        {"a +\n\\frac{b}", "at character 12 of the formula (line 2, column 9)"},
+        {"$\\sqrt{x^2} + \\frac{x^}{2}$", "at character 22 of the formula (line 1, column 23)"},
+        {"$\\vec{A}^2 + \\frac{x^}{2}$", "at character 21 of the formula (line 1, column 22)"},
+        {std::string(300, '{') + "x" + std::string(300, '}'),
+         "nested deeper than 256 at character 257 of the formula (line 1, column 257)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.latex.substr(0, 40));
+        const fs::path path = file("refused.tex", c.latex);
+        const outcome converted = run({"convert", path.string(), "--to", "qvf"});
+        EXPECT_EQ(converted.status, 1);
+        EXPECT_NE(converted.err.find("cannot be read as LaTeX: Illegal Latex format: " + std::string(c.place)),
+                  std::string::npos)
+            << converted.err;
+        const outcome opened = run({"open", path.string()});
+        EXPECT_EQ(opened.status, 1);
+        EXPECT_NE(opened.err.find("Error while Importing LaTeX!!\nIllegal Latex format: " + std::string(c.place) +
+                                  " in " + path.string() + "."),
+                  std::string::npos)
+            << opened.err;
+    }
+}
+
 // The words of \\text, \\textit and \\textbf open as words: the editor takes letters of math for function names
 // ("single" would open as \\sin and "gle"), so words in any face stay text.
 TEST_F(QuorvelixOpen, LatexWordsOpenAsWordsInEveryFace) {

@@ -1,7 +1,8 @@
 // Opening a file no reader takes, in the window: the message names the file and what of it is missing or damaged
-// (where a picture's equation data is damaged), as the command line says it
+// (where a picture's equation data is damaged, the line and column where LaTeX stops), as the command line says it
 // (QuorvelixOpen.ADamagedPictureNamesTheFileAndWhatOfItsEquationDataIsWrong), whether the file comes from the
-// command line's arguments or from File > Open. Pictures said "This file has incorrect Quorvelix Format." alone.
+// command line's arguments or from File > Open. Pictures said "This file has incorrect Quorvelix Format." alone, and
+// this LaTeX the place of the first "x^" rather than of the second.
 #include <QAction>
 #include <fstream>
 #include <iterator>
@@ -65,11 +66,17 @@ TEST_F(OpenFailures, TheMessageNamesTheFileAndWhatIsWrongWithIt) {
         {"damaged.eps", eps,
          "its equation data at byte " + std::to_string(begin) +
              " has no \"%%QVFDataEnd\" line after it: the file is cut short or damaged."},
+        // LaTeX says where it stops, in the reader's message.
+        {"stops.tex", "$\\sqrt{x^2} + \\frac{x^}{2}$", ""},
     };
     for (const open_case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = write_file(c.name, c.bytes);
-        const std::string expected = incorrect + path + ": " + c.problem;
+        const std::string expected =
+            c.problem.empty() ? "Error while Importing LaTeX!!\nIllegal Latex format: at character 22 of the formula "
+                                "(line 1, column 23) in " +
+                                    path + "."
+                              : incorrect + path + ": " + c.problem;
         const std::size_t before = m_ui.messages().size();
         CQuorvelixApp& app = start({path});
         auto o = options();
