@@ -209,6 +209,7 @@ int run_open(const tool_args& args) {
     }
     if (is_word_document(path)) return run_open_word(path, input_label(args.operands[0]), out);
     stderr_ui_services ui;
+    if (copy) ui.name_as(copy->path(), input_label(args.operands[0]));
     qv::platform::scoped_ui_services installed(ui);
     impexp_options().Load();
 

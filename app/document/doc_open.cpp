@@ -157,6 +157,7 @@ open_result CQuorvelixDoc::OnOpenDocument(const std::string& path) {
 
 open_result CQuorvelixDoc::OnOpenDocument(const std::string& path, open_branch branch) {
     m_failure_reported = false;
+    m_native_problem.clear();
     m_import_losses.clear();
     // A ".txt" may hold LaTeX or AsciiMath: its text decides between them.
     const bool plain_text = file_extension(path) == ".txt";
@@ -332,7 +333,7 @@ open_result CQuorvelixDoc::FinishFailedOpen(const std::string& path, const std::
         // A file that is not there yet is made empty, so that the document has a name to save under.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
-            qv::platform::message_box(k_incorrect_format_message, std::string());
+            qv::platform::message_box(incorrect_format_text(path, std::strerror(errno)), std::string());
             return open_result::failed;
         }
         ::close(fd);
@@ -365,10 +366,14 @@ open_result CQuorvelixDoc::FinishFailedOpen(const std::string& path, const std::
         return open_result::failed;
     }
     if (!m_failure_reported) {
-        qv::platform::message_box(notation_failure.empty() ? std::string(k_incorrect_format_message) : notation_failure,
-                                  std::string());
+        qv::platform::message_box(
+            notation_failure.empty() ? incorrect_format_text(path, m_native_problem) : notation_failure, std::string());
     }
     return open_result::failed;
+}
+
+std::string incorrect_format_text(const std::string& path, const std::string& problem) {
+    return std::string(k_incorrect_format_message) + "\n" + path + (problem.empty() ? "" : ": " + problem + ".");
 }
 
 std::string import_losses_notice(const std::vector<const CQuorvelixDoc*>& opened) {

@@ -65,6 +65,10 @@ bool is_latex_text_file(const std::string& path);
 // joined parted again.
 bool extract_mathtype_mathml(std::string_view text, std::string& mathml);
 
+// What the user is told of a file no reader takes: "This file has incorrect Quorvelix Format.", then the file's
+// name and, when a reader found out, what of it is missing or damaged.
+std::string incorrect_format_text(const std::string& path, const std::string& problem);
+
 // What the window tells once after opening a file whose reader lost something: each opened equation that lacks
 // what its reader could not keep, by its title, with those losses (each said once, with how often); empty when
 // nothing was lost. A long list ends with how many more there are.

@@ -20,6 +20,7 @@
 #include "export/metafile/metafile_native.h"
 #include "export/native/byte_source.h"
 #include "export/native/native_block.h"
+#include "export/native/native_problem.h"
 #include "export/options/impexp_options.h"
 #include "export/pdf/pdf_native.h"
 #include "export/raster/raster_native.h"
@@ -35,6 +36,8 @@ constexpr std::uint64_t k_svg_min_bytes = 100;
 constexpr std::size_t k_svg_min_block_bytes = 9;
 // The native text files begin with four bytes of their own before the QVF text.
 constexpr std::size_t k_clip_file_prefix = 4;
+// Why a picture gave no equation when its file could not be read where its equation data was looked for.
+constexpr const char* k_unreadable_data = "its equation data could not be read";
 
 constexpr std::string_view k_mathml_mtef_marker = "MathType@MTEF@";
 constexpr std::string_view k_latex_mtef_marker = "MathType!MTEF!";
@@ -112,6 +115,29 @@ int CQuorvelixDoc::LoadNativeCharacters(std::string_view characters) {
     return text ? LoadNativeText(*text) : 0;
 }
 
+void CQuorvelixDoc::KeepNativeProblem(std::string problem) {
+    if (m_native_problem.empty()) m_native_problem = std::move(problem);
+}
+
+int CQuorvelixDoc::LoadPackedBlock(std::string_view block, const native_search& search) {
+    const std::optional<std::string> text = unpack_native_block(block);
+    if (text && LoadNativeText(*text) != 0) return 1;
+    // Why, found again only now that it failed: the unpacking that says where costs what unpacking costs.
+    const std::string problem = text ? native_text_problem(search.place) : packed_block_problem(block, search.place);
+    KeepNativeProblem(problem.empty() ? native_text_problem(search.place) : problem);
+    return 0;
+}
+
+int CQuorvelixDoc::LoadNativeCharacters(std::string_view characters, const native_search& search) {
+    const std::optional<std::string> text = native_text_from_characters(characters);
+    if (text && LoadNativeText(*text) != 0) return 1;
+    std::string problem = text ? native_text_problem(search.place) : native_characters_problem(characters, search.place);
+    // Data taken from a carrier that was seen to be damaged (cut short) fails for that reason.
+    if (!text && !search.damage.empty()) problem = search.damage;
+    KeepNativeProblem(problem.empty() ? native_text_problem(search.place) : problem);
+    return 0;
+}
+
 int CQuorvelixDoc::LoadConvertedText(const std::string& qvf, const std::string& title) {
     if (LoadConverterText(qvf) == 0) return 0;
     ShowLoadedEquation(&title, true, true, true, false);
@@ -144,11 +170,20 @@ int CQuorvelixDoc::OpenNativeFile(const std::string& path) {
 int CQuorvelixDoc::ImportEpsFile(const std::string& path) {
     file_byte_source file(path);
     std::string postscript;
-    if (!file.is_open() || !eps_postscript_text(file, postscript)) return 0;
+    native_search search;
+    if (!file.is_open()) return 0;
+    if (!eps_postscript_text(file, postscript, &search)) {
+        KeepNativeProblem(search.missing);
+        return 0;
+    }
     const impexp_options_t options = impexp_options().GetOptions();
     int loaded = 0;
     std::string characters;
-    if (extract_native_block(postscript, characters)) loaded = LoadNativeCharacters(characters);
+    if (extract_native_block(postscript, characters, &search)) {
+        loaded = LoadNativeCharacters(characters, search);
+    } else {
+        KeepNativeProblem(search.missing);
+    }
     std::string qvf;
     if (loaded == 0 && options.MathTypeImpMathML == 1) {
         std::string mathml;
@@ -216,8 +251,13 @@ int CQuorvelixDoc::ImportPdfFile(const std::string& path) {
     file_byte_source file(path);
     std::string text;
     std::string characters;
-    if (!file.is_open() || !pdf_native_text(file, text) || !extract_native_block(text, characters)) return 0;
-    if (LoadNativeCharacters(characters) == 0) return 0;
+    native_search search;
+    if (!file.is_open()) return 0;
+    if (!pdf_native_text(file, text, &search) || !extract_native_block(text, characters, &search)) {
+        KeepNativeProblem(search.missing);
+        return 0;
+    }
+    if (LoadNativeCharacters(characters, search) == 0) return 0;
     ShowLoadedEquation(&path, true, true, true, false);
     return 1;
 }
@@ -226,7 +266,13 @@ int CQuorvelixDoc::ImportMetafile(const std::string& path) {
     std::string bytes;
     if (!read_document_file(path, k_document_max_file_bytes, bytes)) return 0;
     std::string comment;
-    int loaded = metafile_native_comment(bytes, comment) ? LoadPackedBlock(metafile_native_block(comment)) : 0;
+    native_search search;
+    int loaded = 0;
+    if (metafile_native_comment(bytes, comment, &search)) {
+        loaded = LoadPackedBlock(metafile_native_block(comment), search);
+    } else if (!search.missing.empty()) {
+        KeepNativeProblem(search.missing);
+    }
     // A metafile MathType wrote carries its equation's MTEF in an escape comment: the MathType reader takes the
     // whole metafile and finds it there.
     std::string qvf;
@@ -260,7 +306,13 @@ int CQuorvelixDoc::ImportMtefFile(const std::string& path) {
 int CQuorvelixDoc::ImportRasterFile(const std::string& path, raster_finder find) {
     file_byte_source file(path);
     std::string data;
-    if (!file.is_open() || !find(file, data) || LoadNativeCharacters(data) == 0) return 0;
+    native_search search;
+    if (!file.is_open()) return 0;
+    if (!find(file, data, &search)) {
+        KeepNativeProblem(search.missing.empty() ? std::string(k_unreadable_data) : search.missing);
+        return 0;
+    }
+    if (LoadNativeCharacters(data, search) == 0) return 0;
     ShowLoadedEquation(&path, true, true, true, false);
     return 1;
 }
@@ -280,14 +332,30 @@ int CQuorvelixDoc::ImportSvgFile(const std::string& path) {
         m_failure_reported = true;
         return 0;
     }
-    if (!file.is_open() || file.size() < k_svg_min_bytes) return 0;
+    if (!file.is_open()) return 0;
+    if (file.size() < k_svg_min_bytes) {
+        KeepNativeProblem("it holds no equation data: " + std::to_string(file.size()) + " bytes are too few for it");
+        return 0;
+    }
     std::string xml;
     std::string characters;
-    if (!file.read_string(0, static_cast<std::size_t>(file.size()), xml) || !svg_read_native_data(xml, characters))
+    native_search search;
+    if (!file.read_string(0, static_cast<std::size_t>(file.size()), xml)) {
+        KeepNativeProblem(k_unreadable_data);
         return 0;
+    }
+    if (!svg_read_native_data(xml, characters, &search)) {
+        KeepNativeProblem(search.missing);
+        return 0;
+    }
     characters.resize(std::min(characters.size(), characters.find('\0')));
-    const std::string block = decode_native_block(characters);
-    if (block.size() <= k_svg_min_block_bytes || LoadPackedBlock(block) == 0) return 0;
+    if (decode_native_block(characters).size() <= k_svg_min_block_bytes) {
+        KeepNativeProblem("its comment \"" + std::string(k_svg_native_prefix) + "\"" +
+                          (search.place.known() ? " at byte " + std::to_string(search.place.start()) : std::string()) +
+                          " holds too few characters for equation data");
+        return 0;
+    }
+    if (LoadNativeCharacters(characters, search) == 0) return 0;
     ShowLoadedEquation(&path, true, true, true, false);
     return 1;
 }

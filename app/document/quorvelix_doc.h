@@ -16,6 +16,7 @@ struct cml_import_settings_t;
 class cml_mathml_equations;
 
 class byte_source;
+struct native_search;
 
 namespace qv::app {
 
@@ -174,7 +175,7 @@ public:
 private:
     // The file m_nSaveFormat was chosen for: saving that file again keeps its format.
     std::string m_save_format_path;
-    using raster_finder = bool (*)(byte_source&, std::string&);
+    using raster_finder = bool (*)(byte_source&, std::string&, native_search*);
     int ImportRasterFile(const std::string& path, raster_finder find);
     // Loads QVF text (a whole file's bytes or an unpacked block).
     int LoadNativeText(std::string_view text);
@@ -182,6 +183,11 @@ private:
     int LoadPackedBlock(std::string_view block);
     // A picture's wrapped or bare characters, decoded, unpacked and loaded.
     int LoadNativeCharacters(std::string_view characters);
+    // The same for what a picture's finder found, keeping why it gave no equation when it gives none.
+    int LoadPackedBlock(std::string_view block, const native_search& search);
+    int LoadNativeCharacters(std::string_view characters, const native_search& search);
+    // Keeps why a picture gave no equation, unless a reader tried before it in this open kept a reason.
+    void KeepNativeProblem(std::string problem);
     // Installs a tree read by the QVF reader (its settings already copied).
     void InstallRoot(ceq* root);
     // The "Error while Importing" message of a text reader.
@@ -206,6 +212,9 @@ private:
     bool m_modified = false;
     // Set when a reader told the user why it failed, so that opening adds no message of its own.
     bool m_failure_reported = false;
+    // Why the picture being opened gave no equation, in the user's words: what its carrier of equation data
+    // lacks, or where that data is damaged. Told with the file's name when the open fails.
+    std::string m_native_problem;
     std::vector<std::string> m_import_losses;
     open_result m_last_open = open_result::failed;
     bool m_loaded = false;

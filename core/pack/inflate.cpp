@@ -374,7 +374,10 @@ bool myinflate::huffman_block(const uint32_t* literal, const uint32_t* distance)
         }
         uint32_t op = entry_op_of(e);
         if (!(op & op_base)) {
-            if (op != op_end) return false;
+            if (op != op_end) {
+                save();
+                return false;
+            }
             consume(entry_length(e));
             save();
             return true;
@@ -386,11 +389,17 @@ bool myinflate::huffman_block(const uint32_t* literal, const uint32_t* distance)
         if (entry_op_of(e) & op_link)
             e = distance[entry_value(e) + ((bits >> distance_primary_bits) & ((1u << (entry_op_of(e) & 0xF)) - 1))];
         op = entry_op_of(e);
-        if (!(op & op_base)) return false;
+        if (!(op & op_base)) {
+            save();
+            return false;
+        }
         consume(entry_length(e));
         const size_t dist = entry_value(e) + low_bits(op & 0xF);
         consume(op & 0xF);
-        if (dist > size) return false;
+        if (dist > size) {
+            save();
+            return false;
+        }
         if (size + length > safe_end) {
             save();
             if (!grow(length)) return false;
@@ -434,9 +443,14 @@ bool myinflate::huffman_block(const uint32_t* literal, const uint32_t* distance)
 bool myinflate::run(size_t& consumed) {
     static const fixed_tables_t fixed_tables;
     update_limits();
+    // Where decoding stopped: the byte holding the next bit not yet used, at most the input's end.
+    const auto stopped = [&] { return std::min((in_pos_ * 8 - bit_count_) / 8, in_length_); };
     bool last;
     do {
-        if (bit_count_ < block_header_bits && !refill()) return false;
+        if (bit_count_ < block_header_bits && !refill()) {
+            consumed = stopped();
+            return false;
+        }
         last = take(final_flag_bits);
         const unsigned type = take(block_type_bits);
         bool ok;
@@ -454,7 +468,10 @@ bool myinflate::run(size_t& consumed) {
                 ok = false;
                 break;
         }
-        if (!ok || past_end()) return false;
+        if (!ok || past_end()) {
+            consumed = stopped();
+            return false;
+        }
     } while (!last);
     consumed = in_pos_ - bit_count_ / 8;
     return true;

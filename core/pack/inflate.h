@@ -15,6 +15,7 @@ struct inflate_output {
 
 // Decodes the stream at the start of `input`. The array grows as data arrives, never beyond
 // `capacity_limit` bytes; producing more than `max_size` bytes is a failure (max_size <= capacity_limit).
-// On success `consumed` is the number of input bytes the stream took, counting a partly used last byte.
+// On success `consumed` is the number of input bytes the stream took, counting a partly used last byte; on
+// failure, the input byte at which decoding stopped (at most input_length).
 bool inflate_raw(const void* input, size_t input_length, size_t max_size, size_t capacity_limit, inflate_output& out,
                  size_t& consumed);

@@ -92,37 +92,74 @@ packed_buffer* pack_block(const void* data, uint32_t length, uint32_t* out_size,
 }
 
 packed_buffer* unpack_block(const void* data, uint32_t length, uint32_t* out_size) {
+    return unpack_block(data, length, out_size, nullptr);
+}
+
+packed_buffer* unpack_block(const void* data, uint32_t length, uint32_t* out_size, unpack_failure* failure) {
     *out_size = 0;
+    unpack_failure found;
+    const auto refuse = [&](unpack_fault fault, size_t at) -> packed_buffer* {
+        found.fault = fault;
+        found.at = at;
+        if (failure) *failure = found;
+        return nullptr;
+    };
     const auto* in = static_cast<const unsigned char*>(data);
-    if (length < packed_header_size || in[0] != packed_magic[0] || in[1] != packed_magic[1]) return nullptr;
+    for (size_t i = 0; i < sizeof packed_magic && i < length; ++i)
+        if (in[i] != packed_magic[i]) return refuse(unpack_fault::no_magic, i);
+    if (length < packed_header_size) return refuse(unpack_fault::too_short, length);
     const uint32_t field = get_u32(in + sizeof packed_magic);
     // The field comes from outside: bound it before it sizes anything.
-    if (field < packed_length_bias || field > packed_block_max_length) return nullptr;
+    if (field < packed_length_bias || field > packed_block_max_length) {
+        found.length_field = field < packed_length_bias ? 0 : field - packed_length_bias;
+        return refuse(unpack_fault::length_field, sizeof packed_magic);
+    }
     const size_t data_length = field - packed_length_bias;
     const size_t final_size = size_t{field} + spare_bytes;
+    found.length_field = static_cast<uint32_t>(data_length);
 
     packed_buffer* result = new_holder();
-    if (!result) return nullptr;
+    if (!result) return refuse(unpack_fault::no_memory, 0);
     inflate_output out;
     size_t consumed = 0;
-    bool ok = false;
+    bool inflated = false;
+    bool memory = false;
     try {
-        ok = inflate_raw(in + packed_header_size, length - packed_header_size, data_length, final_size, out, consumed);
+        inflated =
+            inflate_raw(in + packed_header_size, length - packed_header_size, data_length, final_size, out, consumed);
     } catch (...) {
-        ok = false;
+        memory = true;
     }
+    found.unpacked = out.size;
     const size_t crc_at = packed_header_size + consumed;
-    ok = ok && out.size == data_length && length >= crc_at + packed_trailer_size &&
-         get_u32(in + crc_at) == crc32_update(0, out.bytes, out.size);
-    if (ok && out.capacity != final_size) {
+    unpack_fault fault = unpack_fault::none;
+    size_t at = 0;
+    if (memory) {
+        fault = unpack_fault::no_memory;
+    } else if (!inflated) {
+        fault = unpack_fault::broken_stream;
+        at = crc_at;
+    } else if (out.size != data_length) {
+        fault = unpack_fault::wrong_length;
+        at = crc_at;
+    } else if (length < crc_at + packed_trailer_size) {
+        fault = unpack_fault::no_check_sum;
+        at = crc_at;
+    } else if (get_u32(in + crc_at) != crc32_update(0, out.bytes, out.size)) {
+        fault = unpack_fault::wrong_check_sum;
+        at = crc_at;
+    } else if (out.capacity != final_size) {
         void* exact = std::realloc(out.bytes, final_size);
-        ok = exact != nullptr;
-        if (ok) out.bytes = static_cast<unsigned char*>(exact);
+        if (exact) {
+            out.bytes = static_cast<unsigned char*>(exact);
+        } else {
+            fault = unpack_fault::no_memory;
+        }
     }
-    if (!ok) {
+    if (fault != unpack_fault::none) {
         std::free(out.bytes);
         std::free(result);
-        return nullptr;
+        return refuse(fault, at);
     }
     std::memset(out.bytes + out.size, 0, final_size - out.size);
     result->bytes = reinterpret_cast<char*>(out.bytes);

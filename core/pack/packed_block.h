@@ -28,5 +28,27 @@ packed_buffer* pack_block(const void* data, uint32_t length, uint32_t* out_size,
 // bytes and *out_size is the length field (data length + 10). On any failure null, *out_size 0.
 packed_buffer* unpack_block(const void* data, uint32_t length, uint32_t* out_size);
 
+// Why a block did not unpack, and at which of its bytes (from 0) the fault was found.
+enum class unpack_fault {
+    none,
+    too_short,        // fewer bytes than the magic and the length field (at: the block's length)
+    no_magic,         // the first two bytes are not 0x1F 0x8B (at: the first that differs)
+    length_field,     // the length field is below 10 or above packed_block_max_length (at: 2)
+    broken_stream,    // the deflate stream is invalid, cut short, or longer than the length field (at: where
+                      // decoding stopped)
+    wrong_length,     // the stream ends having given fewer bytes than the length field says (at: its end)
+    no_check_sum,     // the block ends before the four bytes of the CRC (at: where they should start)
+    wrong_check_sum,  // the CRC differs from that of the data (at: the CRC)
+    no_memory,        // the data could not be held (at: 0)
+};
+struct unpack_failure {
+    unpack_fault fault = unpack_fault::none;
+    size_t at = 0;
+    uint32_t length_field = 0;  // the data length the field gives (without the 10), when it was read
+    size_t unpacked = 0;        // bytes the stream gave before it failed or ended
+};
+// unpack_block, telling in `failure` (when not null) why it gave null.
+packed_buffer* unpack_block(const void* data, uint32_t length, uint32_t* out_size, unpack_failure* failure);
+
 // Frees the byte array and the holder; nothing for null.
 void free_packed_buffer(packed_buffer* buffer);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "export/native/byte_source.h"
+#include "export/native/native_problem.h"
 
 inline constexpr unsigned char k_dos_eps_magic[4] = {0xC5, 0xD0, 0xD3, 0xC6};
 inline constexpr std::size_t k_dos_eps_header_bytes = 32;
@@ -20,3 +21,5 @@ inline constexpr std::size_t k_eps_dos_search_bytes = 204800;
 // search length. False when the file cannot be read, or when the header's section does not lie
 // inside the file.
 bool eps_postscript_text(byte_source& source, std::string& text);
+// The same, telling `search` where the text starts in the file and what it is, or why there is none.
+bool eps_postscript_text(byte_source& source, std::string& text, native_search* search);

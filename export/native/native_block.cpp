@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/pack/packed_block.h"
+#include "export/native/native_problem.h"
 
 namespace {
 
@@ -158,14 +159,45 @@ std::string decode_native_block(std::string_view text) {
     return out;
 }
 
+std::size_t native_character_position(std::string_view text, std::size_t n) {
+    if (!text.starts_with(k_native_wrap_prefix)) return std::min(n, text.size());
+    std::size_t kept = 0;
+    for (std::size_t at = k_native_wrap_prefix.size(); at < text.size(); ++at) {
+        if (is_wrap_filler(text[at])) continue;
+        if (kept == n) return at;
+        ++kept;
+    }
+    return text.size();
+}
+
 bool is_block_begin_line(std::string_view line) { return line.starts_with(k_native_block_begin); }
 bool is_block_end_line(std::string_view line) { return line.starts_with(k_native_block_end); }
 
-bool extract_native_block(std::string_view text, std::string& out) {
+bool extract_native_block(std::string_view text, std::string& out) { return extract_native_block(text, out, nullptr); }
+
+bool extract_native_block(std::string_view text, std::string& out, native_search* search) {
     out.clear();
-    if (text.size() > k_native_block_max_text) return false;
+    const std::uint64_t base = search != nullptr ? search->text_offset : 0;
+    const std::string_view searched = search != nullptr ? std::string_view(search->searched) : std::string_view();
+    const auto no_begin_line = [&] {
+        return "it holds no equation data: no \"" + std::string(k_native_block_begin) + "\" line" +
+               (searched.empty() ? std::string() : " " + std::string(searched));
+    };
+    if (text.size() > k_native_block_max_text) {
+        // A PDF's text starts at its last begin line, or is the whole file when it has none.
+        if (search == nullptr) return false;
+        if (!is_block_begin_line(text)) {
+            search->missing = no_begin_line();
+        } else {
+            search->missing = "its equation data at byte " + std::to_string(base) + " and what follows it hold " +
+                              std::to_string(text.size()) + " bytes, more than the " +
+                              std::to_string(k_native_block_max_text) + " it is looked for in";
+        }
+        return false;
+    }
     constexpr std::size_t k_payload_start = 3;  // after "%% "
     bool in_block = false;
+    std::size_t begin_line = 0;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = start;
@@ -175,15 +207,28 @@ bool extract_native_block(std::string_view text, std::string& out) {
         if (line.size() > k_native_block_max_line) line = line.substr(0, k_native_block_max_line);
         if (!in_block) {
             // The text after the last line break never begins a block.
-            if (followed_by_break && is_block_begin_line(line)) in_block = true;
+            if (followed_by_break && is_block_begin_line(line)) {
+                in_block = true;
+                begin_line = start;
+            }
         } else if (is_block_end_line(line)) {
             return true;
         } else if (line.size() > k_payload_start) {
+            if (search != nullptr) search->place.add_run(out.size(), base + start + k_payload_start);
             out.append(line.substr(k_payload_start));
         }
         start = end + 1;
     }
     out.clear();
+    if (search != nullptr) {
+        search->place = native_data_place();
+        if (in_block) {
+            search->missing = "its equation data at byte " + std::to_string(base + begin_line) + " has no \"" +
+                              std::string(k_native_block_end) + "\" line after it: the file is cut short or damaged";
+        } else {
+            search->missing = no_begin_line();
+        }
+    }
     return false;
 }
 

@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+struct native_search;
+
 inline constexpr std::string_view k_native_block_begin = "%%QVFDataBegin";
 inline constexpr std::string_view k_native_block_end = "%%QVFDataEnd";
 inline constexpr std::string_view k_native_wrap_prefix = "QVF.";
@@ -51,6 +53,9 @@ std::string encode_native_block(const void* data, std::size_t count);
 // stands. A character outside the alphabet is not refused here: its value takes part in the 8-bit
 // arithmetic, and the packed block's own checks (unpack_block) refuse the result.
 std::string decode_native_block(std::string_view text);
+// Where in a wrapped or bare text character n (from 0) of those decode_native_block(text) decodes stands: the
+// wrapped form's prefix and fillers are not counted. The text's size when there are not that many.
+std::size_t native_character_position(std::string_view text, std::size_t n);
 
 // "%%QVFDataBegin" (or "%%QVFDataEnd") and anything after it.
 bool is_block_begin_line(std::string_view line);
@@ -61,6 +66,8 @@ bool is_block_end_line(std::string_view line);
 // gives its characters from the fourth on. False for a text over 204800 bytes, without a begin line,
 // or without an end line after it.
 bool extract_native_block(std::string_view text, std::string& out);
+// The same, telling `search` (when not null) where the payload lines lie, or why no block was found.
+bool extract_native_block(std::string_view text, std::string& out, native_search* search);
 
 // The packed block of a QVF text (pack_block); nullopt when it cannot be packed.
 std::optional<std::string> pack_native_text(std::string_view qvf);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "export/native/byte_source.h"
+#include "export/native/native_problem.h"
 
 // PDF files shorter or longer than these are not looked at.
 inline constexpr std::uint64_t k_pdf_native_min_bytes = 100;
@@ -16,3 +17,5 @@ inline constexpr std::uint64_t k_pdf_native_max_bytes = 2048000;
 // finder looks at); the whole file when there is none. False for a file outside the size range or
 // one that cannot be read.
 bool pdf_native_text(byte_source& source, std::string& text);
+// The same, telling `search` where the text starts in the file and what it is, or why there is none.
+bool pdf_native_text(byte_source& source, std::string& text, native_search* search);

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "export/native/byte_source.h"
+#include "export/native/native_problem.h"
 
 inline constexpr std::string_view k_bmp_native_signature = "QuorveliQVF ";
 inline constexpr std::string_view k_gif_native_signature = "QuorveliQVF";
@@ -31,6 +32,11 @@ bool extract_native_bmp(byte_source& source, std::string& data);
 bool extract_native_jpeg(byte_source& source, std::string& data);
 bool extract_native_gif(byte_source& source, std::string& data);
 bool extract_native_png(byte_source& source, std::string& data);
+// The same, each telling `search` where the data lies in the file, or what the carrier lacks.
+bool extract_native_bmp(byte_source& source, std::string& data, native_search* search);
+bool extract_native_jpeg(byte_source& source, std::string& data, native_search* search);
+bool extract_native_gif(byte_source& source, std::string& data, native_search* search);
+bool extract_native_png(byte_source& source, std::string& data, native_search* search);
 
 // The longest data a JPEG comment segment holds (its length field counts 12 bytes besides).
 inline constexpr std::size_t k_jpeg_native_max_data = 65535 - 12;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <utility>
@@ -48,6 +49,9 @@ struct SegmentSearch {
 
     std::string_view text;
     std::size_t pos = 0;
+    // When a segment's closing delimiter was missing: where its opening stands, and the opening.
+    std::size_t unclosed = std::string_view::npos;
+    std::string_view unclosed_opening;
 };
 
 // A brace counts unless a single backslash escapes it: "\{" does not count, "\\{" does. Only the segment's own
@@ -96,6 +100,23 @@ std::string UnclosedBracePlace(std::string_view text) {
     }
     if (open.empty()) return {};
     return "the \"{\" at " + LineAndColumn(text, open.back()) + " is never closed";
+}
+
+// The first "}" from `from` on that closes no group opened after `from`, or the empty text when there is none.
+std::string UnopenedBracePlace(std::string_view text, std::size_t from) {
+    std::size_t depth = 0;
+    for (std::size_t at = from; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == kBackslash) {
+            ++at;
+            continue;
+        }
+        if (c == '{') ++depth;
+        if (c != '}') continue;
+        if (depth == 0) return "the \"}\" at " + LineAndColumn(text, at) + " closes no \"{\"";
+        --depth;
+    }
+    return {};
 }
 
 // A control word at of the text: the backslash and name, not the start of a longer name ("\left" is not the start
@@ -287,6 +308,8 @@ bool FindSegment(SegmentSearch& search, std::size_t& begin, std::size_t& end, in
     while (true) {
         if (closing == std::string_view::npos) {
             cml_report_error(kIllegalLatex, "CMlLatex::FindMath");
+            search.unclosed = opening;
+            search.unclosed_opening = open;
             return false;
         }
         for (; counted < closing; ++counted) {
@@ -328,6 +351,7 @@ bool CMlLatex::FindMath(std::string_view text, std::string& math, int& kind, int
 
 bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& plain_text) {
     plain_tex = false;
+    segment_place_.clear();
     if (!frame_.SetUp("ReadLatex")) return false;
     if (RefusesBinary(text)) return false;
     const int index = frame_.GetSettings().math_index;
@@ -340,9 +364,10 @@ bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& 
     } else if (index == 1 && FindMath("$" + text + "$", math, math_style_, index, true, false)) {
         segment_start = segment_begin_ - 1;
     } else {
-        ReportUnclosedBrace(text);
+        ReportUnclosedSegment(text);
         return false;
     }
+    segment_place_ = LineAndColumn(text, segment_start);
     if (math_style_ == kPlainTexDisplay) {
         plain_text = "$$" + math + "$$";
         plain_tex = true;
@@ -355,11 +380,20 @@ bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& 
     elements_read_ = 0;
     text_read_ = 0;
     text_budget_ = kReadTextPerByte * math.size() + kReadTextAlways;
+    // The line and column in the text as given of a place in the formula, before comments and line ends were
+    // taken out; empty past the text.
+    const auto place_in_text = [&](std::size_t in_math) {
+        const std::size_t in_text =
+            segment_start + OffsetBeforeComments(std::string_view(text).substr(segment_start), in_math);
+        return in_text <= text.size() ? " (" + LineAndColumn(text, in_text) + ")" : std::string();
+    };
     const std::size_t too_deep = NestingPastLimit(math, kMaxDepth);
     if (too_deep != std::string_view::npos) {
         failure_position_ = static_cast<long>(too_deep);
         cml_report_error(kIllegalLatex, "CMlLatex::ReadLatex: nested deeper than " + std::to_string(kMaxDepth) +
-                                            " at character " + std::to_string(too_deep + 1) + " of the formula");
+                                            " at character " +
+                                            std::to_string(CharactersIn(std::string_view(math).substr(0, too_deep)) + 1) +
+                                            " of the formula" + place_in_text(too_deep));
         return false;
     }
     CMlTopEquation* root = frame_.GetRoot();
@@ -372,21 +406,24 @@ bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& 
     if (!ReadElements(math, reading, root, kModeMath, false, true)) {
         // Where in the formula reading stopped, for the user's message.
         if (failure_noted_) {
-            const std::size_t at = math.find(failed_text_);
+            // Where the text that failed starts in the formula: a text cut from the formula is a view of it, and
+            // stands where it points; one made anew is looked for by its characters.
+            const auto start = reinterpret_cast<std::uintptr_t>(math.data());
+            const auto failed = reinterpret_cast<std::uintptr_t>(failed_place_);
+            std::size_t at = std::string::npos;
+            if (failed >= start && failed - start <= math.size() && failed - start >= failed_at_) {
+                at = static_cast<std::size_t>(failed - start) - failed_at_;
+            } else {
+                at = math.find(failed_text_);
+            }
             if (at != std::string::npos) failure_position_ = static_cast<long>(at + failed_at_);
             const std::size_t opening = failed_opening_.empty() || at == std::string::npos
                                             ? std::string::npos
                                             : math.rfind(failed_opening_, at);
             if (opening != std::string::npos) failure_position_ = static_cast<long>(opening);
             CMlError& error = CMlError::GetInstance();
-            // The line and column in the text as given, before comments and line ends were taken out.
-            std::string place;
-            if (failure_position_ >= 0) {
-                const std::size_t in_text =
-                    segment_start + OffsetBeforeComments(std::string_view(text).substr(segment_start),
-                                                         static_cast<std::size_t>(failure_position_));
-                if (in_text < text.size()) place = " (" + LineAndColumn(text, in_text) + ")";
-            }
+            const std::string place =
+                failure_position_ >= 0 ? place_in_text(static_cast<std::size_t>(failure_position_)) : std::string();
             if (failure_position_ >= 0) {
                 const std::size_t before =
                     CharactersIn(std::string_view(math).substr(0, static_cast<std::size_t>(failure_position_)));
@@ -411,8 +448,10 @@ bool CMlLatex::ReadHeaderComments(const std::string& text, std::string& translat
     const int index = frame_.GetSettings().math_index;
     std::string math;
     if (!FindMath(text, math, math_style_, index, false, false) &&
-        !FindMath("$" + text + "$", math, math_style_, index, false, false))
+        !FindMath("$" + text + "$", math, math_style_, index, false, false)) {
+        ReportUnclosedSegment(text);
         return false;
+    }
     if (math_style_ == kPlainTexDisplay) {
         plain_text = "$$" + math + "$$";
         plain_tex = true;
@@ -444,7 +483,7 @@ bool CMlLatex::ReadLatexSegments(const std::string& text, std::int16_t& count, b
         n = 1;
         while (FindMath(text, scratch, kind, n + 1, true, true)) ++n;
     }
-    if (n == 0) ReportUnclosedBrace(text);
+    if (n == 0) ReportUnclosedSegment(text);
     // The caller's count is 16 bits wide: a longer text counts as many segments as it can hold.
     count = static_cast<std::int16_t>(std::min(n, static_cast<int>(std::numeric_limits<std::int16_t>::max())));
     return true;
@@ -461,10 +500,47 @@ void CMlLatex::SegmentSpans(const std::string& text, std::vector<std::pair<std::
     while (FindSegment(search, begin, end, kind, &opening)) spans.emplace_back(opening, search.pos);
 }
 
-bool CMlLatex::OutputQvf(std::string& out) { return frame_.OutputQvf(out); }
+bool CMlLatex::OutputQvf(std::string& out) {
+    if (frame_.OutputQvf(out)) return true;
+    // A formula read whole that gave no equation: where it stands. A Plain TeX segment is not this reader's.
+    CMlError& error = CMlError::GetInstance();
+    if (error.GetCode() == kIllegalLatex && !segment_place_.empty() && math_style_ != kPlainTexDisplay)
+        cml_report_error(kIllegalLatex, error.GetMessage() + ": nothing in the formula at " + segment_place_ +
+                                            " makes an equation");
+    return false;
+}
 
-void CMlLatex::ReportUnclosedBrace(std::string_view text) {
-    if (CMlError::GetInstance().GetCode() != kIllegalLatex) return;
-    const std::string place = UnclosedBracePlace(text);
-    if (!place.empty()) cml_report_error(kIllegalLatex, "CMlLatex::FindMath: no math segment closes: " + place);
+void CMlLatex::ReportUnclosedSegment(std::string_view text) {
+    CMlError& error = CMlError::GetInstance();
+    if (error.GetCode() != kIllegalLatex) return;
+    // Searching again reports again: what was reported stands when nothing more is found.
+    const std::string message = error.GetMessage();
+    std::string place = UnclosedBracePlace(text);
+    if (place.empty()) {
+        // The segment that did not close, found again: a "}" in it that closes no group keeps every closing
+        // delimiter from balancing it; else its closing delimiter is missing. A text without any opening was read
+        // as one formula in "$" pairs.
+        SegmentSearch search(text);
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        int kind = kInline;
+        while (FindSegment(search, begin, end, kind)) {
+        }
+        const bool opened = search.unclosed != std::string_view::npos;
+        place = UnopenedBracePlace(text, opened ? search.unclosed + search.unclosed_opening.size() : 0);
+        if (place.empty() && opened) {
+            place = "the \"" + std::string(search.unclosed_opening) + "\" at " +
+                    LineAndColumn(text, search.unclosed) + " is never closed";
+        }
+    }
+    if (!place.empty()) {
+        cml_report_error(kIllegalLatex, "CMlLatex::FindMath: no math segment closes: " + place);
+    } else if (TrimBlanks(text).empty()) {
+        // Nothing but blanks, read as one formula in "$" pairs: "$$" opens display math that nothing closes.
+        cml_report_error(kIllegalLatex,
+                         "CMlLatex::FindMath: the text holds no formula (it ends at " + LineAndColumn(text, text.size()) +
+                             ")");
+    } else {
+        error.Set(kIllegalLatex, message);
+    }
 }

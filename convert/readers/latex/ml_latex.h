@@ -64,7 +64,7 @@ public:
     // The byte ranges (delimiters included) of the text's math segments, found in one pass: the segments
     // ReadLatexSegments counts without its retry. Each read alone as segment 1 is the segment it is in the text.
     void SegmentSpans(const std::string& text, std::vector<std::pair<std::size_t, std::size_t>>& spans);
-    // The tree as QVF text; false with error 8 when the tree is empty.
+    // The tree as QVF text; false with error 8 when the tree is empty, with where the formula read stands.
     bool OutputQvf(std::string& out);
 
     // Finds segment number segment (from 1) and gives its text without the delimiters and its delimiters'
@@ -73,9 +73,10 @@ public:
     bool FindMath(std::string_view text, std::string& math, int& kind, int segment, bool strip_comments,
                   bool test_only);
 
-    // After FindMath failed with error 8 (a closing delimiter missing): names the brace left open that kept every
-    // delimiter from closing the segment, with its line and column in the text.
-    void ReportUnclosedBrace(std::string_view text);
+    // After FindMath failed with error 8 (a closing delimiter missing): names, with its line and column in the
+    // text, the brace left open that kept every delimiter from closing the segment, else a "}" in the segment
+    // that closes no group, else the segment's opening delimiter, which nothing closes.
+    void ReportUnclosedSegment(std::string_view text);
 
     // Reads a text into nodes under parent, with the attribute as the formatting it starts from.
     bool ReadElements(std::string_view text, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
@@ -104,7 +105,8 @@ public:
     static constexpr std::size_t kReadTextPerByte = 32;
     static constexpr std::size_t kReadTextAlways = std::size_t{16} << 20;
 
-    // The tokenizer: cuts a text into elements; it builds no nodes.
+    // The tokenizer: cuts a text into elements; it builds no nodes. A text that does not cut whole notes no failure
+    // of the read (the readers cut texts this way only to look at them).
     std::vector<latex_token> Tokenize(std::string_view text);
     // The same into a list of the caller's, whose room is kept from one text to the next.
     void TokenizeInto(std::string_view text, std::vector<latex_token>& tokens);
@@ -239,6 +241,9 @@ private:
     int token_depth_ = 0;  // commands whose arguments are being cut, one inside the other
     std::string failed_text_;
     std::size_t failed_at_ = 0;
+    // Where the failure stands in the text being read (failed_text_ from failed_at_ on): a text cut from the
+    // formula points into it.
+    const char* failed_place_ = nullptr;
     // When set, the failure's place is this opening before failed_text_ (a table's "\\begin{array}" before its body).
     std::string failed_opening_;
     bool failure_noted_ = false;
@@ -248,6 +253,8 @@ private:
     long failure_position_ = -1;
     // Where the last segment FindMath found begins in the text it searched.
     std::size_t segment_begin_ = 0;
+    // The line and column of the segment ReadLatex read, in the text as given.
+    std::string segment_place_;
 };
 
 // The delimiter pairs in the order they are tried at one position ("$$" before "$").

@@ -20,6 +20,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 
@@ -175,6 +176,7 @@ void CMlLatex::NoteFailure(std::string_view text, std::size_t pos) {
     failure_noted_ = true;
     failed_text_ = text;
     failed_at_ = pos;
+    failed_place_ = text.data() + std::min(pos, text.size());
 }
 
 bool CMlLatex::ReadElements(std::string_view text, const CMlAttribute& attribute, CMlTemplate* parent, int mode,
@@ -232,6 +234,13 @@ bool CMlLatex::ReadElements(std::string_view text, const CMlAttribute& attribute
         return j < count && (tokens[j].kind == kSubscript || tokens[j].kind == kSuperscript);
     };
     const bool own_formatting = a.present;
+    // Where reading failed when the reader of an element said nothing of it: that element.
+    const auto failed = [&](const latex_token& element) {
+        const auto from = reinterpret_cast<std::uintptr_t>(text.data());
+        const auto at = reinterpret_cast<std::uintptr_t>(element.text.data());
+        NoteFailure(text, at >= from && at - from <= text.size() ? static_cast<std::size_t>(at - from) : 0);
+        return false;
+    };
     for (std::size_t j = 0; j < count; ++j) {
         // A space asked for by "\kern" or "\!" moves the next element: a nudge of its own.
         a.nudge_x = pending;
@@ -246,7 +255,7 @@ bool CMlLatex::ReadElements(std::string_view text, const CMlAttribute& attribute
             latex_token empty;
             empty.kind = kGroup;
             bool consumed = false;
-            if (!ReadScript(empty, parts, a, parent, mode, operator_name, nullptr, consumed)) return false;
+            if (!ReadScript(empty, parts, a, parent, mode, operator_name, nullptr, consumed)) return failed(token);
             operator_name = false;
             continue;
         }
@@ -263,7 +272,7 @@ bool CMlLatex::ReadElements(std::string_view text, const CMlAttribute& attribute
                     post.Take(tokens[++last]);
                     if (is_script(last + 1) && tokens[last + 1].kind != tokens[last].kind) post.Take(tokens[++last]);
                 }
-                if (!ReadScriptsAround(tokens[k], pre, post, a, parent, mode)) return false;
+                if (!ReadScriptsAround(tokens[k], pre, post, a, parent, mode)) return failed(token);
                 j = last;
                 operator_name = false;
                 continue;
@@ -279,7 +288,7 @@ bool CMlLatex::ReadElements(std::string_view text, const CMlAttribute& attribute
             bool consumed = false;
             if (!ReadScript(token, parts, a, parent, mode, operator_name || TakesLimits(token),
                             k < count ? &next : nullptr, consumed))
-                return false;
+                return failed(token);
             j = consumed ? next.last : k - 1;
             operator_name = false;
             continue;
@@ -305,7 +314,7 @@ bool CMlLatex::ReadElements(std::string_view text, const CMlAttribute& attribute
                 if (joined.empty()) joined = run;
                 joined += t;
             }
-            if (!CreateCharacter(joined.empty() ? run : std::string_view(joined), a, parent, mode)) return false;
+            if (!CreateCharacter(joined.empty() ? run : std::string_view(joined), a, parent, mode)) return failed(token);
             continue;
         }
         bool consumed = false;
@@ -313,7 +322,7 @@ bool CMlLatex::ReadElements(std::string_view text, const CMlAttribute& attribute
         Operand next{&tokens, j + 1, j + 1};
         if (!ReadCommand(token, a, parent, mode, alone, operator_name, count, space,
                          (token.kind == kCommand && j + 1 < count) ? &next : nullptr, consumed))
-            return false;
+            return failed(token);
         if (consumed) j = next.last;
         // Consecutive spaces add up.
         pending = space != 0 ? space + a.nudge_x : 0;

@@ -145,8 +145,12 @@ std::string_view CMlLatex::TrimBlanks(std::string_view text) {
 }
 
 std::vector<latex_token> CMlLatex::Tokenize(std::string_view text) {
+    // The readers cut a text this way only to look at it (how many elements, which comes first): a text that does
+    // not cut whole leaves no failure of the reader's, whose place would stand for a later one.
+    const bool noted = failure_noted_;
     std::vector<latex_token> tokens;
     TokenizeInto(text, tokens);
+    failure_noted_ = noted;
     return tokens;
 }
 

@@ -258,20 +258,25 @@ TEST_F(OpenByType, RefusedMathMLIsReadAsLaTeXOnlyWhenItHoldsLaTeX) {
 }
 
 // A file no reader accepts is left as it is, and the document does not take its name, so that
-// saving cannot overwrite it.
+// saving cannot overwrite it. The user is told which file, and of a picture what of its equation data is missing
+// or damaged.
 TEST_F(OpenByType, WrongContentUnderAKnownExtension) {
     const struct {
         const char* name;
         std::string bytes;
+        const char* problem;  // after the file's name; empty: nothing more is known
     } fixtures[] = {
-        {"a.png", plain_png()},
-        {"b.png", "not a picture"},
-        {"a.qvf", "\\INFORMATION{ broken"},
-        {"a.eps", eps_with_block("damaged characters")},
-        {"a.gif", plain_gif()},
-        {"a.svg", svg_with_comment(wrapped_, true)},
-        {"a.wmf", "a text file"},
-        {"a.pdf", pdf_with_appended("")},
+        {"a.png", plain_png(), "it holds no equation data: no \"tEXt\" chunk with the keyword \"Quorvelix\""},
+        {"b.png", "not a picture", "it holds no equation data: no \"tEXt\" chunk with the keyword \"Quorvelix\""},
+        {"a.qvf", "\\INFORMATION{ broken", ""},
+        {"a.eps", eps_with_block("damaged characters"),
+         "its equation data at byte 126 does not unpack: it does not begin as a packed block does (wrong at bytes 126 "
+         "to 127)"},
+        {"a.gif", plain_gif(), "it holds no equation data: no application extension \"QuorveliQVF\""},
+        {"a.svg", svg_with_comment(wrapped_, true),
+         "it holds no equation data: no comment \"QVFDATA\" under its root element"},
+        {"a.wmf", "a text file", ""},
+        {"a.pdf", pdf_with_appended(""), "it holds no equation data: no \"%%QVFDataBegin\" line after its PDF data"},
     };
     for (const auto& f : fixtures) {
         const std::size_t shown = ui_.messages().size();
@@ -279,7 +284,10 @@ TEST_F(OpenByType, WrongContentUnderAKnownExtension) {
         CQuorvelixDoc* doc = open(path);
         EXPECT_EQ(doc->LastOpenResult(), open_result::failed) << f.name;
         ASSERT_EQ(ui_.messages().size(), shown + 1) << f.name;
-        EXPECT_EQ(ui_.messages().back().request.text, k_incorrect_format_message) << f.name;
+        EXPECT_EQ(ui_.messages().back().request.text,
+                  std::string(k_incorrect_format_message) + "\n" + path +
+                      (*f.problem != '\0' ? ": " + std::string(f.problem) + "." : ""))
+            << f.name;
         EXPECT_EQ(doc->GetTitle(), "Equation") << f.name;
         EXPECT_EQ(doc->GetPathName(), "") << f.name;
         EXPECT_EQ(read_bytes(path), f.bytes) << f.name;

@@ -184,7 +184,7 @@ TEST_F(LatexSegmentsTest, HeaderComments) {
     EXPECT_EQ(plain_text, "$$%TeX z\n1$$");
     EXPECT_EQ(tex, "");
     EXPECT_FALSE(cml_latex_document_to_qvf("$a", Settings(), translator, product, tex, plain, plain_text));
-    ExpectError(8, "CMlLatex::FindMath");
+    ExpectError(8, "CMlLatex::FindMath: no math segment closes: the \"$\" at line 1, column 1 is never closed");
 }
 
 TEST_F(LatexSegmentsTest, CountingSegments) {
@@ -193,22 +193,26 @@ TEST_F(LatexSegmentsTest, CountingSegments) {
         bool retry;
         int count;
         int code;  // of the search that ended the count
+        std::string context = "CMlLatex::FindMath";
     };
+    // A text in which no segment closes says why, and where.
     const Case cases[] = {
         {"$a$, \\(b\\) and <math>c</math>", false, 3, 10},
         {"$a$ $b", true, 1, 8},
         {"a+b", true, 1, 10},
         {"a+b", false, 0, 10},
         // The empty text wrapped is "$$", an opening of display dollars without its closing.
-        {"", true, 0, 8},
-        {"$a", true, 0, 8},
+        {"", true, 0, 8, "CMlLatex::FindMath: the text holds no formula (it ends at line 1, column 1)"},
+        {"$a", true, 0, 8, "CMlLatex::FindMath: no math segment closes: the \"$\" at line 1, column 1 is never closed"},
+        {"x\n\\[a}\\]", true, 0, 8,
+         "CMlLatex::FindMath: no math segment closes: the \"}\" at line 2, column 4 closes no \"{\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::int16_t count = -1;
         EXPECT_TRUE(cml_latex_file_to_qvf(c.text, Settings(), count, c.retry));
         EXPECT_EQ(count, c.count);
-        ExpectError(c.code, "CMlLatex::FindMath");
+        ExpectError(c.code, c.context);
     }
     EXPECT_TRUE(cml_is_latex_text("Let $x$ be"));
     EXPECT_FALSE(cml_is_latex_text("x+1"));

@@ -44,6 +44,17 @@ unpacked unpack(const bytes& block) {
     return u;
 }
 
+// Why a block is refused, from an exactly sized copy as above.
+unpack_failure why_refused(const bytes& block) {
+    std::unique_ptr<unsigned char[]> copy(new unsigned char[block.size()]);
+    std::copy(block.begin(), block.end(), copy.get());
+    uint32_t size = 77;
+    unpack_failure failure;
+    buffer_ptr b(unpack_block(copy.get(), static_cast<uint32_t>(block.size()), &size, &failure));
+    EXPECT_FALSE(b);
+    return failure;
+}
+
 void put_u32(bytes& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
 }
@@ -113,10 +124,23 @@ TEST(PackedBlock, RefusesEveryCutInsideTheStreamOrTheCrc) {
     const bytes noise = random_bytes(300, 34);
     in.insert(in.end(), noise.begin(), noise.end());
     const bytes block = pack(in);
+    const size_t crc_at = block.size() - 4;
     for (size_t cut = 0; cut < block.size(); ++cut) {
-        const unpacked u = unpack(bytes(block.begin(), block.begin() + cut));
+        const bytes part(block.begin(), block.begin() + cut);
+        const unpacked u = unpack(part);
         EXPECT_FALSE(u.ok) << cut;
         EXPECT_EQ(u.size, 0u) << cut;
+        // Where the block is said to break lies within what is there, and a cut inside the CRC is named as such.
+        const unpack_failure why = why_refused(part);
+        EXPECT_LE(why.at, cut) << cut;
+        if (cut < 6) {
+            EXPECT_EQ(why.fault, unpack_fault::too_short) << cut;
+        } else if (cut >= crc_at) {
+            EXPECT_EQ(why.fault, unpack_fault::no_check_sum) << cut;
+            EXPECT_EQ(why.at, crc_at) << cut;
+        } else {
+            EXPECT_EQ(why.fault, unpack_fault::broken_stream) << cut;
+        }
     }
 }
 
@@ -138,9 +162,14 @@ TEST(PackedBlock, RefusesDamagedBlocks) {
     const uint32_t crc = crc32_update(0, in.data(), in.size());
     ASSERT_TRUE(unpack(make_block(stream, n, crc)).ok);
 
+    // The fault found, and where: exactly, or (damage inside the stream, found only where decoding goes wrong or at
+    // the CRC) not before the damaged byte.
     struct damaged {
         const char* name;
         bytes block;
+        unpack_fault fault;
+        size_t at;
+        bool exact = true;
     };
     bytes bad_magic = good;
     bad_magic[1] = 0x8C;
@@ -148,24 +177,38 @@ TEST(PackedBlock, RefusesDamagedBlocks) {
     bad_first_magic[0] = 0x1E;
     bytes flipped = good;
     flipped[good.size() / 2] ^= 0x10;
+    const size_t stream_end = 6 + stream.size();
     const std::vector<damaged> cases = {
-        {"magic_1F_8C", bad_magic},
-        {"magic_1E_8B", bad_first_magic},
-        {"length_field_one_short", make_block(stream, n - 1, crc)},
-        {"length_field_one_long", make_block(stream, n + 1, crc)},
-        {"wrong_crc", make_block(stream, n, crc ^ 1)},
-        {"stream_byte_flipped", flipped},
-        {"length_field_below_ten", make_block(stream, 9, crc)},
-        {"length_field_zero", make_block(stream, 0, crc)},
-        {"length_field_all_ones", make_block(stream, 0xFFFFFFFFu, crc)},
-        {"length_field_above_cap", make_block(stream, packed_block_max_length + 1, crc)},
-        {"length_field_at_cap", make_block(stream, packed_block_max_length, crc)},
-        {"block_type_3", make_block({0x07, 0x00}, 10, 0)},
+        {"magic_1F_8C", bad_magic, unpack_fault::no_magic, 1},
+        {"magic_1E_8B", bad_first_magic, unpack_fault::no_magic, 0},
+        {"length_field_one_short", make_block(stream, n - 1, crc), unpack_fault::broken_stream, 6, false},
+        {"length_field_one_long", make_block(stream, n + 1, crc), unpack_fault::wrong_length, stream_end},
+        {"wrong_crc", make_block(stream, n, crc ^ 1), unpack_fault::wrong_check_sum, stream_end},
+        {"stream_byte_flipped", flipped, unpack_fault::none, good.size() / 2, false},
+        {"length_field_below_ten", make_block(stream, 9, crc), unpack_fault::length_field, 2},
+        {"length_field_zero", make_block(stream, 0, crc), unpack_fault::length_field, 2},
+        {"length_field_all_ones", make_block(stream, 0xFFFFFFFFu, crc), unpack_fault::length_field, 2},
+        {"length_field_above_cap", make_block(stream, packed_block_max_length + 1, crc), unpack_fault::length_field,
+         2},
+        {"length_field_at_cap", make_block(stream, packed_block_max_length, crc), unpack_fault::wrong_length,
+         stream_end},
+        {"block_type_3", make_block({0x07, 0x00}, 10, 0), unpack_fault::broken_stream, 6},
     };
     for (const auto& c : cases) {
         const unpacked u = unpack(c.block);
         EXPECT_FALSE(u.ok) << c.name;
         EXPECT_EQ(u.size, 0u) << c.name;
+        const unpack_failure why = why_refused(c.block);
+        if (c.fault != unpack_fault::none) {
+            EXPECT_EQ(why.fault, c.fault) << c.name;
+        }
+        EXPECT_NE(why.fault, unpack_fault::none) << c.name;
+        if (c.exact) {
+            EXPECT_EQ(why.at, c.at) << c.name;
+        } else {
+            EXPECT_GE(why.at, c.at) << c.name;
+            EXPECT_LE(why.at, c.block.size()) << c.name;
+        }
     }
 }
 
