@@ -163,7 +163,8 @@ public:
     // A word of the vocabulary, or (when the bytes cannot become one) what arrived, for the caller
     // to refuse. Bytes after the word stay for the next read.
     channel_status read_word(int timeout_ms, std::string& word);
-    // A decimal number of at most k_number_max_digits digits, at most `max`.
+    // A decimal number of at most k_number_max_digits digits, at most `max`: the message holds its
+    // digits and nothing else (no sign, exponent, blank or terminator).
     channel_status read_number(int timeout_ms, std::uint64_t max, std::uint64_t& value);
     // Exactly `count` bytes.
     channel_status read_exact(std::size_t count, int timeout_ms, std::string& bytes);
