@@ -113,6 +113,10 @@ public:
     };
     // Sends the EPS (or, without one, the plain close) and ends the session.
     send_outcome SendBack(const std::string* eps, std::string& error);
+    // Ends the session without a result when there is none to send (the equation cannot be written
+    // as the plug-in reads it back): the connection closes, as when a dialogue fails, and the
+    // plug-in ends its session with its alert instead of waiting for a result that never comes.
+    void Refuse() { EndConnection(); }
 
     // The waits of the dialogue (tests shorten them).
     void SetWaitMs(int wait_ms) { m_wait_ms = wait_ms; }

@@ -9,6 +9,7 @@
 #include "app/commands/command_ids.h"
 #include "app/host/host_link_server.h"
 #include "platform/net/host_link.h"
+#include "support/host_formulas.h"
 #include "support/port_range_lock.h"
 #include "ui/frame/child_frame_indesign.h"
 #include "ui_fixture.h"
@@ -219,6 +220,35 @@ TEST_F(HostSession, ASwatchFloodIsRefusedWhileTheWindowGoesOnPainting) {
     ASSERT_TRUE(qv::test::wait_until([&] { return !open(session); }));
     ASSERT_EQ(m_ui.messages().size(), 1u);
     EXPECT_EQ(m_ui.messages()[0].request.text, qv::app::k_host_request_not_understood);
+}
+
+TEST_F(HostSession, AnEquationTooLargeToGoBackIsRefusedAndTheWindowKeepsIt) {
+    ASSERT_NO_FATAL_FAILURE(open_session("Ui.indd"));
+    CChildFrameInDesign* session = session_;
+    qv::app::CQuorvelixDoc* doc = session->GetActiveDocument();
+    // An equation whose EPS would carry its data past what a reader of the picture searches.
+    qv::app::host_request request;
+    request.what = qv::app::host_request::kind::text_to_equation;
+    request.formula_text = qv::test::unpackable_asciimath_formula();
+    std::string error;
+    ASSERT_TRUE(qv::app::load_host_request(*doc, request, error)) << error;
+    doc->modified = 1;
+    doc->SetModifiedFlag(true);
+    channel_status heard = channel_status::ok;
+    std::string word;
+    std::thread plugin([&] { heard = channel_->read_word(qv::test::k_wait_limit_ms, word); });
+    session->OnUpdate();
+    plugin.join();
+    // The plug-in is told at once that nothing comes: the connection ends, and it shows its alert.
+    EXPECT_EQ(heard, channel_status::closed) << word;
+    EXPECT_FALSE(session->Connected());
+    // The window stays with the equation, and says why it did not go back.
+    QApplication::processEvents();
+    EXPECT_TRUE(open(session));
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_EQ(m_ui.messages().size(), 1u);
+    EXPECT_NE(m_ui.messages()[0].request.text.find("could not be sent back"), std::string::npos);
+    EXPECT_NE(m_ui.messages()[0].request.text.find("204800"), std::string::npos) << m_ui.messages()[0].request.text;
 }
 
 TEST_F(HostSession, ClosingTheWindowDuringTheDialogueEndsItAtOnce) {

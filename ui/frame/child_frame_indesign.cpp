@@ -174,9 +174,12 @@ bool CChildFrameInDesign::PromptAndSendBack() {
     std::string eps;
     std::string error;
     if (save && (m_session.settings == nullptr || !qv::app::host_result_eps(*doc, *m_session.settings, eps, error))) {
-        // Nothing was sent: the session is still there to try again.
-        tell(formatted(k_result_not_sent_format, error.empty() ? "no settings" : error),
-             qv::platform::message_icon::error);
+        // No result can be sent: the plug-in is told so at once rather than left waiting, and the
+        // changes stay here.
+        m_server.Refuse();
+        const std::string reason = error.empty() ? "no settings" : error;
+        std::fprintf(stderr, "%s: host link: %s\n", k_application_name, reason.c_str());
+        tell(formatted(k_result_not_sent_format, reason), qv::platform::message_icon::error);
         return false;
     }
     const auto outcome = m_server.SendBack(save ? &eps : nullptr, error);

@@ -2,7 +2,8 @@
 // runs the host link's dialogue when the plug-in connects (loading the equation it sent, or
 // applying the style set it named and sending the result at once), and sends the equation back as
 // EPS when it closes. A result that does not reach the plug-in keeps the window open with its
-// changes, and the user is told.
+// changes, and the user is told; one that cannot be written as EPS also ends the session, so that
+// the plug-in shows its alert rather than waiting for it.
 #pragma once
 
 #include <QSocketNotifier>
