@@ -7,6 +7,13 @@
 
 namespace qv::test {
 
+// AsciiMath that takes the readers, the layout and the EPS writer a while: `bytes` of "x^2+a/b-".
+inline std::string long_asciimath_formula(std::size_t bytes = 128 * 1024) {
+    std::string text;
+    while (text.size() + 9 <= bytes) text += "x^2+a/b-";
+    return text + "y";
+}
+
 // AsciiMath of 130,000 characters drawn at random from letters, digits, operators, scripts,
 // fractions and parentheses: its equation packs so badly that an EPS of it would carry the
 // equation's data past the part of the PostScript that a reader of the picture searches. Without

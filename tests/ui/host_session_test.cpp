@@ -222,6 +222,66 @@ TEST_F(HostSession, ASwatchFloodIsRefusedWhileTheWindowGoesOnPainting) {
     EXPECT_EQ(m_ui.messages()[0].request.text, qv::app::k_host_request_not_understood);
 }
 
+TEST_F(HostSession, AFormulaIsConvertedWhileTheWindowGoesOnPainting) {
+    // 128 KB of formula text to convert: reading it, laying its equation out and writing its EPS
+    // take a while, and the window keeps painting meanwhile.
+    const int port = free_port();
+    ASSERT_NE(port, 0);
+    CQuorvelixApp& app = start({"-Indesign:" + std::to_string(port)});
+    app_ = &app;
+    auto* session = qobject_cast<CChildFrameInDesign*>(app.MainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(session, nullptr);
+    const std::string formula = qv::test::long_asciimath_formula();
+    std::atomic<bool> converting{false}, finished{false};
+    std::string words, eps;
+    std::thread plugin([&] {
+        net::net_result result;
+        net::socket_handle socket = net::connect_loopback(port, result);
+        ASSERT_TRUE(socket.valid()) << result.message;
+        net::message_channel channel(std::move(socket));
+        std::string w;
+        channel.send(net::QV_Q_From_CC);
+        channel.read_word(net::k_editor_wait_ms, w);
+        channel.send(net::QV_I_DOCNAME);
+        channel.read_word(net::k_editor_wait_ms, w);
+        channel.send("Convert.indd");
+        channel.read_word(net::k_editor_wait_ms, w);
+        channel.send(std::string(net::QV_R_CONVERT_TEXT_TO_EPS) + std::to_string(formula.size()));
+        channel.read_word(net::k_editor_wait_ms, w);
+        converting = true;
+        channel.send(formula);
+        // The equation comes back as any result does.
+        if (channel.read_word(qv::test::k_wait_limit_ms * 2, w) == channel_status::ok) words += w;
+        channel.send("OK");
+        if (channel.read_word(qv::test::k_wait_limit_ms, w) == channel_status::ok) words += w;
+        channel.send("OK");
+        std::uint64_t n = 0;
+        if (channel.read_number(qv::test::k_wait_limit_ms, net::k_result_max_bytes, n) == channel_status::ok) {
+            channel.send("OK");
+            channel.read_exact(n, qv::test::k_wait_limit_ms, eps);
+        }
+        converting = false;
+        channel.send(std::string("OK") + std::string(net::QV_R_DISCONNECT));
+        finished = true;
+    });
+    paint_watch watch(converting);
+    session->installEventFilter(&watch);
+    const QPointer<CChildFrameInDesign> alive(session);
+    QTimer painter;
+    QObject::connect(&painter, &QTimer::timeout, session, [session] { session->repaint(); });
+    painter.start(10);
+    const bool done = qv::test::wait_until([&] { return finished.load(); }, 4 * qv::test::k_wait_limit_ms);
+    plugin.join();
+    painter.stop();
+    if (alive) alive->removeEventFilter(&watch);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(words, std::string(net::QV_R_SAVE_AND_CLOSE) + std::string(net::QV_R_EPS));
+    EXPECT_NE(eps.find("%!PS-Adobe-3.0 EPSF-3.0"), std::string::npos);
+    EXPECT_TRUE(m_ui.messages().empty());
+    // Painting all along, not once or twice between stretches of work that held the window.
+    EXPECT_GE(watch.paints_while_up, 25) << "the window did not paint while the formula was converted";
+}
+
 TEST_F(HostSession, AnEquationTooLargeToGoBackIsRefusedAndTheWindowKeepsIt) {
     ASSERT_NO_FATAL_FAILURE(open_session("Ui.indd"));
     CChildFrameInDesign* session = session_;

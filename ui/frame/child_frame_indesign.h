@@ -7,12 +7,15 @@
 #pragma once
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "app/host/host_link_server.h"
+#include "app/host/host_text_conversion.h"
 #include "ui/frame/child_frame.h"
 
 namespace qv::ui {
@@ -71,6 +74,12 @@ private:
     // The dialogue's end, on the window's thread: shows the request or takes the error path.
     void OnDialogueDone(qv::app::host_link_server::accept_outcome outcome, qv::app::host_request request,
                         std::string error);
+    // A formula text to convert: its conversion starts in a process of its own (here, when no
+    // process can be made), and the window goes on answering until its result comes.
+    void StartConversion(const qv::app::host_request& request);
+    // The conversion's result: the equation goes back at once, or the plug-in is told that none
+    // comes and the user why.
+    void OnConversionDone(qv::app::host_text_result result);
 
     qv::app::host_link_server m_server;
     // The dialogue with the plug-in, off the event loop; joined when it is done or the window goes.
@@ -78,8 +87,13 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     session_hooks m_session;
     bool m_no_prompt = false;
-    // The text of a conversion to text, sent in place of the EPS when the window closes.
-    std::optional<std::string> m_text_result;
+    // A result made already (the text of a conversion to text, the EPS of a converted formula),
+    // sent without a question when the window closes.
+    std::optional<std::string> m_made_result;
+    // A formula's conversion under way, the notifier of its result and its time limit.
+    std::unique_ptr<qv::app::host_text_conversion> m_conversion;
+    QSocketNotifier* m_conversion_notifier = nullptr;
+    QTimer* m_conversion_limit = nullptr;
 };
 
 }  // namespace qv::ui

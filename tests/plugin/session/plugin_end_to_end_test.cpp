@@ -25,6 +25,7 @@
 #include "plugin/plugin_test_support.h"
 #include "plugin/session/editor_sessions.h"
 #include "support/external_program.h"
+#include "support/host_formulas.h"
 #include "support/port_range_lock.h"
 
 #if defined(QV_EDITOR_PATH)
@@ -485,6 +486,30 @@ TEST_F(PluginEndToEnd, AFormulaTheEditorCannotReadLeavesTheStoryAsItWas) {
         EXPECT_EQ(host_.open_sequences(), 0);
     }
     EXPECT_EQ(sessions_.manager().activeCount(), 0);
+}
+
+TEST_F(PluginEndToEnd, AFormulaWhoseEquationCannotGoBackEndsWithTheAlertAndTheStoryKeepsItsText) {
+    // The editor reads it, but an EPS of its equation would carry the equation's data past what
+    // the plug-in searches: the editor refuses, the plug-in says so, and the story keeps its text.
+    const std::string formula = qv::test::unpackable_asciimath_formula();
+    const std::u32string original = U"so " + std::u32string(formula.begin(), formula.end());
+    const item_id frame = host_.add_text_frame(doc_, 0, original);
+    const item_id story = host_.story_of({doc_, frame});
+    host_.select({doc_, {}, text_range{story, 3, original.size()}});
+    convert_action_name_ = k_convert_selection_action_name;
+    act(plugin_action::convert);
+    ASSERT_EQ(ended_.size(), 1u);
+    EXPECT_EQ(ended_[0].result, session_result::protocol) << ended_[0].detail;
+    EXPECT_EQ(alert_texts(), std::vector<std::string>{k_protocol_alert});
+    EXPECT_EQ(host_.story_text(doc_, story), original);
+    EXPECT_TRUE(host_.inline_items(doc_, story).empty());
+    EXPECT_EQ(host_.open_sequences(), 0);
+    EXPECT_EQ(sessions_.manager().activeCount(), 0);
+    // The editor's window said why.
+    std::ifstream log(home_ / "messages.log");
+    const std::string messages((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(messages.find("The formula could not be converted into an equation"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("past the first 204800 bytes"), std::string::npos) << messages;
 }
 
 TEST_F(PluginEndToEnd, AnEditorKilledWhileTheUserEditsEndsTheSessionWithTheAlert) {
