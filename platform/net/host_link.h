@@ -121,6 +121,12 @@ inline constexpr std::size_t k_swatch_bytes = 56;
 inline constexpr std::size_t k_rgb_request_bytes = 24;
 inline constexpr std::size_t k_rgb_answer_bytes = 32;
 
+// --- The editor's start ---
+// The exit status of an editor start whose session port someone else took after the plug-in found it
+// free (sysexits' EX_TEMPFAIL: the same start on another port may well succeed). The plug-in then
+// starts the editor again on another port.
+inline constexpr int k_editor_status_port_taken = 75;
+
 // --- Waits ---
 // The editor gives up on any message after this long.
 inline constexpr int k_editor_wait_ms = 5000;

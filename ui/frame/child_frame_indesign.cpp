@@ -37,14 +37,16 @@ CChildFrameInDesign::~CChildFrameInDesign() {
     }
 }
 
-bool CChildFrameInDesign::Listen(int port) {
+bool CChildFrameInDesign::Listen(int port, const std::function<void(listen_result)>& heard) {
     std::string error;
     if (!m_server.Listen(port, error)) {
+        if (heard) heard(m_server.PortTaken() ? listen_result::port_taken : listen_result::failed);
         tell("Error = " + error, qv::platform::message_icon::error);
         return false;
     }
     m_notifier = new QSocketNotifier(m_server.ListeningSocket(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &CChildFrameInDesign::OnSocketEvent);
+    if (heard) heard(listen_result::listening);
     return true;
 }
 

@@ -49,8 +49,11 @@ public:
                         QWidget* parent = nullptr);
     ~CChildFrameInDesign() override;
 
+    // What listening on the session's port gave.
+    enum class listen_result { listening, port_taken, failed };
     // Listens on the session's port; false (after the box "Error = %d") when the port cannot be taken.
-    bool Listen(int port);
+    // `heard` is told the result first, before any box waits for the user.
+    bool Listen(int port, const std::function<void(listen_result)>& heard = {});
     bool Listening() const { return m_server.Listening(); }
     bool Connected() const { return m_server.Connected(); }
     // Update: the next close sends the equation without asking, and the window closes.
