@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <unordered_set>
@@ -58,6 +59,7 @@ std::string session_title(const std::string& document_name, int number) {
 bool host_link_server::Listen(int port, std::string& error) {
     net::net_result result;
     m_listener = net::listen_loopback(port, result);
+    m_port_taken = !m_listener.valid() && result.error == EADDRINUSE;
     if (!m_listener.valid()) {
         error = result.message;
         return false;

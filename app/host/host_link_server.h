@@ -82,6 +82,8 @@ public:
 
     // Listens on 127.0.0.1 at `port`; false with the reason when the port cannot be taken.
     bool Listen(int port, std::string& error);
+    // Whether the last Listen failed because another socket holds the port.
+    bool PortTaken() const { return m_port_taken; }
     // The listening socket, for the window to be told when a connection waits; -1 without one.
     int ListeningSocket() const { return m_listener.fd(); }
     bool Listening() const { return m_listener.valid(); }
@@ -113,6 +115,10 @@ public:
     };
     // Sends the EPS (or, without one, the plain close) and ends the session.
     send_outcome SendBack(const std::string* eps, std::string& error);
+    // Ends the session without a result when there is none to send (the equation cannot be written
+    // as the plug-in reads it back): the connection closes, as when a dialogue fails, and the
+    // plug-in ends its session with its alert instead of waiting for a result that never comes.
+    void Refuse() { EndConnection(); }
 
     // The waits of the dialogue (tests shorten them).
     void SetWaitMs(int wait_ms) { m_wait_ms = wait_ms; }
@@ -134,6 +140,7 @@ private:
     bool m_in_dialogue = false;
     bool m_aborted = false;
     bool m_served = false;
+    bool m_port_taken = false;
     int m_wait_ms = qv::platform::net::k_editor_wait_ms;
 };
 

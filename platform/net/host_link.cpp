@@ -194,7 +194,8 @@ channel_status message_channel::read_number(int timeout_ms, std::uint64_t max, s
     const std::string_view text = held();
     std::size_t digits = 0;
     while (digits < text.size() && is_digit(text[digits])) ++digits;
-    if (digits == 0) return channel_status::malformed;
+    // A length is its message alone: "1e5" or "12 " is no length, whatever its first digits say.
+    if (digits == 0 || digits != text.size()) return channel_status::malformed;
     if (digits > k_number_max_digits) return channel_status::too_long;
     for (std::size_t i = 0; i < digits; ++i) value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
     consume(digits);

@@ -121,6 +121,12 @@ inline constexpr std::size_t k_swatch_bytes = 56;
 inline constexpr std::size_t k_rgb_request_bytes = 24;
 inline constexpr std::size_t k_rgb_answer_bytes = 32;
 
+// --- The editor's start ---
+// The exit status of an editor start whose session port someone else took after the plug-in found it
+// free (sysexits' EX_TEMPFAIL: the same start on another port may well succeed). The plug-in then
+// starts the editor again on another port.
+inline constexpr int k_editor_status_port_taken = 75;
+
 // --- Waits ---
 // The editor gives up on any message after this long.
 inline constexpr int k_editor_wait_ms = 5000;
@@ -163,7 +169,8 @@ public:
     // A word of the vocabulary, or (when the bytes cannot become one) what arrived, for the caller
     // to refuse. Bytes after the word stay for the next read.
     channel_status read_word(int timeout_ms, std::string& word);
-    // A decimal number of at most k_number_max_digits digits, at most `max`.
+    // A decimal number of at most k_number_max_digits digits, at most `max`: the message holds its
+    // digits and nothing else (no sign, exponent, blank or terminator).
     channel_status read_number(int timeout_ms, std::uint64_t max, std::uint64_t& value);
     // Exactly `count` bytes.
     channel_status read_exact(std::size_t count, int timeout_ms, std::string& bytes);

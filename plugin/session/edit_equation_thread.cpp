@@ -99,9 +99,10 @@ session_result EditEquationThread::Expect(std::string_view what, std::string_vie
     return session_result::ok;
 }
 
-session_result EditEquationThread::FindPort() {
+session_result EditEquationThread::FindPort(const std::vector<int>& passed_over) {
     for (int i = 0; i < k_port_count; ++i) {
         const int port = k_first_port + i;
+        if (std::find(passed_over.begin(), passed_over.end(), port) != passed_over.end()) continue;
         if (!net::loopback_port_free(port) || m_manager.isPortUsed(port)) continue;
         if (!m_manager.setPort(this, port)) continue;
         m_port = port;
@@ -128,14 +129,29 @@ bool EditEquationThread::LaunchEditor(int port) {
         return false;
     }
     m_editor = pid;
-    std::lock_guard lock(g_editors_mutex);
-    g_editors.push_back(pid);
+    m_editor_ended = false;
     return true;
 }
 
-session_result EditEquationThread::LaunchAndConnect() {
-    if (!LaunchEditor(m_port)) return session_result::run_editor;
-    for (int attempt = 0; attempt < k_connect_attempts; ++attempt) {
+bool EditEquationThread::StartedEditorEnded(int& status) {
+    status = -1;
+    if (m_editor_ended) return true;
+    int waited = 0;
+    const pid_t r = ::waitpid(m_editor, &waited, WNOHANG);
+    if (r == 0) return false;
+    // Ended; a host that lets the system collect its children leaves no status to read.
+    m_editor_ended = true;
+    if (r == m_editor && WIFEXITED(waited)) status = WEXITSTATUS(waited);
+    return true;
+}
+
+session_result EditEquationThread::ConnectToStartedEditor(bool& port_taken) {
+    port_taken = false;
+    for (;;) {
+        // Looked at before the attempt: a start that has ended has had its say, and if it handed
+        // the port over, the running editor listened on it before it let the start end.
+        int status = -1;
+        const bool ended = StartedEditorEnded(status);
         net::net_result result;
         net::socket_handle socket = net::connect_loopback(m_port, result);
         if (socket.valid()) {
@@ -143,15 +159,41 @@ session_result EditEquationThread::LaunchAndConnect() {
                 std::move(socket), [this](int ms) { YieldToEventLoop(ms); }, m_options.yield_slice_ms);
             return session_result::ok;
         }
-        if (result.error == EMFILE || result.error == ENFILE || result.error == ENOBUFS) {
-            m_detail = result.message;
-            return session_result::create_socket;
-        }
         m_detail = result.message;
+        if (result.error == EMFILE || result.error == ENFILE || result.error == ENOBUFS)
+            return session_result::create_socket;
+        if (ended) {
+            port_taken = status == net::k_editor_status_port_taken;
+            if (port_taken) m_detail = "the editor found port " + std::to_string(m_port) + " taken";
+            return session_result::connect_editor;
+        }
         YieldToEventLoop(m_options.connect_retry_ms);
-        if (m_stopping) break;
+        if (m_stopping) return session_result::connect_editor;
     }
-    return session_result::connect_editor;
+}
+
+session_result EditEquationThread::LaunchAndConnect() {
+    std::vector<int> taken;
+    session_result result = session_result::ok;
+    for (;;) {
+        if (!LaunchEditor(m_port)) return session_result::run_editor;
+        bool port_taken = false;
+        result = ConnectToStartedEditor(port_taken);
+        if (!port_taken || m_stopping) break;
+        // Someone took the port between the look and the editor's start: another port, another start.
+        taken.push_back(m_port);
+        const std::string detail = m_detail;
+        if (FindPort(taken) != session_result::ok) {
+            m_detail = detail + ", and no other port is free";
+            return session_result::find_port;
+        }
+    }
+    // A start still running (the host-mode editor itself) is collected once it ends.
+    if (!m_editor_ended) {
+        std::lock_guard lock(g_editors_mutex);
+        g_editors.push_back(m_editor);
+    }
+    return result;
 }
 
 session_result EditEquationThread::Handshake() {

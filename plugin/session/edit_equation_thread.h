@@ -3,6 +3,11 @@
 // 127.0.0.1, runs the plug-in's side of the host link, hands the returned EPS to the host to store
 // and place, and ends with the alert of its result when something failed.
 //
+// The session waits for the editor to listen for as long as the program it started runs (a start
+// on a loaded machine takes what it takes); once that program has ended (a start that handed the
+// port over ends once the running editor listens) one attempt more decides. A start that ends
+// saying someone took the port after it was found free is made again on another port.
+//
 // Every wait of the dialogue ends: the handshake after 10 seconds, each answer inside the dialogue
 // likewise, and the wait for the user's result when the editor goes away or after result_wait_ms.
 // While it waits the session gives control back to the host between short slices.
@@ -18,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/net/host_link.h"
 #include "plugin/host/layout_host.h"
@@ -46,12 +52,11 @@ std::string_view alert_key(session_result result);
 
 inline constexpr int k_first_port = 10025;
 inline constexpr int k_port_count = 100;
-inline constexpr int k_connect_attempts = 7;
 inline constexpr const char* k_alert_image_too_large = "0x7D200_MAX_QV_GRAPHIC_OBJ_MSG";
 inline constexpr const char* k_editor_port_switch = "-Indesign:";
 
 struct session_options {
-    // The host's yield between connection attempts.
+    // The host's yield between connection attempts while the editor starts.
     int connect_retry_ms = 1000;
     // The wait of each answer inside the dialogue (the handshake's is the same 10 seconds).
     int answer_wait_ms = qv::platform::net::k_plugin_wait_ms;
@@ -91,8 +96,14 @@ public:
     const session_timing& Timing() const { return m_timing; }
 
 private:
-    session_result FindPort();
+    // The first free port that no session holds, passing over `passed_over`.
+    session_result FindPort(const std::vector<int>& passed_over = {});
     session_result LaunchAndConnect();
+    // Connects to the editor just started; `port_taken` when that start ended because someone else
+    // had taken the port.
+    session_result ConnectToStartedEditor(bool& port_taken);
+    // Whether the editor program started last has ended, and its exit status (-1 when not known).
+    bool StartedEditorEnded(int& status);
     session_result Handshake();
     session_result SendDocName();
     session_result SendRequest();
@@ -113,6 +124,9 @@ private:
     std::optional<qv::platform::net::message_channel> m_channel;
     int m_port = -1;
     pid_t m_editor = -1;
+    // The session watches its editor start's end itself until it has connected; only then is the
+    // start left to reap_finished_editors.
+    bool m_editor_ended = false;
     std::string m_detail;
     session_timing m_timing;
     std::atomic<bool> m_stopping{false};

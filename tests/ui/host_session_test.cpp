@@ -9,6 +9,7 @@
 #include "app/commands/command_ids.h"
 #include "app/host/host_link_server.h"
 #include "platform/net/host_link.h"
+#include "support/host_formulas.h"
 #include "support/port_range_lock.h"
 #include "ui/frame/child_frame_indesign.h"
 #include "ui_fixture.h"
@@ -219,6 +220,95 @@ TEST_F(HostSession, ASwatchFloodIsRefusedWhileTheWindowGoesOnPainting) {
     ASSERT_TRUE(qv::test::wait_until([&] { return !open(session); }));
     ASSERT_EQ(m_ui.messages().size(), 1u);
     EXPECT_EQ(m_ui.messages()[0].request.text, qv::app::k_host_request_not_understood);
+}
+
+TEST_F(HostSession, AFormulaIsConvertedWhileTheWindowGoesOnPainting) {
+    // 128 KB of formula text to convert: reading it, laying its equation out and writing its EPS
+    // take a while, and the window keeps painting meanwhile.
+    const int port = free_port();
+    ASSERT_NE(port, 0);
+    CQuorvelixApp& app = start({"-Indesign:" + std::to_string(port)});
+    app_ = &app;
+    auto* session = qobject_cast<CChildFrameInDesign*>(app.MainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(session, nullptr);
+    const std::string formula = qv::test::long_asciimath_formula();
+    std::atomic<bool> converting{false}, finished{false};
+    std::string words, eps;
+    std::thread plugin([&] {
+        net::net_result result;
+        net::socket_handle socket = net::connect_loopback(port, result);
+        ASSERT_TRUE(socket.valid()) << result.message;
+        net::message_channel channel(std::move(socket));
+        std::string w;
+        channel.send(net::QV_Q_From_CC);
+        channel.read_word(net::k_editor_wait_ms, w);
+        channel.send(net::QV_I_DOCNAME);
+        channel.read_word(net::k_editor_wait_ms, w);
+        channel.send("Convert.indd");
+        channel.read_word(net::k_editor_wait_ms, w);
+        channel.send(std::string(net::QV_R_CONVERT_TEXT_TO_EPS) + std::to_string(formula.size()));
+        channel.read_word(net::k_editor_wait_ms, w);
+        converting = true;
+        channel.send(formula);
+        // The equation comes back as any result does.
+        if (channel.read_word(qv::test::k_wait_limit_ms * 2, w) == channel_status::ok) words += w;
+        channel.send("OK");
+        if (channel.read_word(qv::test::k_wait_limit_ms, w) == channel_status::ok) words += w;
+        channel.send("OK");
+        std::uint64_t n = 0;
+        if (channel.read_number(qv::test::k_wait_limit_ms, net::k_result_max_bytes, n) == channel_status::ok) {
+            channel.send("OK");
+            channel.read_exact(n, qv::test::k_wait_limit_ms, eps);
+        }
+        converting = false;
+        channel.send(std::string("OK") + std::string(net::QV_R_DISCONNECT));
+        finished = true;
+    });
+    paint_watch watch(converting);
+    session->installEventFilter(&watch);
+    const QPointer<CChildFrameInDesign> alive(session);
+    QTimer painter;
+    QObject::connect(&painter, &QTimer::timeout, session, [session] { session->repaint(); });
+    painter.start(10);
+    const bool done = qv::test::wait_until([&] { return finished.load(); }, 4 * qv::test::k_wait_limit_ms);
+    plugin.join();
+    painter.stop();
+    if (alive) alive->removeEventFilter(&watch);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(words, std::string(net::QV_R_SAVE_AND_CLOSE) + std::string(net::QV_R_EPS));
+    EXPECT_NE(eps.find("%!PS-Adobe-3.0 EPSF-3.0"), std::string::npos);
+    EXPECT_TRUE(m_ui.messages().empty());
+    // Painting all along, not once or twice between stretches of work that held the window.
+    EXPECT_GE(watch.paints_while_up, 25) << "the window did not paint while the formula was converted";
+}
+
+TEST_F(HostSession, AnEquationTooLargeToGoBackIsRefusedAndTheWindowKeepsIt) {
+    ASSERT_NO_FATAL_FAILURE(open_session("Ui.indd"));
+    CChildFrameInDesign* session = session_;
+    qv::app::CQuorvelixDoc* doc = session->GetActiveDocument();
+    // An equation whose EPS would carry its data past what a reader of the picture searches.
+    qv::app::host_request request;
+    request.what = qv::app::host_request::kind::text_to_equation;
+    request.formula_text = qv::test::unpackable_asciimath_formula();
+    std::string error;
+    ASSERT_TRUE(qv::app::load_host_request(*doc, request, error)) << error;
+    doc->modified = 1;
+    doc->SetModifiedFlag(true);
+    channel_status heard = channel_status::ok;
+    std::string word;
+    std::thread plugin([&] { heard = channel_->read_word(qv::test::k_wait_limit_ms, word); });
+    session->OnUpdate();
+    plugin.join();
+    // The plug-in is told at once that nothing comes: the connection ends, and it shows its alert.
+    EXPECT_EQ(heard, channel_status::closed) << word;
+    EXPECT_FALSE(session->Connected());
+    // The window stays with the equation, and says why it did not go back.
+    QApplication::processEvents();
+    EXPECT_TRUE(open(session));
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_EQ(m_ui.messages().size(), 1u);
+    EXPECT_NE(m_ui.messages()[0].request.text.find("could not be sent back"), std::string::npos);
+    EXPECT_NE(m_ui.messages()[0].request.text.find("204800"), std::string::npos) << m_ui.messages()[0].request.text;
 }
 
 TEST_F(HostSession, ClosingTheWindowDuringTheDialogueEndsItAtOnce) {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/document/active_document.h"
+#include "platform/net/net.h"
 #include "platform/system/file_lock.h"
 #include "support/port_range_lock.h"
 #include "ui_fixture.h"
@@ -14,6 +15,16 @@ namespace {
 
 using namespace qv::ui;
 using qv::app::run_mode;
+
+// Ports of the plug-in's range nobody holds now (a host-mode start whose port is taken ends).
+std::vector<int> free_ports(std::size_t count) {
+    std::vector<int> ports;
+    for (int port = 10124; port >= 10025 && ports.size() < count; --port)
+        if (qv::platform::net::loopback_port_free(port)) ports.push_back(port);
+    EXPECT_EQ(ports.size(), count);
+    ports.resize(count, 0);
+    return ports;
+}
 
 class Startup : public qv::test::ui_test {};
 
@@ -106,26 +117,27 @@ TEST_F(Startup, AMessageWhileTheFilesOpenStandsOverTheShownMainWindow) {
 
 TEST_F(Startup, HostModeOpensASessionWindowAndASecondStartHandsItsPortOver) {
     const qv::test::port_range_lock ports;
-    CQuorvelixApp& first = start({"-Indesign:10025"});
+    const std::vector<int> port = free_ports(2);
+    CQuorvelixApp& first = start({"-Indesign:" + std::to_string(port[0])});
     ASSERT_NE(first.MainFrame(), nullptr);
     EXPECT_EQ(first.Mode(), run_mode::host);
     EXPECT_TRUE(qv::app::is_host_mode());
-    EXPECT_EQ(qv::app::get_host_port(), 10025);
+    EXPECT_EQ(qv::app::get_host_port(), port[0]);
     EXPECT_EQ(first.MainFrame()->windowTitle().toStdString(), k_host_main_frame_title);
-    EXPECT_EQ(first.HostSessions(), std::vector<int>{10025});
+    EXPECT_EQ(first.HostSessions(), std::vector<int>{port[0]});
 
     // The second start blocks until the first has taken the port, so it runs beside the event loop.
     start_result second_result = start_result::failed;
     auto second_options = options();
     std::thread second([&] {
         CQuorvelixApp second_app(second_options);
-        second_result = second_app.InitInstance({"-Indesign:10026"});
+        second_result = second_app.InitInstance({"-Indesign:" + std::to_string(port[1])});
     });
     const bool handed_over = qv::test::wait_until([&] { return first.HostSessions().size() == 2; });
     second.join();
     EXPECT_TRUE(handed_over);
     EXPECT_EQ(second_result, start_result::done);
-    EXPECT_EQ(first.HostSessions(), (std::vector<int>{10025, 10026}));
+    EXPECT_EQ(first.HostSessions(), port);
     EXPECT_EQ(first.MainFrame()->MdiArea()->subWindowList().size(), 2);
 }
 
@@ -170,7 +182,8 @@ TEST_F(Startup, AStartWaitsForTheHostModeEditorStillStartingAndHandsItsPortOver)
 
 TEST_F(Startup, AHandedOverPortOutsideTheRangeOpensNothing) {
     const qv::test::port_range_lock ports;
-    CQuorvelixApp& first = start({"-Indesign:10025"});
+    const int port = free_ports(1)[0];
+    CQuorvelixApp& first = start({"-Indesign:" + std::to_string(port)});
     const QString name = QString::fromStdString(options().handover_name);
     std::atomic<bool> answered = false;
     std::thread peer([&] {
@@ -186,12 +199,12 @@ TEST_F(Startup, AHandedOverPortOutsideTheRangeOpensNothing) {
     const bool done = qv::test::wait_until([&] { return answered.load(); });
     peer.join();
     EXPECT_TRUE(done);
-    EXPECT_EQ(first.HostSessions(), std::vector<int>{10025});
+    EXPECT_EQ(first.HostSessions(), std::vector<int>{port});
 }
 
 TEST_F(Startup, HostModeKeepsItsSettingsApart) {
     const qv::test::port_range_lock ports;
-    CQuorvelixApp& app = start({"-Indesign:10030"});
+    CQuorvelixApp& app = start({"-Indesign:" + std::to_string(free_ports(1)[0])});
     ASSERT_TRUE(close_frame(app));
     EXPECT_NE(stored_text(qv::platform::k_section_window_size, "rect", qv::platform::k_host_profile_root), "");
     EXPECT_EQ(stored_text(qv::platform::k_section_window_size, "rect", qv::platform::k_profile_root), "");

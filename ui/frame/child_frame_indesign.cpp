@@ -37,14 +37,16 @@ CChildFrameInDesign::~CChildFrameInDesign() {
     }
 }
 
-bool CChildFrameInDesign::Listen(int port) {
+bool CChildFrameInDesign::Listen(int port, const std::function<void(listen_result)>& heard) {
     std::string error;
     if (!m_server.Listen(port, error)) {
+        if (heard) heard(m_server.PortTaken() ? listen_result::port_taken : listen_result::failed);
         tell("Error = " + error, qv::platform::message_icon::error);
         return false;
     }
     m_notifier = new QSocketNotifier(m_server.ListeningSocket(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &CChildFrameInDesign::OnSocketEvent);
+    if (heard) heard(listen_result::listening);
     return true;
 }
 
@@ -87,16 +89,13 @@ void CChildFrameInDesign::OnDialogueDone(qv::app::host_link_server::accept_outco
     }
     doc->SetTitle(request.title);
     using request_kind = qv::app::host_request::kind;
+    if (request.what == request_kind::text_to_equation) {
+        UpdateTitle();
+        StartConversion(request);
+        return;
+    }
     if (!qv::app::load_host_request(*doc, request, error)) {
         std::fprintf(stderr, "%s: host link: %s\n", k_application_name, error.c_str());
-        if (request.what == request_kind::text_to_equation) {
-            // The plug-in is told plainly that nothing comes back, and puts its text back; the
-            // user here is told why.
-            Q_EMIT sessionStarted(false);
-            QTimer::singleShot(0, this, [this] { close(); });
-            tell(formatted(k_formula_not_converted_format, error), qv::platform::message_icon::warning);
-            return;
-        }
         tell(qv::app::k_host_request_not_understood, qv::platform::message_icon::error);
         Q_EMIT sessionStarted(false);
         QTimer::singleShot(0, this, [this] { close(); });
@@ -106,13 +105,6 @@ void CChildFrameInDesign::OnDialogueDone(qv::app::host_link_server::accept_outco
     doc->ShowLoadedEquation(nullptr, false, true, true, true);
     UpdateTitle();
     Q_EMIT sessionStarted(true);
-    if (request.what == request_kind::text_to_equation) {
-        // The converted equation goes back at once, as a change.
-        doc->modified = 1;
-        doc->SetModifiedFlag(true);
-        QTimer::singleShot(0, this, [this] { OnUpdate(); });
-        return;
-    }
     if (request.what == request_kind::equation_to_text) {
         std::string text;
         if (!qv::app::host_result_text(*doc, request.conversion_target, text, error)) {
@@ -121,7 +113,7 @@ void CChildFrameInDesign::OnDialogueDone(qv::app::host_link_server::accept_outco
             tell(formatted(k_equation_not_converted_format, error), qv::platform::message_icon::warning);
             return;
         }
-        m_text_result = std::move(text);
+        m_made_result = std::move(text);
         QTimer::singleShot(0, this, [this] { OnUpdate(); });
         return;
     }
@@ -142,6 +134,80 @@ void CChildFrameInDesign::OnDialogueDone(qv::app::host_link_server::accept_outco
     }
 }
 
+void CChildFrameInDesign::StartConversion(const qv::app::host_request& request) {
+    if (m_session.settings == nullptr) {
+        qv::app::host_text_result result;
+        result.error = "no settings";
+        OnConversionDone(std::move(result));
+        return;
+    }
+    m_conversion = std::make_unique<qv::app::host_text_conversion>();
+    std::string error;
+    if (!m_conversion->Start(request.title, request.formula_text, *m_session.settings, error)) {
+        // No process to spare: the conversion runs here, and the window waits for it.
+        std::fprintf(stderr, "%s: host link: %s\n", k_application_name, error.c_str());
+        m_conversion.reset();
+        qv::app::CQuorvelixDoc* doc = GetActiveDocument();
+        if (doc == nullptr) return;
+        OnConversionDone(qv::app::convert_formula_text(*doc, request.formula_text, *m_session.settings));
+        return;
+    }
+    m_conversion_notifier = new QSocketNotifier(m_conversion->ResultSocket(), QSocketNotifier::Read, this);
+    connect(m_conversion_notifier, &QSocketNotifier::activated, this, [this] {
+        if (m_conversion == nullptr) return;
+        // The pipe is closed once the result is in: nothing may watch it then.
+        m_conversion_notifier->setEnabled(false);
+        if (!m_conversion->ReadSome()) {
+            m_conversion_notifier->setEnabled(true);
+            return;
+        }
+        OnConversionDone(m_conversion->Result());
+    });
+    m_conversion_limit = new QTimer(this);
+    m_conversion_limit->setSingleShot(true);
+    connect(m_conversion_limit, &QTimer::timeout, this, [this] {
+        if (m_conversion == nullptr) return;
+        m_conversion_notifier->setEnabled(false);
+        m_conversion->Stop("the conversion did not end within " +
+                           std::to_string(qv::app::k_host_conversion_limit_ms / 1000) + " seconds");
+        OnConversionDone(m_conversion->Result());
+    });
+    m_conversion_limit->start(qv::app::k_host_conversion_limit_ms);
+}
+
+void CChildFrameInDesign::OnConversionDone(qv::app::host_text_result result) {
+    // The process and its watchers are done with (one of them may be the caller).
+    if (m_conversion_notifier != nullptr) {
+        m_conversion_notifier->setEnabled(false);
+        m_conversion_notifier->deleteLater();
+        m_conversion_notifier = nullptr;
+    }
+    if (m_conversion_limit != nullptr) {
+        m_conversion_limit->stop();
+        m_conversion_limit->deleteLater();
+        m_conversion_limit = nullptr;
+    }
+    m_conversion.reset();
+    // What the readers would have said on the way, said here.
+    for (const qv::platform::message_request& message : result.messages) qv::platform::ui().message_box(message);
+    using outcome = qv::app::host_text_result::outcome;
+    if (result.what == outcome::converted) {
+        Q_EMIT sessionStarted(true);
+        // The equation goes back at once.
+        m_made_result = std::move(result.eps);
+        QTimer::singleShot(0, this, [this] { OnUpdate(); });
+        return;
+    }
+    std::fprintf(stderr, "%s: host link: %s\n", k_application_name, result.error.c_str());
+    // No reader takes the formula: the plug-in is told plainly that nothing comes back, and puts its
+    // text back. An equation that was read and cannot go back is refused, so that the plug-in says
+    // so too. The user here is told why.
+    if (result.what != outcome::not_read) m_server.Refuse();
+    Q_EMIT sessionStarted(false);
+    QTimer::singleShot(0, this, [this] { close(); });
+    tell(formatted(k_formula_not_converted_format, result.error), qv::platform::message_icon::warning);
+}
+
 void CChildFrameInDesign::OnUpdate() {
     m_no_prompt = true;
     close();
@@ -155,13 +221,13 @@ bool CChildFrameInDesign::PromptAndSendBack() {
     if (m_dialogue.joinable()) return true;
     if (doc == nullptr || !qv::app::is_host_mode() || !m_server.Connected()) return true;
     bool save = false;
-    if (m_text_result) {
-        // A conversion to text: its text is the result, sent without a question.
+    if (m_made_result) {
+        // A conversion: its result is made already, and sent without a question.
         std::string error;
-        const auto outcome = m_server.SendBack(&*m_text_result, error);
+        const auto outcome = m_server.SendBack(&*m_made_result, error);
         if (outcome == qv::app::host_link_server::send_outcome::failed)
             std::fprintf(stderr, "%s: host link: %s\n", k_application_name, error.c_str());
-        m_text_result.reset();
+        m_made_result.reset();
         doc->MarkNotModified();
         return true;
     }
@@ -174,9 +240,12 @@ bool CChildFrameInDesign::PromptAndSendBack() {
     std::string eps;
     std::string error;
     if (save && (m_session.settings == nullptr || !qv::app::host_result_eps(*doc, *m_session.settings, eps, error))) {
-        // Nothing was sent: the session is still there to try again.
-        tell(formatted(k_result_not_sent_format, error.empty() ? "no settings" : error),
-             qv::platform::message_icon::error);
+        // No result can be sent: the plug-in is told so at once rather than left waiting, and the
+        // changes stay here.
+        m_server.Refuse();
+        const std::string reason = error.empty() ? "no settings" : error;
+        std::fprintf(stderr, "%s: host link: %s\n", k_application_name, reason.c_str());
+        tell(formatted(k_result_not_sent_format, reason), qv::platform::message_icon::error);
         return false;
     }
     const auto outcome = m_server.SendBack(save ? &eps : nullptr, error);

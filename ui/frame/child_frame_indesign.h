@@ -2,16 +2,20 @@
 // runs the host link's dialogue when the plug-in connects (loading the equation it sent, or
 // applying the style set it named and sending the result at once), and sends the equation back as
 // EPS when it closes. A result that does not reach the plug-in keeps the window open with its
-// changes, and the user is told.
+// changes, and the user is told; one that cannot be written as EPS also ends the session, so that
+// the plug-in shows its alert rather than waiting for it.
 #pragma once
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "app/host/host_link_server.h"
+#include "app/host/host_text_conversion.h"
 #include "ui/frame/child_frame.h"
 
 namespace qv::ui {
@@ -45,8 +49,11 @@ public:
                         QWidget* parent = nullptr);
     ~CChildFrameInDesign() override;
 
+    // What listening on the session's port gave.
+    enum class listen_result { listening, port_taken, failed };
     // Listens on the session's port; false (after the box "Error = %d") when the port cannot be taken.
-    bool Listen(int port);
+    // `heard` is told the result first, before any box waits for the user.
+    bool Listen(int port, const std::function<void(listen_result)>& heard = {});
     bool Listening() const { return m_server.Listening(); }
     bool Connected() const { return m_server.Connected(); }
     // Update: the next close sends the equation without asking, and the window closes.
@@ -70,6 +77,12 @@ private:
     // The dialogue's end, on the window's thread: shows the request or takes the error path.
     void OnDialogueDone(qv::app::host_link_server::accept_outcome outcome, qv::app::host_request request,
                         std::string error);
+    // A formula text to convert: its conversion starts in a process of its own (here, when no
+    // process can be made), and the window goes on answering until its result comes.
+    void StartConversion(const qv::app::host_request& request);
+    // The conversion's result: the equation goes back at once, or the plug-in is told that none
+    // comes and the user why.
+    void OnConversionDone(qv::app::host_text_result result);
 
     qv::app::host_link_server m_server;
     // The dialogue with the plug-in, off the event loop; joined when it is done or the window goes.
@@ -77,8 +90,13 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     session_hooks m_session;
     bool m_no_prompt = false;
-    // The text of a conversion to text, sent in place of the EPS when the window closes.
-    std::optional<std::string> m_text_result;
+    // A result made already (the text of a conversion to text, the EPS of a converted formula),
+    // sent without a question when the window closes.
+    std::optional<std::string> m_made_result;
+    // A formula's conversion under way, the notifier of its result and its time limit.
+    std::unique_ptr<qv::app::host_text_conversion> m_conversion;
+    QSocketNotifier* m_conversion_notifier = nullptr;
+    QTimer* m_conversion_limit = nullptr;
 };
 
 }  // namespace qv::ui

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "layout/startup.h"
+#include "platform/net/host_link.h"
 #include "platform/ui_services/ui_services.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/shell/quorvelix_app.h"
@@ -126,6 +127,10 @@ int main(int argc, char** argv) {
         case qv::ui::start_result::failed:
             app.ExitInstance();
             return 1;
+        case qv::ui::start_result::port_taken:
+            // The plug-in that started this editor tries another port.
+            app.ExitInstance();
+            return qv::platform::net::k_editor_status_port_taken;
         case qv::ui::start_result::run:
             break;
     }

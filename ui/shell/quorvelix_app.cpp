@@ -42,12 +42,17 @@ namespace qv::ui {
 namespace {
 
 constexpr const char* k_application_name = "Quorvelix Pro";
-// How long a second start waits for the running editor to take its port.
+// How long a second start waits for the running editor's answer before it looks again whether that
+// editor is still there.
 constexpr int k_handover_wait_ms = 5000;
 // How long a second start tries to reach the running editor: attempts of this many milliseconds.
 constexpr int k_handover_connect_ms = 1000;
 constexpr int k_handover_connect_attempts = 10;
+// The running editor's answers to a port handed over: a session window listens on it; someone
+// else holds it; no session was opened for it.
 constexpr const char* k_handover_reply = "ok\n";
+constexpr const char* k_handover_port_taken = "taken\n";
+constexpr const char* k_handover_refused = "refused\n";
 // How often a start looks again for the host-mode editor while that one is still starting.
 constexpr int k_handover_retry_ms = 100;
 
@@ -325,13 +330,29 @@ start_result CQuorvelixApp::InitHostMode(const qv::app::command_line& cl) {
         QLocalSocket running;
         running.connectToServer(name);
         if (running.waitForConnected(k_handover_connect_ms)) {
-            // Another host-mode editor runs: it opens the session, this start ends.
+            // Another host-mode editor runs: it opens the session, this start ends once it says how
+            // that went (the plug-in waits for this start to end, then connects). An editor busy with
+            // other work answers late, not never; one that goes away unanswering took nothing.
             running.write(QByteArray::number(cl.port) + "\n");
             running.flush();
-            if (!running.waitForReadyRead(k_handover_wait_ms)) {
+            while (!running.canReadLine() && running.state() == QLocalSocket::ConnectedState)
+                running.waitForReadyRead(k_handover_wait_ms);
+            if (running.canReadLine()) {
+                const QByteArray reply = running.readLine();
+                if (reply == k_handover_reply) return start_result::done;
+                if (reply == k_handover_port_taken) {
+                    std::fprintf(stderr, "%s: port %d is taken\n", k_application_name, cl.port);
+                    return start_result::port_taken;
+                }
                 std::fprintf(stderr, "%s: the running editor did not take port %d\n", k_application_name, cl.port);
+                return start_result::failed;
             }
-            return start_result::done;
+            // Whoever serves next is asked afresh.
+            waited.restart();
+            lock = take_host_lock(m_options.handover_name, m_host_lock);
+            if (lock == host_lock::ours) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(k_handover_retry_ms));
+            continue;
         }
         // An editor busy with a session (its dialogue runs on its one thread) answers late, not never:
         // its name is not taken over, or it would lose its sessions.
@@ -369,8 +390,12 @@ start_result CQuorvelixApp::InitHostMode(const qv::app::command_line& cl) {
     CreateMainFrame(true);
     m_frame->SetHostModeMenu();
     m_frame->ActivateFrame();
-    OnHostNewSession(cl.port);
-    return start_result::run;
+    // A start whose first session cannot listen serves nobody: it ends, saying whether another
+    // port is worth a start.
+    std::optional<CChildFrameInDesign::listen_result> heard;
+    OnHostNewSession(cl.port, [&heard](CChildFrameInDesign::listen_result result) { heard = result; });
+    if (heard == CChildFrameInDesign::listen_result::listening) return start_result::run;
+    return heard == CChildFrameInDesign::listen_result::port_taken ? start_result::port_taken : start_result::failed;
 }
 
 void CQuorvelixApp::AcceptHandover() {
@@ -382,17 +407,32 @@ void CQuorvelixApp::AcceptHandover() {
                 if (peer->bytesAvailable() > 16) peer->disconnectFromServer();
                 return;
             }
+            // The start that handed the port over waits for the answer, and the plug-in for that
+            // start's end: the answer goes as soon as the window knows whether it listens, before a
+            // box about it waits for the user. The start may be gone by the time that box closes.
+            const QPointer<QLocalSocket> asking(peer);
+            bool answered = false;
+            const auto answer = [&asking, &answered](const char* reply) {
+                answered = true;
+                if (asking.isNull()) return;
+                asking->write(reply);
+                asking->flush();
+            };
             int port = 0;
             if (parse_handover_port(peer->readLine(), port)) {
-                OnHostNewSession(port);
+                OnHostNewSession(port, [&answer](CChildFrameInDesign::listen_result result) {
+                    using listen_result = CChildFrameInDesign::listen_result;
+                    answer(result == listen_result::listening    ? k_handover_reply
+                           : result == listen_result::port_taken ? k_handover_port_taken
+                                                                 : k_handover_refused);
+                });
                 if (m_frame != nullptr) {
                     m_frame->raise();
                     m_frame->activateWindow();
                 }
             }
-            peer->write(k_handover_reply);
-            peer->flush();
-            peer->disconnectFromServer();
+            if (!answered) answer(k_handover_refused);
+            if (!asking.isNull()) asking->disconnectFromServer();
         });
     }
 }
@@ -652,7 +692,8 @@ session_hooks CQuorvelixApp::SessionHooks() {
     return hooks;
 }
 
-qv::app::CQuorvelixDoc* CQuorvelixApp::OnHostNewSession(int port) {
+qv::app::CQuorvelixDoc* CQuorvelixApp::OnHostNewSession(
+    int port, const std::function<void(CChildFrameInDesign::listen_result)>& heard) {
     if (m_manager == nullptr || m_frame == nullptr) return nullptr;
     qv::app::CQuorvelixDoc* doc = m_manager->OnFileNew();
     if (doc == nullptr) return nullptr;
@@ -666,7 +707,7 @@ qv::app::CQuorvelixDoc* CQuorvelixApp::OnHostNewSession(int port) {
     m_frame->raise();
     m_frame->activateWindow();
     // A port that cannot be taken leaves the window without a listener, after its box.
-    child->Listen(port);
+    child->Listen(port, heard);
     m_sessions.push_back(port);
     Q_EMIT hostSessionOpened(port);
     return doc;

@@ -76,6 +76,9 @@ enum class start_result {
     run,     // a window is up: run the event loop
     done,    // the run's work is done without a window (registration, hand-over)
     failed,  // the start failed; the user was told why
+    // A host-mode start whose session port someone else took after the plug-in found it free: the
+    // plug-in starts the editor again on another port.
+    port_taken,
 };
 
 // The open dialog's filters as the desktop's file dialog takes them, in order: an entry's place is its
@@ -110,8 +113,11 @@ public:
 
     // A new document in its own window, or the file opened into one; null when none was made.
     qv::app::CQuorvelixDoc* OpenDocumentFile(const std::string* path);
-    // A host session's window for the plug-in's port.
-    qv::app::CQuorvelixDoc* OnHostNewSession(int port);
+    // A host session's window for the plug-in's port; `heard` is told whether it listens there as
+    // soon as that is known (before a box about it waits for the user), and not at all when no
+    // window was made.
+    qv::app::CQuorvelixDoc* OnHostNewSession(int port,
+                                             const std::function<void(CChildFrameInDesign::listen_result)>& heard = {});
     // Closes every document window, each with its save question; false when one refused.
     bool CloseAllDocuments();
     CChildFrame* FrameOf(const qv::app::CQuorvelixDoc* doc) const;

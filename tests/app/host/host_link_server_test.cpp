@@ -218,6 +218,18 @@ TEST_F(HostLinkServer, BadLengthsGarbageAndSilenceFailTheDialogue) {
              ASSERT_TRUE(c.greet("doc"));
              c.send(std::string(net::QV_R_CONVERT_TEXT_TO_EPS) + "131073");
          }},
+        {"formula text of length 1e5",
+         [](scripted_client& c) {
+             ASSERT_TRUE(c.greet("doc"));
+             c.send(std::string(net::QV_R_CONVERT_TEXT_TO_EPS) + "1e5");
+         }},
+        {"an equation of length 12e1",
+         [](scripted_client& c) {
+             ASSERT_TRUE(c.greet("doc"));
+             c.send(net::QV_R_EDIT_EQUATION);
+             ASSERT_EQ(c.word(), "OK");
+             c.send("12e1");
+         }},
         {"an equation to convert of length 10",
          [](scripted_client& c) {
              ASSERT_TRUE(c.greet("doc"));

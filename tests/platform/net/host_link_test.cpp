@@ -132,6 +132,10 @@ TEST(HostLinkChannel, LengthsAreBoundedBeforeAnythingIsAllocated) {
         {"99999999999", channel_status::too_long, 0},
         {"x11", channel_status::malformed, 0},
         {"-5", channel_status::malformed, 0},
+        // Decimal digits only, and nothing after them in the message.
+        {"1e5", channel_status::malformed, 0},
+        {"12 ", channel_status::malformed, 0},
+        {"11x", channel_status::malformed, 0},
     };
     for (const row& r : rows) {
         stream_pair pair = make_pair();

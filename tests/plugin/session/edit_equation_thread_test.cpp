@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "plugin/session/test_session_host.h"
+#include "support/port_range_lock.h"
 
 namespace qv::plugin {
 namespace {
@@ -80,6 +81,8 @@ protected:
         c.read_word(3000, w);
     }
 
+    // Its editors listen in the range other test programs start editors in.
+    qv::test::port_range_lock ports_;
     test::test_session_host host_;
     ThreadManager manager_{[this](std::string_view key) { host_.ShowAlert(key); }};
     session_options options_{

@@ -130,8 +130,7 @@ protected:
             host_.document_name = document;
             host_.editor_path = QV_EDITOR_PATH;
         }
-        // A loaded machine may take longer than the plug-in's 7 seconds to start an editor.
-        auto owned = std::make_unique<EditEquationThread>(host_, manager_, session_options{.connect_retry_ms = 3000});
+        auto owned = std::make_unique<EditEquationThread>(host_, manager_);
         EditEquationThread* thread = owned.get();
         EXPECT_GE(manager_.addThread(std::move(owned), mode, {1, uid}), 0);
         const session_result result = thread->RunSession();
@@ -383,7 +382,7 @@ TEST_F(HostLinkEndToEnd, AnEditorKilledWhileTheUserEditsEndsTheSessionWithAnAler
     host_.links[30] = example_eps("quadratic.qvf");
     host_.document_name = "Killed.indd";
     host_.editor_path = QV_EDITOR_PATH;
-    auto owned = std::make_unique<EditEquationThread>(host_, manager_, session_options{.connect_retry_ms = 3000});
+    auto owned = std::make_unique<EditEquationThread>(host_, manager_);
     EditEquationThread* thread = owned.get();
     ASSERT_GE(manager_.addThread(std::move(owned), 4, {1, 30}), 0);
     session_result result = session_result::ok;

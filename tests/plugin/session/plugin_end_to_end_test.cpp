@@ -3,9 +3,12 @@
 // on Qt's offscreen platform, its test hook typing into every session) sends the equation back, and
 // the plug-in stores and places it in the document. Ghostscript draws what ends up in the document
 // and what Export All writes; editors that die or refuse end their session with its alert.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +28,7 @@
 #include "plugin/plugin_test_support.h"
 #include "plugin/session/editor_sessions.h"
 #include "support/external_program.h"
+#include "support/host_formulas.h"
 #include "support/port_range_lock.h"
 
 #if defined(QV_EDITOR_PATH)
@@ -173,8 +177,7 @@ protected:
     const editor_sessions::ended_function record_ = [this](const EditEquationThread& session, session_result result) {
         ended_.push_back({result, session.FailureDetail(), session.LaunchedEditor()});
     };
-    // A loaded machine may take longer than the plug-in's 7 seconds to start an editor.
-    editor_sessions sessions_{context_, style_sets_, session_options{.connect_retry_ms = 3000}, record_};
+    editor_sessions sessions_{context_, style_sets_, session_options{}, record_};
     std::optional<fs::path> chosen_folder_;
     // The name the host gives the convert action: which of its three commands it is.
     std::string convert_action_name_;
@@ -394,6 +397,103 @@ TEST_F(PluginEndToEnd, AnEditorThatRefusesOrCannotStartEndsTheSessionWithItsAler
     }
 }
 
+// A socket bound to 127.0.0.1 at `port` and not listening, as another program's look at whether the
+// port is free holds it for a moment: connections there are refused. -1 when it cannot be bound.
+int hold_port(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+TEST_F(PluginEndToEnd, AnEditorStartedLateOrOnAPortTakenMeanwhileStillServesTheSession) {
+    // The editor program as a script that tells each start's port and, as a file asks, lets the test
+    // take the port before the editor listens there, or starts late; a short retry, so that a wait
+    // counted in attempts would give up long before.
+    const fs::path starts = home_ / "starts", hold = home_ / "hold-next", asked = home_ / "port-to-hold",
+                   held = home_ / "port-held", late = home_ / "start-late";
+    const fs::path wrapper = home_ / "editor-as-asked";
+    std::ofstream(wrapper) << "#!/bin/sh\nport=${1#-Indesign:}\necho \"$port\" >> '" << starts.string()
+                           << "'\nif [ -e '" << hold.string() << "' ]; then\n  rm -f '" << hold.string()
+                           << "'\n  echo \"$port\" > '" << asked.string() << "'\n  while [ ! -e '" << held.string()
+                           << "' ]; do sleep 0.05; done\nfi\nif [ -e '" << late.string()
+                           << "' ]; then sleep 3; fi\nexec '" << QV_EDITOR_PATH << "' \"$@\"\n";
+    fs::permissions(wrapper, fs::perms::owner_all);
+    context_.prefs.application_path = wrapper.string();
+    // An editor of this test's own: the first start is a fresh one, the later ones hand their ports over.
+    ::setenv("QV_HOST_HANDOVER_NAME", ("qv-plugin-e2e-ports-" + std::to_string(::getpid())).c_str(), 1);
+    editor_sessions quick{context_, style_sets_, session_options{.connect_retry_ms = 100}, record_};
+    plugin_services quick_services{context_, quick, style_sets_, {}, {}, {}};
+    const auto start_ports = [&] {
+        std::ifstream in(starts);
+        std::vector<int> ports;
+        for (int port = 0; in >> port;) ports.push_back(port);
+        return ports;
+    };
+    struct row {
+        const char* name;
+        const fs::path* ask;  // the file that asks the next start for it
+        bool port_taken;
+    };
+    // In this order: the first row's start is the fresh one.
+    const row rows[] = {
+        {"a port taken before a fresh start listens", &hold, true},
+        {"a port taken before the running editor is handed it", &hold, true},
+        {"an editor slow to start", &late, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ended_.clear();
+        host_.clear_alerts();
+        const std::size_t starts_before = start_ports().size();
+        std::ofstream(*r.ask) << "\n";
+        int holding = -1;
+        std::thread holder;
+        if (r.port_taken) {
+            holder = std::thread([&] {
+                for (int i = 0; i < 1200 && !fs::exists(asked); ++i) std::this_thread::sleep_for(milliseconds(50));
+                int port = 0;
+                std::ifstream(asked) >> port;
+                holding = hold_port(port);
+                std::ofstream(held) << "\n";
+            });
+        }
+        const std::size_t at = host_.story_text(doc_, story_).size();
+        host_.select({doc_, {}, text_range{story_, at, at}});
+        do_action(quick_services, static_cast<unsigned>(plugin_action::new_equation));
+        const bool ended = host_.run_idle_tasks_for(seconds(90));
+        if (holder.joinable()) holder.join();
+        fs::remove(late);
+        fs::remove(asked);
+        fs::remove(held);
+        ASSERT_TRUE(ended) << "the session did not end";
+        ASSERT_EQ(ended_.size(), 1u);
+        EXPECT_EQ(ended_[0].result, session_result::ok) << ended_[0].detail;
+        EXPECT_TRUE(host_.alerts().empty()) << alert_texts().front();
+        const std::vector<int> ports = start_ports();
+        ASSERT_EQ(ports.size(), starts_before + (r.port_taken ? 2 : 1));
+        if (r.port_taken) {
+            const int taken = ports[starts_before];
+            EXPECT_GE(holding, 0) << "port " << taken << " could not be held";
+            // The editor was started again, on another port.
+            EXPECT_NE(ports.back(), taken);
+            std::ifstream log(home_ / "messages.log");
+            const std::string messages((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+            EXPECT_NE(messages.find("Error = cannot bind 127.0.0.1:" + std::to_string(taken)), std::string::npos)
+                << messages;
+        }
+        if (holding >= 0) ::close(holding);
+        const auto placed = host_.inline_items(doc_, story_);
+        ASSERT_FALSE(placed.empty());
+        EXPECT_EQ(count_of(content_of(linked_eps(placed.back())), "z"), 2u);
+    }
+    EXPECT_EQ(quick.manager().activeCount(), 0);
+}
+
 TEST_F(PluginEndToEnd, FormulaTextBecomesAnEquationAndAnEquationBecomesTextWithTheRealEditor) {
     // Per notation of the preferences: "so $$x^2$$" with the caret right after the finished formula
     // becomes an equation (the formula taken whole, with its delimiters), the equation becomes text
@@ -485,6 +585,30 @@ TEST_F(PluginEndToEnd, AFormulaTheEditorCannotReadLeavesTheStoryAsItWas) {
         EXPECT_EQ(host_.open_sequences(), 0);
     }
     EXPECT_EQ(sessions_.manager().activeCount(), 0);
+}
+
+TEST_F(PluginEndToEnd, AFormulaWhoseEquationCannotGoBackEndsWithTheAlertAndTheStoryKeepsItsText) {
+    // The editor reads it, but an EPS of its equation would carry the equation's data past what
+    // the plug-in searches: the editor refuses, the plug-in says so, and the story keeps its text.
+    const std::string formula = qv::test::unpackable_asciimath_formula();
+    const std::u32string original = U"so " + std::u32string(formula.begin(), formula.end());
+    const item_id frame = host_.add_text_frame(doc_, 0, original);
+    const item_id story = host_.story_of({doc_, frame});
+    host_.select({doc_, {}, text_range{story, 3, original.size()}});
+    convert_action_name_ = k_convert_selection_action_name;
+    act(plugin_action::convert);
+    ASSERT_EQ(ended_.size(), 1u);
+    EXPECT_EQ(ended_[0].result, session_result::protocol) << ended_[0].detail;
+    EXPECT_EQ(alert_texts(), std::vector<std::string>{k_protocol_alert});
+    EXPECT_EQ(host_.story_text(doc_, story), original);
+    EXPECT_TRUE(host_.inline_items(doc_, story).empty());
+    EXPECT_EQ(host_.open_sequences(), 0);
+    EXPECT_EQ(sessions_.manager().activeCount(), 0);
+    // The editor's window said why.
+    std::ifstream log(home_ / "messages.log");
+    const std::string messages((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(messages.find("The formula could not be converted into an equation"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("past the first 204800 bytes"), std::string::npos) << messages;
 }
 
 TEST_F(PluginEndToEnd, AnEditorKilledWhileTheUserEditsEndsTheSessionWithTheAlert) {
