@@ -20,7 +20,8 @@ public:
     qv::platform::message_answer message_box(const qv::platform::message_request& request) override {
         std::string text = request.text;
         if (!m_path.empty()) {
-            for (std::size_t at = text.find(m_path); at != std::string::npos; at = text.find(m_path, at + m_label.size()))
+            for (std::size_t at = text.find(m_path); at != std::string::npos;
+                 at = text.find(m_path, at + m_label.size()))
                 text.replace(at, m_path.size(), m_label);
         }
         std::fprintf(stderr, "quorvelix: %s\n", text.c_str());

@@ -256,8 +256,8 @@ void auto_recovery_service::Attach(CQuorvelixDoc* doc) {
 }
 
 void auto_recovery_service::Detach(CQuorvelixDoc* doc) {
-    const auto it = std::find_if(m_records.begin(), m_records.end(),
-                                 [doc](const document_record& r) { return r.doc == doc; });
+    const auto it =
+        std::find_if(m_records.begin(), m_records.end(), [doc](const document_record& r) { return r.doc == doc; });
     if (it != m_records.end()) {
         it->record->RemoveFile();
         m_records.erase(it);

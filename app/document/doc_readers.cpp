@@ -131,7 +131,8 @@ int CQuorvelixDoc::LoadPackedBlock(std::string_view block, const native_search& 
 int CQuorvelixDoc::LoadNativeCharacters(std::string_view characters, const native_search& search) {
     const std::optional<std::string> text = native_text_from_characters(characters);
     if (text && LoadNativeText(*text) != 0) return 1;
-    std::string problem = text ? native_text_problem(search.place) : native_characters_problem(characters, search.place);
+    std::string problem =
+        text ? native_text_problem(search.place) : native_characters_problem(characters, search.place);
     // Data taken from a carrier that was seen to be damaged (cut short) fails for that reason.
     if (!text && !search.damage.empty()) problem = search.damage;
     KeepNativeProblem(problem.empty() ? native_text_problem(search.place) : problem);

@@ -62,8 +62,8 @@ bool metafile_native_comment(std::string_view file, std::string& comment, native
             search->missing = "its equation data at byte " + std::to_string(signature) +
                               " lies in no comment record that reads whole: the file is cut short or damaged";
         } else {
-            search->missing = "it holds no equation data: no comment holding \"" +
-                              std::string(k_metafile_native_signature) + "\"";
+            search->missing =
+                "it holds no equation data: no comment holding \"" + std::string(k_metafile_native_signature) + "\"";
         }
     }
     return is_metafile && found;

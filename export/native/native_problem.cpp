@@ -100,7 +100,8 @@ std::string block_problem(std::string_view block, const block_places& places) {
     if (unpacked) return {};
     // Characters that begin almost as the wrapped form does are that form with its mark damaged: decoded as the
     // bare form they cannot begin as a block does.
-    if (failure.fault == unpack_fault::no_magic && places.characters && !places.text.starts_with(k_native_wrap_prefix)) {
+    if (failure.fault == unpack_fault::no_magic && places.characters &&
+        !places.text.starts_with(k_native_wrap_prefix)) {
         std::size_t same = 0;
         for (std::size_t i = 0; i < k_native_wrap_prefix.size() && i < places.text.size(); ++i)
             same += places.text[i] == k_native_wrap_prefix[i] ? 1 : 0;
@@ -123,8 +124,9 @@ void native_data_place::add_run(std::size_t first, std::uint64_t offset) {
 
 std::uint64_t native_data_place::offset_of(std::size_t index) const {
     if (runs_.empty()) return 0;
-    auto run = std::upper_bound(runs_.begin(), runs_.end(), index,
-                                [](std::size_t i, const std::pair<std::size_t, std::uint64_t>& r) { return i < r.first; });
+    auto run =
+        std::upper_bound(runs_.begin(), runs_.end(), index,
+                         [](std::size_t i, const std::pair<std::size_t, std::uint64_t>& r) { return i < r.first; });
     if (run != runs_.begin()) --run;
     return run->second + (index >= run->first ? index - run->first : 0);
 }

@@ -11,9 +11,9 @@ bool pdf_native_text(byte_source& source, std::string& text, native_search* sear
     const std::uint64_t size = source.size();
     if (size < k_pdf_native_min_bytes || size > k_pdf_native_max_bytes) {
         if (search != nullptr) {
-            search->missing = "it holds " + std::to_string(size) + " bytes, and the equation is looked for in PDF files of " +
-                              std::to_string(k_pdf_native_min_bytes) + " to " + std::to_string(k_pdf_native_max_bytes) +
-                              " bytes";
+            search->missing =
+                "it holds " + std::to_string(size) + " bytes, and the equation is looked for in PDF files of " +
+                std::to_string(k_pdf_native_min_bytes) + " to " + std::to_string(k_pdf_native_max_bytes) + " bytes";
         }
         return false;
     }

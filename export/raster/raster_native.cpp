@@ -76,8 +76,9 @@ bool read_carrier_data(byte_source& source, std::uint64_t data_at, std::uint64_t
                        native_search* search, const std::string& carrier) {
     if (length > k_native_text_max_bytes) {
         if (search != nullptr) {
-            search->missing = carrier + " claims " + std::to_string(length) + " bytes of equation data, more than the " +
-                              std::to_string(k_native_text_max_bytes) + " an equation is read from";
+            search->missing = carrier + " claims " + std::to_string(length) +
+                              " bytes of equation data, more than the " + std::to_string(k_native_text_max_bytes) +
+                              " an equation is read from";
         }
         return false;
     }
@@ -203,8 +204,8 @@ bool extract_native_gif(byte_source& source, std::string& data, native_search* s
     if (search != nullptr) search->place = native_data_place();
     if (source.size() < start + 2) {
         if (search != nullptr) {
-            search->missing = "its " + carrier + " at byte " + std::to_string(at - 3) +
-                              " ends with the file: the file is cut short";
+            search->missing =
+                "its " + carrier + " at byte " + std::to_string(at - 3) + " ends with the file: the file is cut short";
         }
         return false;
     }

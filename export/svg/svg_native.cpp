@@ -35,8 +35,8 @@ bool svg_read_native_data(const std::string& xml, std::string& out, native_searc
         }
     }
     if (search != nullptr) {
-        search->missing = "it holds no equation data: no comment \"" + std::string(k_svg_native_prefix) +
-                          "\" under its root element";
+        search->missing =
+            "it holds no equation data: no comment \"" + std::string(k_svg_native_prefix) + "\" under its root element";
     }
     return false;
 }

@@ -606,8 +606,9 @@ data_span equation_data_in(const std::string& kind, const std::string& bytes) {
     } else if (kind == "png") {
         const std::size_t keyword = bytes.find("tEXtQuorvelix");
         span.start = keyword + 14;
-        span.end = keyword + 4 + (static_cast<unsigned char>(bytes[keyword - 2]) << 8 |
-                                  static_cast<unsigned char>(bytes[keyword - 1]));
+        span.end =
+            keyword + 4 +
+            (static_cast<unsigned char>(bytes[keyword - 2]) << 8 | static_cast<unsigned char>(bytes[keyword - 1]));
     } else if (kind == "svg") {
         span.start = bytes.find("QVFDATA") + 7;
         span.end = bytes.find("-->", span.start);
@@ -633,7 +634,7 @@ std::vector<std::pair<std::size_t, std::size_t>> places_named(const std::string&
     for (std::size_t at = text.find("at byte"); at != std::string::npos; at = text.find("at byte", at + 1)) {
         const bool range = text.compare(at, 9, "at bytes ") == 0;
         std::size_t next = at + (range ? 9 : 8);
-        const std::size_t from = std::stoul(text.substr(next), &next, 10) ;
+        const std::size_t from = std::stoul(text.substr(next), &next, 10);
         std::size_t to = from;
         const std::size_t after = at + (range ? 9 : 8) + next;
         if (range && text.compare(after, 4, " to ") == 0) to = std::stoul(text.substr(after + 4));
@@ -664,7 +665,8 @@ TEST_F(QuorvelixOpen, ADamagedPictureNamesTheFileAndWhatOfItsEquationDataIsWrong
         {"svg", "no comment \"QVFDATA\" under its root element", "it does not read as XML: "},
         {"jpg", "no comment segment \"Quorvelix\"", "past the end of the file at byte "},
         {"gif", "no application extension \"QuorveliQVF\"", "runs past the end of the file at byte "},
-        {"bmp", "no \"QuorveliQVF \" after the picture", "its compressed data is cut short: the data ends before byte "},
+        {"bmp", "no \"QuorveliQVF \" after the picture",
+         "its compressed data is cut short: the data ends before byte "},
         {"wmf", "no comment holding \"Quorvelix\"", "lies in no comment record that reads whole"},
         {"emf", "no comment holding \"Quorvelix\"", "lies in no comment record that reads whole"},
     };
@@ -681,9 +683,10 @@ TEST_F(QuorvelixOpen, ADamagedPictureNamesTheFileAndWhatOfItsEquationDataIsWrong
 
         // The carrier's signature changed: no equation data.
         std::string without = picture;
-        const std::size_t signature = kind == "eps" || kind == "dos.eps" || kind == "pdf"
-                                          ? picture.rfind("%%QVFDataBegin") + 13
-                                          : (kind == "svg" ? picture.find("QVFDATA") + 6 : picture.rfind("Quorveli") + 7);
+        const std::size_t signature =
+            kind == "eps" || kind == "dos.eps" || kind == "pdf"
+                ? picture.rfind("%%QVFDataBegin") + 13
+                : (kind == "svg" ? picture.find("QVFDATA") + 6 : picture.rfind("Quorveli") + 7);
         without[signature] = '#';
         // The first character of the data: the byte named is the one damaged.
         std::string first = picture;
@@ -696,7 +699,8 @@ TEST_F(QuorvelixOpen, ADamagedPictureNamesTheFileAndWhatOfItsEquationDataIsWrong
         };
         // A cut said at the file's end names that end.
         const std::size_t cut = data.start + 40;
-        const std::string cut_says = std::string(k.cut) + (std::string(k.cut).ends_with("byte ") ? std::to_string(cut) : "");
+        const std::string cut_says =
+            std::string(k.cut) + (std::string(k.cut).ends_with("byte ") ? std::to_string(cut) : "");
         std::vector<damaged> cases = {
             {"without", without, std::string("it holds no equation data: ") + k.missing, std::string::npos},
             {"first", first, "does not unpack: ", data.start},
@@ -705,10 +709,10 @@ TEST_F(QuorvelixOpen, ADamagedPictureNamesTheFileAndWhatOfItsEquationDataIsWrong
         if (data.end != std::string::npos) {
             // The last character of the data is one of the check sum's.
             std::string sum = picture;
-            const std::size_t last = data.end - (kind == "wmf" || kind == "emf" || kind == "eps" || kind == "dos.eps" ||
-                                                         kind == "pdf"
-                                                     ? 1
-                                                     : 5);  // before ".qvf"
+            const std::size_t last =
+                data.end - (kind == "wmf" || kind == "emf" || kind == "eps" || kind == "dos.eps" || kind == "pdf"
+                                ? 1
+                                : 5);  // before ".qvf"
             sum[last] = sum[last] == '1' ? '2' : '1';
             cases.push_back({"check sum", sum, "does not match its check sum at bytes ", last});
         }
@@ -721,8 +725,8 @@ TEST_F(QuorvelixOpen, ADamagedPictureNamesTheFileAndWhatOfItsEquationDataIsWrong
             const std::string said = "This file has incorrect Quorvelix Format.\n" + path.string() + ": ";
             const std::size_t message = opened.err.find(said);
             ASSERT_NE(message, std::string::npos) << opened.err;
-            const std::string reason = opened.err.substr(message + said.size(),
-                                                         opened.err.find('\n', message + said.size()) - message - said.size());
+            const std::string reason = opened.err.substr(
+                message + said.size(), opened.err.find('\n', message + said.size()) - message - said.size());
             EXPECT_NE(reason.find(c.says), std::string::npos) << reason;
             if (c.at != std::string::npos) {
                 const auto places = places_named(reason);

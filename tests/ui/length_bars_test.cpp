@@ -111,13 +111,15 @@ TEST_F(LengthBars, BackAtTheirFirstSizeTheBarsBesideTheEquationsTakeTheirFirstWi
     m_frame->resize(1000, 700);
     QApplication::processEvents();
     std::vector<int> widths;
-    for (frame_bar bar : {frame_bar::nudge, frame_bar::size, frame_bar::color}) widths.push_back(m_frame->Bar(bar)->width());
+    for (frame_bar bar : {frame_bar::nudge, frame_bar::size, frame_bar::color})
+        widths.push_back(m_frame->Bar(bar)->width());
     set_palette_size(200);
     ASSERT_GT(m_frame->Bar(frame_bar::nudge)->width(), widths[0]);
     set_palette_size(100);
     QApplication::processEvents();
     std::vector<int> again;
-    for (frame_bar bar : {frame_bar::nudge, frame_bar::size, frame_bar::color}) again.push_back(m_frame->Bar(bar)->width());
+    for (frame_bar bar : {frame_bar::nudge, frame_bar::size, frame_bar::color})
+        again.push_back(m_frame->Bar(bar)->width());
     EXPECT_EQ(again, widths);
 }
 

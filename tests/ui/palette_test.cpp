@@ -12,8 +12,8 @@
 #include <QToolTip>
 #include <QUrl>
 #include <cctype>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>

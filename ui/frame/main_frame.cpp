@@ -438,9 +438,9 @@ void CMainFrame::PlaceWholeOnScreen(QWidget& window, QPoint at) {
         return;
     }
     const QRect area = place->availableGeometry();
-    const qv::app::frame_rect fitted = qv::app::fit_within(
-        {at.x(), at.y(), at.x() + size.width(), at.y() + size.height()},
-        {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
+    const qv::app::frame_rect fitted =
+        qv::app::fit_within({at.x(), at.y(), at.x() + size.width(), at.y() + size.height()},
+                            {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
     // Larger than the screen only where the screen is smaller than the bar.
     if (fitted.width() != size.width() || fitted.height() != size.height())
         window.resize(window.size() - size + QSize(fitted.width(), fitted.height()));

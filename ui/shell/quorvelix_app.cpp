@@ -297,9 +297,9 @@ start_result CQuorvelixApp::InitNormalMode(const qv::app::command_line& cl) {
         // copy would stand beside it under the same name.
         bool any_opened = false;
         for (const std::string& file : cl.files) {
-            const auto same = std::find_if(recovered.begin(), recovered.end(), [&file](const qv::app::CQuorvelixDoc* doc) {
-                return same_file_name(doc->GetPathName(), file);
-            });
+            const auto same = std::find_if(
+                recovered.begin(), recovered.end(),
+                [&file](const qv::app::CQuorvelixDoc* doc) { return same_file_name(doc->GetPathName(), file); });
             if (same != recovered.end()) {
                 m_frame->MdiArea()->setActiveSubWindow(FrameOf(*same));
                 qv::app::set_active_document(*same);

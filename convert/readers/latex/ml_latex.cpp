@@ -390,10 +390,10 @@ bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& 
     const std::size_t too_deep = NestingPastLimit(math, kMaxDepth);
     if (too_deep != std::string_view::npos) {
         failure_position_ = static_cast<long>(too_deep);
-        cml_report_error(kIllegalLatex, "CMlLatex::ReadLatex: nested deeper than " + std::to_string(kMaxDepth) +
-                                            " at character " +
-                                            std::to_string(CharactersIn(std::string_view(math).substr(0, too_deep)) + 1) +
-                                            " of the formula" + place_in_text(too_deep));
+        cml_report_error(kIllegalLatex,
+                         "CMlLatex::ReadLatex: nested deeper than " + std::to_string(kMaxDepth) + " at character " +
+                             std::to_string(CharactersIn(std::string_view(math).substr(0, too_deep)) + 1) +
+                             " of the formula" + place_in_text(too_deep));
         return false;
     }
     CMlTopEquation* root = frame_.GetRoot();
@@ -505,8 +505,8 @@ bool CMlLatex::OutputQvf(std::string& out) {
     // A formula read whole that gave no equation: where it stands. A Plain TeX segment is not this reader's.
     CMlError& error = CMlError::GetInstance();
     if (error.GetCode() == kIllegalLatex && !segment_place_.empty() && math_style_ != kPlainTexDisplay)
-        cml_report_error(kIllegalLatex, error.GetMessage() + ": nothing in the formula at " + segment_place_ +
-                                            " makes an equation");
+        cml_report_error(kIllegalLatex,
+                         error.GetMessage() + ": nothing in the formula at " + segment_place_ + " makes an equation");
     return false;
 }
 
@@ -524,22 +524,20 @@ void CMlLatex::ReportUnclosedSegment(std::string_view text) {
         std::size_t begin = 0;
         std::size_t end = 0;
         int kind = kInline;
-        while (FindSegment(search, begin, end, kind)) {
-        }
+        while (FindSegment(search, begin, end, kind)) {}
         const bool opened = search.unclosed != std::string_view::npos;
         place = UnopenedBracePlace(text, opened ? search.unclosed + search.unclosed_opening.size() : 0);
         if (place.empty() && opened) {
-            place = "the \"" + std::string(search.unclosed_opening) + "\" at " +
-                    LineAndColumn(text, search.unclosed) + " is never closed";
+            place = "the \"" + std::string(search.unclosed_opening) + "\" at " + LineAndColumn(text, search.unclosed) +
+                    " is never closed";
         }
     }
     if (!place.empty()) {
         cml_report_error(kIllegalLatex, "CMlLatex::FindMath: no math segment closes: " + place);
     } else if (TrimBlanks(text).empty()) {
         // Nothing but blanks, read as one formula in "$" pairs: "$$" opens display math that nothing closes.
-        cml_report_error(kIllegalLatex,
-                         "CMlLatex::FindMath: the text holds no formula (it ends at " + LineAndColumn(text, text.size()) +
-                             ")");
+        cml_report_error(kIllegalLatex, "CMlLatex::FindMath: the text holds no formula (it ends at " +
+                                            LineAndColumn(text, text.size()) + ")");
     } else {
         error.Set(kIllegalLatex, message);
     }

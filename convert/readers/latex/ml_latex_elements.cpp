@@ -314,7 +314,8 @@ bool CMlLatex::ReadElements(std::string_view text, const CMlAttribute& attribute
                 if (joined.empty()) joined = run;
                 joined += t;
             }
-            if (!CreateCharacter(joined.empty() ? run : std::string_view(joined), a, parent, mode)) return failed(token);
+            if (!CreateCharacter(joined.empty() ? run : std::string_view(joined), a, parent, mode))
+                return failed(token);
             continue;
         }
         bool consumed = false;

@@ -446,10 +446,9 @@ TEST_F(RecoveryTest, WhatKilledEditorsLeftBesideTheirFilesIsClearedAway) {
     auto s = service();
     EXPECT_EQ(s->RecoverAutoSavedDocuments(file_new(*s)).opened, 1);
     EXPECT_EQ(titles(), std::vector<std::string>{named});
-    EXPECT_EQ(names_in_folder(),
-              (std::vector<std::string>{".1699999982-1.qvf.Ij56Kl", "1699999981-1.lock", "1699999981-1.name",
-                                        "1699999981-1.qvf", "1699999982-1.lock", "1699999982-1.name",
-                                        "1699999982-1.qvf"}));
+    EXPECT_EQ(names_in_folder(), (std::vector<std::string>{".1699999982-1.qvf.Ij56Kl", "1699999981-1.lock",
+                                                           "1699999981-1.name", "1699999981-1.qvf", "1699999982-1.lock",
+                                                           "1699999982-1.name", "1699999982-1.qvf"}));
 }
 
 }  // namespace
