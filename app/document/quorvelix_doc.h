@@ -147,6 +147,9 @@ public:
     // Command was ignored" for a LaTeX command it does not know, a character put as '?', a MathType template left
     // out): a reading that lost meaning, which a caller reports.
     const std::vector<std::string>& ImportLosses() const { return m_import_losses; }
+    // Why the picture last read gave no equation, in the words opening it tells (what of its equation data is
+    // missing or damaged, and where in the file); empty when a picture reader kept no reason.
+    const std::string& NativeProblem() const { return m_native_problem; }
     // Tells the user which fonts of the loaded equation are not installed.
     void CheckMissingFonts();
 

@@ -22,6 +22,7 @@
 
 #include "convert/writers/ml_qvf_samples.h"
 #include "support/compound_file.h"
+#include "support/damaged_pictures.h"
 #include "support/external_program.h"
 #include "support/word_documents.h"
 
@@ -575,6 +576,62 @@ TEST_F(QuorvelixConvertBatch, TheNextRunRemovesWhatAKilledRunLeft) {
         run({"convert-batch", (dir_ / "in" / "quadratic.qvf").string(), "--to", "svg", "-o", "out", "--no-log"});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(names(dir_ / "out"), (std::vector<std::string>{".matrix.svg.part", "quadratic.svg"}));
+}
+
+// A picture whose equation data is missing or damaged fails with what `open` says of the same file, after the batch's
+// own words: the file, what of its data is wrong and at which byte, in the log and (without a log) on standard error;
+// the run ends 1 and the output folder stays as it was. The batch said "Does not support this file format" alone.
+TEST_F(QuorvelixConvertBatch, ADamagedPictureFailsWithWhatOpenSaysOfIt) {
+    fs::create_directories(dir_ / "damaged");
+    // Each damaged file and the reason `open` gives for it.
+    std::vector<std::pair<std::string, std::string>> reasons;
+    for (const char* kind : {"dos.eps", "eps", "pdf", "png", "svg", "jpg", "gif", "bmp", "wmf"}) {
+        SCOPED_TRACE(kind);
+        const std::string extension = qv::test::picture_extension(kind);
+        const fs::path made = dir_ / ("made." + extension);
+        ASSERT_EQ(run({"export", "in/quadratic.qvf", "-o", made.string()}).status, 0);
+        std::string stem = kind;
+        std::replace(stem.begin(), stem.end(), '.', '-');
+        for (const qv::test::damaged_picture& d :
+             qv::test::damaged_pictures(kind, qv::test::picture_of_kind(kind, read_file(made)))) {
+            const std::string source = "damaged/" + stem + "-" + d.name + "." + extension;
+            write_file(dir_ / source, d.bytes);
+            const qv::test::tool_outcome opened = run({"open", source});
+            ASSERT_EQ(opened.status, 1) << source;
+            const std::string said = "This file has incorrect Quorvelix Format.\n" + source + ": ";
+            const std::size_t from = opened.err.find(said);
+            ASSERT_NE(from, std::string::npos) << opened.err;
+            std::string reason = opened.err.substr(from + said.size());
+            reason.erase(reason.find(".\n"));
+            ASSERT_FALSE(reason.empty()) << opened.err;
+            reasons.emplace_back(source, reason);
+        }
+    }
+    ASSERT_GE(reasons.size(), 30u);
+    const std::string count = "0 of " + std::to_string(reasons.size()) + " files converted\n";
+    write_file(dir_ / "out" / "png-cut.qvf", "the old equation");
+    write_file(dir_ / "out" / "png-cut.png", "the old picture");
+    const std::vector<std::string> before = names(dir_ / "out");
+    for (const char* to : {"qvf", "png"}) {
+        SCOPED_TRACE(to);
+        const qv::test::tool_outcome logged =
+            run({"convert-batch", "damaged", "--to", to, "-o", "out", "--log", "run.log"});
+        const qv::test::tool_outcome unlogged = run({"convert-batch", "damaged", "--to", to, "-o", "out", "--no-log"});
+        const std::string log = read_file(dir_ / "run.log");
+        fs::remove(dir_ / "run.log");
+        for (const qv::test::tool_outcome* o : {&logged, &unlogged}) {
+            EXPECT_EQ(o->status, 1) << o->err;
+            EXPECT_EQ(o->out, count);
+        }
+        for (const auto& [source, reason] : reasons) {
+            const std::string line = "  Error:Does not support this file format: " + source + ": " + reason + "\n";
+            EXPECT_NE(log.find(line), std::string::npos) << line << log;
+            EXPECT_NE(unlogged.err.find(line), std::string::npos) << line << unlogged.err;
+        }
+        EXPECT_EQ(names(dir_ / "out"), before);
+        EXPECT_EQ(read_file(dir_ / "out" / "png-cut.qvf"), "the old equation");
+        EXPECT_EQ(read_file(dir_ / "out" / "png-cut.png"), "the old picture");
+    }
 }
 
 }  // namespace

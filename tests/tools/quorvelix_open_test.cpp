@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "export/native/native_block.h"
+#include "support/damaged_pictures.h"
 #include "support/picture_fixtures.h"
 
 namespace {
@@ -583,66 +584,6 @@ TEST_F(QuorvelixOpen, APictureBeyondWhatIsReadSaysWhichBound) {
 
 namespace {
 
-// Where a picture's equation data starts and ends in the file: the first character of the wrapped or bare text
-// (the packed block of a metafile) and just past its last one; found by the carrier's own signature.
-struct data_span {
-    std::size_t start = std::string::npos;
-    std::size_t end = std::string::npos;
-};
-
-std::uint32_t little_endian_at(const std::string& bytes, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-    return v;
-}
-
-data_span equation_data_in(const std::string& kind, const std::string& bytes) {
-    data_span span;
-    if (kind == "eps" || kind == "dos.eps" || kind == "pdf") {
-        const std::size_t begin = kind == "pdf" ? bytes.rfind("%%QVFDataBegin") : bytes.find("%%QVFDataBegin");
-        span.start = bytes.find("%% ", begin + 1) + 3;
-        // The last payload line's line break stands just before the end line.
-        span.end = bytes.find("%%QVFDataEnd", begin) - 1;
-    } else if (kind == "png") {
-        const std::size_t keyword = bytes.find("tEXtQuorvelix");
-        span.start = keyword + 14;
-        span.end =
-            keyword + 4 +
-            (static_cast<unsigned char>(bytes[keyword - 2]) << 8 | static_cast<unsigned char>(bytes[keyword - 1]));
-    } else if (kind == "svg") {
-        span.start = bytes.find("QVFDATA") + 7;
-        span.end = bytes.find("-->", span.start);
-    } else if (kind == "jpg") {
-        span.start = bytes.find("Quorvelix") + 9;
-        span.end = bytes.find('\0', span.start);
-    } else if (kind == "gif") {
-        span.start = bytes.find("QuorveliQVF") + 12;  // after the first sub-block's size byte
-    } else if (kind == "bmp") {
-        span.start = bytes.find("QuorveliQVF ") + 12;
-        span.end = bytes.size();
-    } else if (kind == "wmf" || kind == "emf") {
-        const std::size_t signature = bytes.find("Quorvelix");
-        span.start = signature + 13;
-        span.end = span.start + little_endian_at(bytes, signature + 9);
-    }
-    return span;
-}
-
-// The places a message names: every "at byte N" and "at bytes N to M", as ranges.
-std::vector<std::pair<std::size_t, std::size_t>> places_named(const std::string& text) {
-    std::vector<std::pair<std::size_t, std::size_t>> places;
-    for (std::size_t at = text.find("at byte"); at != std::string::npos; at = text.find("at byte", at + 1)) {
-        const bool range = text.compare(at, 9, "at bytes ") == 0;
-        std::size_t next = at + (range ? 9 : 8);
-        const std::size_t from = std::stoul(text.substr(next), &next, 10);
-        std::size_t to = from;
-        const std::size_t after = at + (range ? 9 : 8) + next;
-        if (range && text.compare(after, 4, " to ") == 0) to = std::stoul(text.substr(after + 4));
-        places.emplace_back(from, to);
-    }
-    return places;
-}
-
 // A picture whose equation data is missing or damaged is refused with the file's name and what is wrong, at the
 // place in the file where it is wrong: the data's carrier missing, its first character damaged (named to the
 // byte), a character of its check sum damaged (within the bytes named), the file cut inside the data (named at
@@ -672,53 +613,32 @@ TEST_F(QuorvelixOpen, ADamagedPictureNamesTheFileAndWhatOfItsEquationDataIsWrong
     };
     for (const kind_case& k : kinds) {
         SCOPED_TRACE(k.kind);
-        const std::string kind = k.kind;
-        const fs::path made = dir_ / ("made." + std::string(kind == "dos.eps" ? "eps" : kind));
+        const std::string extension = qv::test::picture_extension(k.kind);
+        const fs::path made = dir_ / ("made." + extension);
         ASSERT_EQ(run({"export", qvf.string(), "-o", made.string()}).status, 0);
-        std::string picture = read_file(made);
-        // The plain EPS is the PostScript section of the DOS binary one.
-        if (kind == "eps") picture = picture.substr(little_endian_at(picture, 4), little_endian_at(picture, 8));
-        const data_span data = equation_data_in(kind, picture);
-        ASSERT_LT(data.start, picture.size());
-
-        // The carrier's signature changed: no equation data.
-        std::string without = picture;
-        const std::size_t signature =
-            kind == "eps" || kind == "dos.eps" || kind == "pdf"
-                ? picture.rfind("%%QVFDataBegin") + 13
-                : (kind == "svg" ? picture.find("QVFDATA") + 6 : picture.rfind("Quorveli") + 7);
-        without[signature] = '#';
-        // The first character of the data: the byte named is the one damaged.
-        std::string first = picture;
-        first[data.start] = first[data.start] == '1' ? '2' : '1';
-        struct damaged {
-            const char* name;
-            std::string bytes;
-            std::string says;
-            std::size_t at;  // the damaged byte, within a place the message names; npos: none
-        };
-        // A cut said at the file's end names that end.
-        const std::size_t cut = data.start + 40;
-        const std::string cut_says =
-            std::string(k.cut) + (std::string(k.cut).ends_with("byte ") ? std::to_string(cut) : "");
-        std::vector<damaged> cases = {
-            {"without", without, std::string("it holds no equation data: ") + k.missing, std::string::npos},
-            {"first", first, "does not unpack: ", data.start},
-            {"cut", picture.substr(0, cut), cut_says, std::string::npos},
-        };
-        if (data.end != std::string::npos) {
-            // The last character of the data is one of the check sum's.
-            std::string sum = picture;
-            const std::size_t last =
-                data.end - (kind == "wmf" || kind == "emf" || kind == "eps" || kind == "dos.eps" || kind == "pdf"
-                                ? 1
-                                : 5);  // before ".qvf"
-            sum[last] = sum[last] == '1' ? '2' : '1';
-            cases.push_back({"check sum", sum, "does not match its check sum at bytes ", last});
-        }
-        for (const damaged& c : cases) {
+        const std::vector<qv::test::damaged_picture> cases =
+            qv::test::damaged_pictures(k.kind, qv::test::picture_of_kind(k.kind, read_file(made)));
+        ASSERT_FALSE(cases.empty());
+        for (const qv::test::damaged_picture& c : cases) {
             SCOPED_TRACE(c.name);
-            const fs::path path = file((std::string("damaged.") + (kind == "dos.eps" ? "eps" : kind)).c_str(), c.bytes);
+            std::string says;
+            switch (c.damage) {
+                case qv::test::picture_damage::no_carrier:
+                    says = std::string("it holds no equation data: ") + k.missing;
+                    break;
+                case qv::test::picture_damage::first_character:
+                    says = "does not unpack: ";
+                    break;
+                case qv::test::picture_damage::cut:
+                    // A cut said at the file's end names that end.
+                    says = k.cut;
+                    if (says.ends_with("byte ")) says += std::to_string(c.bytes.size());
+                    break;
+                case qv::test::picture_damage::check_sum:
+                    says = "does not match its check sum at bytes ";
+                    break;
+            }
+            const fs::path path = file(("damaged." + extension).c_str(), c.bytes);
             const outcome opened = run({"open", path.string()});
             EXPECT_EQ(opened.status, 1);
             EXPECT_EQ(opened.out, "");
@@ -727,9 +647,9 @@ TEST_F(QuorvelixOpen, ADamagedPictureNamesTheFileAndWhatOfItsEquationDataIsWrong
             ASSERT_NE(message, std::string::npos) << opened.err;
             const std::string reason = opened.err.substr(
                 message + said.size(), opened.err.find('\n', message + said.size()) - message - said.size());
-            EXPECT_NE(reason.find(c.says), std::string::npos) << reason;
+            EXPECT_NE(reason.find(says), std::string::npos) << reason;
             if (c.at != std::string::npos) {
-                const auto places = places_named(reason);
+                const auto places = qv::test::places_named(reason);
                 EXPECT_TRUE(std::any_of(places.begin() + 1, places.end(),
                                         [&](const auto& p) { return p.first <= c.at && c.at <= p.second; }))
                     << "damaged at byte " << c.at << ": " << reason;
