@@ -214,6 +214,8 @@ TEST_F(QuorvelixOpen, EveryLatexFailureSaysItsLineAndColumn) {
     } cases[] = {
         {"$x + y", "no math segment closes: the \"$\" at line 1, column 1 is never closed"},
         {"$$x + y", "no math segment closes: the \"$$\" at line 1, column 1 is never closed"},
+        // Not read from the prose up to the opening ("Where").
+        {"Where $x + y", "no math segment closes: the \"$\" at line 1, column 7 is never closed"},
         {"Text \\[ a +\n b} \\]", "no math segment closes: the \"}\" at line 2, column 3 closes no \"{\""},
         {"x}", "no math segment closes: the \"}\" at line 1, column 2 closes no \"{\""},
         {"$ $", "nothing in the formula at line 1, column 2 makes an equation"},
@@ -238,6 +240,27 @@ TEST_F(QuorvelixOpen, EveryLatexFailureSaysItsLineAndColumn) {
                                   " in " + path.string() + "."),
                   std::string::npos)
             << opened.err;
+    }
+}
+
+// A formula shown in a comment, or a price's escaped dollar, opens no math: the formula after them opens, by "open"
+// and "convert" alike, where the comment's "$$ $$" opened as an empty equation with status 0. A formula without
+// delimiters whose last line is a comment is still read whole.
+TEST_F(QuorvelixOpen, ACommentOrAnEscapedDollarOpensNoFormula) {
+    const fs::path plain = file("plain.tex", "$x+1$");
+    const outcome expected = run({"open", plain.string()});
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    const outcome expected_latex = run({"convert", plain.string(), "--to", "latex"});
+    ASSERT_EQ(expected_latex.status, 0) << expected_latex.err;
+    for (const char* text : {"% the form is $$ $$\n$x+1$", "Costs \\$5, so $x+1$", "x+1 % the sum"}) {
+        SCOPED_TRACE(text);
+        const fs::path path = file("commented.tex", text);
+        const outcome opened = run({"open", path.string()});
+        EXPECT_EQ(opened.status, 0) << opened.err;
+        EXPECT_EQ(without_title_and_date(opened.out), without_title_and_date(expected.out));
+        const outcome converted = run({"convert", path.string(), "--to", "latex"});
+        EXPECT_EQ(converted.status, 0) << converted.err;
+        EXPECT_EQ(converted.out, expected_latex.out);
     }
 }
 

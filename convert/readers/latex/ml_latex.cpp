@@ -61,6 +61,38 @@ bool BraceCounts(std::string_view text, std::size_t begin, std::size_t at) {
     return at - 1 > begin && text[at - 2] == kBackslash;
 }
 
+// A character that the backslashes before it escape: an odd run of them ("\\$" is a dollar sign, "\\\\$" a line
+// break and then a dollar that opens or closes math).
+bool EscapedAt(std::string_view text, std::size_t at) {
+    std::size_t backslashes = 0;
+    while (backslashes < at && text[at - 1 - backslashes] == kBackslash) ++backslashes;
+    return backslashes % 2 == 1;
+}
+
+// A "%" that starts a comment: one no backslash escapes.
+bool CommentAt(std::string_view text, std::size_t at) { return text[at] == kComment && !EscapedAt(text, at); }
+
+// Where the line of a comment starting at ends (its line end, or the end of the text).
+std::size_t CommentEnd(std::string_view text, std::size_t at) {
+    const std::size_t end = text.find_first_of("\r\n", at);
+    return end == std::string_view::npos ? text.size() : end;
+}
+
+// The first closing delimiter from `from` on that TeX would see: not inside a comment, and not one whose dollar
+// sign or backslash a backslash escapes ("\\]" is a line break and a bracket).
+std::size_t NextClosing(std::string_view text, std::string_view close, std::size_t from) {
+    for (std::size_t at = from; at < text.size(); ++at) {
+        if (CommentAt(text, at)) {
+            at = CommentEnd(text, at);
+            continue;
+        }
+        if (text[at] != close[0] || text.compare(at, close.size(), close) != 0) continue;
+        if ((close[0] == '$' || close[0] == kBackslash) && EscapedAt(text, at)) continue;
+        return at;
+    }
+    return std::string_view::npos;
+}
+
 // The characters of UTF-8 text: the places a person counts, where a letter outside ASCII takes several bytes.
 std::size_t CharactersIn(std::string_view text) {
     return static_cast<std::size_t>(
@@ -277,7 +309,14 @@ bool FindSegment(SegmentSearch& search, std::size_t& begin, std::size_t& end, in
     }();
     for (std::size_t at = search.pos; at < text.size() && row == kDelimiterCount; ++at) {
         const char c = text[at];
+        // What a comment holds opens nothing ("% the form is $$ $$"), nor does an escaped dollar ("\\$5") or a
+        // line break's second backslash ("\\\\[2pt]").
+        if (c == kComment && CommentAt(text, at)) {
+            at = CommentEnd(text, at);
+            continue;
+        }
         if (!starts_opening[static_cast<unsigned char>(c)]) continue;
+        if ((c == '$' || c == kBackslash) && EscapedAt(text, at)) continue;
         // Most backslashes begin a command, not an opening: the second character tells them apart before the
         // whole opening is compared.
         const char second = at + 1 < text.size() ? text[at + 1] : '\0';
@@ -299,7 +338,7 @@ bool FindSegment(SegmentSearch& search, std::size_t& begin, std::size_t& end, in
     const std::string_view open = kDelimiters[row].opening;
     const std::string_view close = kDelimiters[row].closing;
     begin = opening + open.size();
-    std::size_t closing = text.find(close, begin);
+    std::size_t closing = NextClosing(text, close, begin);
     // The segment ends at the first closing delimiter after which its braces balance. The braces are counted
     // once, from where the last count stopped.
     long opened = 0;
@@ -314,10 +353,14 @@ bool FindSegment(SegmentSearch& search, std::size_t& begin, std::size_t& end, in
         }
         for (; counted < closing; ++counted) {
             const char c = text[counted];
+            if (CommentAt(text, counted)) {
+                counted = CommentEnd(text, counted);  // braces in a comment count for nothing
+                continue;
+            }
             if ((c == '{' || c == '}') && BraceCounts(text, begin, counted)) (c == '{' ? opened : closed) += 1;
         }
         if (opened == closed) break;
-        closing = text.find(close, closing + 1);
+        closing = NextClosing(text, close, closing + 1);
     }
     end = closing;
     kind = kDelimiters[row].kind;
@@ -349,6 +392,27 @@ bool CMlLatex::FindMath(std::string_view text, std::string& math, int& kind, int
     return true;
 }
 
+namespace {
+
+// The whole text as one in-line formula. The closing dollar goes on a line of its own, so that a comment on the
+// text's last line ("x^2 % squared") does not hold it.
+std::string WholeTextAsFormula(std::string_view text) { return "$" + std::string(text) + "\n$"; }
+
+// A text in which no segment is found is read whole, as one formula, only when it is one: in "$" pairs its formula
+// runs to the added closing dollar ("\text{$50 off}"), not to one of its own. "Where $x + y", whose opening nothing
+// closes, is refused with the opening's place, not read as the formula "Where". A blank text holds no formula.
+bool ReadsWhole(std::string_view text) {
+    if (CMlLatex::TrimBlanks(text).empty()) return false;
+    const std::string whole = WholeTextAsFormula(text);
+    SegmentSearch search(whole);
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    int kind = CMlLatex::kInline;
+    return FindSegment(search, begin, end, kind) && begin == 1 && end == whole.size() - 1;
+}
+
+}  // namespace
+
 bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& plain_text) {
     plain_tex = false;
     segment_place_.clear();
@@ -361,7 +425,8 @@ bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& 
     std::size_t segment_start = 0;
     if (FindMath(text, math, math_style_, index, true, false)) {
         segment_start = segment_begin_;
-    } else if (index == 1 && FindMath("$" + text + "$", math, math_style_, index, true, false)) {
+    } else if (index == 1 && ReadsWhole(text) &&
+               FindMath(WholeTextAsFormula(text), math, math_style_, index, true, false)) {
         segment_start = segment_begin_ - 1;
     } else {
         ReportUnclosedSegment(text);
@@ -448,7 +513,7 @@ bool CMlLatex::ReadHeaderComments(const std::string& text, std::string& translat
     const int index = frame_.GetSettings().math_index;
     std::string math;
     if (!FindMath(text, math, math_style_, index, false, false) &&
-        !FindMath("$" + text + "$", math, math_style_, index, false, false)) {
+        !(ReadsWhole(text) && FindMath(WholeTextAsFormula(text), math, math_style_, index, false, false))) {
         ReportUnclosedSegment(text);
         return false;
     }
@@ -478,7 +543,7 @@ bool CMlLatex::ReadLatexSegments(const std::string& text, std::int16_t& count, b
     int kind = kInline;
     while (FindSegment(search, begin, end, kind)) ++n;
     std::string scratch;
-    if (retry && n == 0 && FindMath("$" + text + "$", scratch, kind, 1, true, true)) {
+    if (retry && n == 0 && ReadsWhole(text) && FindMath(WholeTextAsFormula(text), scratch, kind, 1, true, true)) {
         // The wrapped text was one segment; the count goes on with the given text's second one.
         n = 1;
         while (FindMath(text, scratch, kind, n + 1, true, true)) ++n;
@@ -512,7 +577,8 @@ bool CMlLatex::OutputQvf(std::string& out) {
 
 void CMlLatex::ReportUnclosedSegment(std::string_view text) {
     CMlError& error = CMlError::GetInstance();
-    if (error.GetCode() != kIllegalLatex) return;
+    const bool blank = TrimBlanks(text).empty();
+    if (error.GetCode() != kIllegalLatex && !blank) return;
     // Searching again reports again: what was reported stands when nothing more is found.
     const std::string message = error.GetMessage();
     std::string place = UnclosedBracePlace(text);
@@ -534,8 +600,8 @@ void CMlLatex::ReportUnclosedSegment(std::string_view text) {
     }
     if (!place.empty()) {
         cml_report_error(kIllegalLatex, "CMlLatex::FindMath: no math segment closes: " + place);
-    } else if (TrimBlanks(text).empty()) {
-        // Nothing but blanks, read as one formula in "$" pairs: "$$" opens display math that nothing closes.
+    } else if (blank) {
+        // Nothing but blanks: no formula to read whole.
         cml_report_error(kIllegalLatex, "CMlLatex::FindMath: the text holds no formula (it ends at " +
                                             LineAndColumn(text, text.size()) + ")");
     } else {

@@ -62,8 +62,17 @@ TEST_F(LatexSegmentsTest, FindMath) {
         {"an escaped percent stays", "$a\\%b$", 1, true, "a\\%b", 2},
         {"a comment at the start", "$%x\n1$", 1, true, "1", 2},
         {"without stripping everything stays", "$a% note\n+b$", 1, false, "a% note\n+b", 2},
-        {"a comment ends at a carriage return", "$a%x\r+b%y$", 1, true, "a+b", 2},
+        {"a comment ends at a carriage return", "$a%x\r+b%y\n$", 1, true, "a+b", 2},
         {"characters that start no opening are passed", "\\alpha<b \\(c\\)", 1, false, "c", 2},
+        // TeX's own reading: what a comment holds and an escaped dollar neither open nor close a segment.
+        {"a comment opens nothing", "% the form is $$ $$\n$x+1$", 1, false, "x+1", 2},
+        {"a comment ends at its line end", "%a\r$b$", 1, false, "b", 2},
+        {"an escaped percent starts no comment", "\\% $b$", 1, false, "b", 2},
+        {"an escaped dollar opens nothing", "Price \\$5 and $x$", 1, false, "x", 2},
+        {"an escaped dollar does not close", "$a\\$b$", 1, false, "a\\$b", 2},
+        {"a line break before a dollar escapes nothing", "\\\\$x$", 1, false, "x", 2},
+        {"a dollar in a comment does not close", "$a% b $\n+c$", 1, true, "a+c", 2},
+        {"braces in a comment do not count", "$a% {\n+c$", 1, true, "a+c", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,6 +107,8 @@ TEST_F(LatexSegmentsTest, FindMathRefusals) {
         {"braces that never balance", "${a$ b$", 1, 8},
         // The earliest opening decides, even when a later segment of another kind is complete.
         {"the earliest opening is not closed", "$a \\(b\\)", 1, 8},
+        {"the only opening is in a comment", "% $x$", 1, 10},
+        {"the only closing is in a comment", "$x % $", 1, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,11 +180,11 @@ TEST_F(LatexSegmentsTest, HeaderComments) {
     EXPECT_EQ(product, "QVF.0A.qvf");
     EXPECT_EQ(tex, "x^2 % squared");
     EXPECT_FALSE(plain);
-    // A line end of LF alone; a comment without a line end after it gives nothing.
-    ASSERT_TRUE(cml_latex_document_to_qvf("$%TeX a\nb %Translator t$", Settings(), translator, product, tex, plain,
+    // A line end of LF alone.
+    ASSERT_TRUE(cml_latex_document_to_qvf("$%TeX a\nb %Translator t\n$", Settings(), translator, product, tex, plain,
                                           plain_text));
     EXPECT_EQ(tex, "a");
-    EXPECT_EQ(translator, "");
+    EXPECT_EQ(translator, "t");
     EXPECT_EQ(product, "");
     // Without delimiters the text is one segment, whatever the index.
     ASSERT_TRUE(cml_latex_document_to_qvf("%TeX y\r\n", Settings(), translator, product, tex, plain, plain_text));
@@ -206,6 +217,13 @@ TEST_F(LatexSegmentsTest, CountingSegments) {
         {"$a", true, 0, 8, "CMlLatex::FindMath: no math segment closes: the \"$\" at line 1, column 1 is never closed"},
         {"x\n\\[a}\\]", true, 0, 8,
          "CMlLatex::FindMath: no math segment closes: the \"}\" at line 2, column 4 closes no \"{\""},
+        {"% $a$\n$b$", false, 1, 10},
+        // A formula whose last line is a comment is still one formula.
+        {"x^2 % squared", true, 1, 10},
+        // An opening that is never closed is named, not read as a formula from the prose before it.
+        {"Where $x + y", true, 0, 8,
+         "CMlLatex::FindMath: no math segment closes: the \"$\" at line 1, column 7 is never closed"},
+        {" \n\t", true, 0, 8, "CMlLatex::FindMath: the text holds no formula (it ends at line 2, column 2)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
