@@ -2,6 +2,7 @@
 // Pillow, ...): found on PATH and run as a child with its output kept.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -31,3 +32,14 @@ std::vector<int> running_children(const std::string& program);
 void stop_children(const std::string& program);
 
 }  // namespace qv::test
+
+// In a test body: the program's path as `variable`, or the reason it is missing: a failure in CI (scripts/setup
+// installs it), a skip elsewhere.
+#define QV_REQUIRE_PROGRAM(variable, name, package)                                              \
+    const std::string variable = qv::test::find_program(name);                                   \
+    if (variable.empty()) {                                                                      \
+        const char* ci = std::getenv("CI");                                                      \
+        if (ci != nullptr && std::string(ci) == "true")                                          \
+            FAIL() << name " is missing (Debian package " package ", see scripts/packages.txt)"; \
+        GTEST_SKIP() << name " is not installed (Debian package " package ")";                   \
+    }

@@ -5,7 +5,6 @@
 
 #include "tool_runner.h"
 
-#include <minizip/zip.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -411,31 +410,6 @@ void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     write_file(path, std::string(bytes.begin(), bytes.end()));
 }
 
-// A .docx package of a document part and its relationships.
-void write_docx(const fs::path& path, const std::string& body) {
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    const std::pair<std::string, std::string> parts[] = {
-        {"word/document.xml",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-         "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-         "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\"><w:body><w:p>" +
-             body + "</w:p></w:body></w:document>"},
-        {"word/_rels/document.xml.rels",
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
-         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"></Relationships>"},
-    };
-    for (const auto& [name, data] : parts) {
-        zip_fileinfo info{};
-        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                        Z_DEFAULT_COMPRESSION, 0),
-                  ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())), ZIP_OK);
-        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-}
-
 // The lines `open` names the objects of a Word document it skipped with, after its "some objects were skipped:".
 std::vector<std::string> skipped_lines(const std::string& err) {
     std::vector<std::string> lines;
@@ -462,9 +436,9 @@ TEST_F(QuorvelixConvertBatch, AWordDocumentWithAnObjectSkippedEndsAsOpenEnds) {
     ASSERT_NE(object, doc.end());
     object[28] = 99;
     write_bytes(dir_ / "in" / "paper.doc", doc);
-    write_docx(dir_ / "in" / "wide.docx",
-               "<m:oMath><m:r><m:t>a</m:t></m:r></m:oMath><m:oMath><\xF0\x9D\x91\xA5/><m:r><m:t>b</m:t></m:r>"
-               "</m:oMath><m:oMath><m:r><m:t>c</m:t></m:r></m:oMath>");
+    ASSERT_TRUE(qv::test::write_word_package_with_office_math(
+        (dir_ / "in" / "wide.docx").string(),
+        {"<m:r><m:t>a</m:t></m:r>", "<\xF0\x9D\x91\xA5/><m:r><m:t>b</m:t></m:r>", "<m:r><m:t>c</m:t></m:r>"}));
     for (const char* name : {"paper.doc", "wide.docx"}) {
         SCOPED_TRACE(name);
         const std::string source = (dir_ / "in" / name).string();

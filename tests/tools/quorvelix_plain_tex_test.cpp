@@ -95,13 +95,7 @@ TEST(QuorvelixPlainTex, GroupsInsideALineAreWrittenAndReadBack) {
 // Every example, written with --standalone to a .tex file: plain tex typesets it with no error, and the program
 // reads it back. The examples holding what the dialect has no form for end with status 3 and list it.
 TEST(QuorvelixPlainTex, EveryExampleTypesetsAsAStandaloneDocumentAndReadsBack) {
-    const std::string tex = qv::test::find_program("tex");
-    if (tex.empty()) {
-        const char* ci = std::getenv("CI");
-        if (ci != nullptr && std::string(ci) == "true")
-            FAIL() << "tex is missing (Debian package texlive-binaries, see scripts/packages.txt)";
-        GTEST_SKIP() << "tex is not installed (Debian package texlive-binaries)";
-    }
+    QV_REQUIRE_PROGRAM(tex, "tex", "texlive-binaries");
     // An arrow on a contour integral; the mirrored root; the templates without a form.
     const std::set<std::string> lossy = {"integrals", "radicals", "templates"};
     std::vector<fs::path> examples;
@@ -288,13 +282,7 @@ void typeset_all(const std::string& tex, const fs::path& dir, std::vector<standa
 }
 
 TEST(QuorvelixPlainTex, EveryStandaloneDocumentTypesetsAndReadsBackOrSaysWhatItLacks) {
-    const std::string tex = qv::test::find_program("tex");
-    if (tex.empty()) {
-        const char* ci = std::getenv("CI");
-        if (ci != nullptr && std::string(ci) == "true")
-            FAIL() << "tex is missing (Debian package texlive-binaries, see scripts/packages.txt)";
-        GTEST_SKIP() << "tex is not installed (Debian package texlive-binaries)";
-    }
+    QV_REQUIRE_PROGRAM(tex, "tex", "texlive-binaries");
     const work_folder folder;
     const fs::path& dir = folder.path();
     for (const char* sub : {"source", "written", "read", "source-am", "read-am"}) fs::create_directories(dir / sub);
@@ -424,13 +412,7 @@ std::string qvf_content(const std::string& qvf) {
 // tex, names none of those words, and reads back as the same equation, the letters in function style both in a line
 // and before a script. Words nothing knows are written as their control words, which the document defines.
 TEST(QuorvelixPlainTex, FunctionStyleWordsTypesetAndReadBackInFunctionStyle) {
-    const std::string tex = qv::test::find_program("tex");
-    if (tex.empty()) {
-        const char* ci = std::getenv("CI");
-        if (ci != nullptr && std::string(ci) == "true")
-            FAIL() << "tex is missing (Debian package texlive-binaries, see scripts/packages.txt)";
-        GTEST_SKIP() << "tex is not installed (Debian package texlive-binaries)";
-    }
+    QV_REQUIRE_PROGRAM(tex, "tex", "texlive-binaries");
     struct word {
         std::string letters;
         bool tex_knows;  // plain tex, once the macro file is read, has a word of that name
@@ -511,13 +493,7 @@ TEST(QuorvelixPlainTex, FunctionStyleWordsTypesetAndReadBackInFunctionStyle) {
 // character &"), and each reads back with the meaning of the equation read from the TeX, as far as AsciiMath says it
 // (it has no form for the group \atop makes, which reads back as the pile it holds).
 TEST(QuorvelixPlainTex, PilesAndAlignmentsReadFromTeXTypesetAndReadBack) {
-    const std::string tex = qv::test::find_program("tex");
-    if (tex.empty()) {
-        const char* ci = std::getenv("CI");
-        if (ci != nullptr && std::string(ci) == "true")
-            FAIL() << "tex is missing (Debian package texlive-binaries, see scripts/packages.txt)";
-        GTEST_SKIP() << "tex is not installed (Debian package texlive-binaries)";
-    }
+    QV_REQUIRE_PROGRAM(tex, "tex", "texlive-binaries");
     const char* const inputs[] = {
         "$${a=b}\\cr{c=d}\\cr$$",
         "$\\begin{array}{c} a \\\\ b \\end{array}$",
@@ -571,13 +547,7 @@ TEST(QuorvelixPlainTex, PilesAndAlignmentsReadFromTeXTypesetAndReadBack) {
 // reversed prime), or, for a sign neither plain TeX nor the AMS fonts have, the name itself, which a standalone
 // write lists with status 3; the dialect's own text reads every one of them back and says nothing.
 TEST(QuorvelixPlainTex, SymbolsPlainTexLacksAreDefinedOrListed) {
-    const std::string tex = qv::test::find_program("tex");
-    if (tex.empty()) {
-        const char* ci = std::getenv("CI");
-        if (ci != nullptr && std::string(ci) == "true")
-            FAIL() << "tex is missing (Debian package texlive-binaries, see scripts/packages.txt)";
-        GTEST_SKIP() << "tex is not installed (Debian package texlive-binaries)";
-    }
+    QV_REQUIRE_PROGRAM(tex, "tex", "texlive-binaries");
     const work_folder folder;
     const std::string signs =
         folder.write("signs.qvf", ml_sample_qvf("\\B{\\C(j)\\S(575)\\C(i)\\S(544)\\A(0,16){\\C(x)}}"));

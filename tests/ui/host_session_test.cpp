@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <atomic>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "app/commands/command_ids.h"
@@ -26,6 +28,26 @@ int free_port() {
     return 0;
 }
 
+// As the plug-in: connects to the editor on port, greets it and names the document, each answer waited for up to
+// wait_ms; no channel when the editor does not take the connection.
+std::optional<net::message_channel> greet_as_plugin(int port, const std::string& document, int wait_ms) {
+    net::net_result result;
+    net::socket_handle socket = net::connect_loopback(port, result);
+    if (!socket.valid()) {
+        ADD_FAILURE() << result.message;
+        return std::nullopt;
+    }
+    std::optional<net::message_channel> channel(std::in_place, std::move(socket));
+    std::string w;
+    channel->send(net::QV_Q_From_CC);
+    channel->read_word(wait_ms, w);
+    channel->send(net::QV_I_DOCNAME);
+    channel->read_word(wait_ms, w);
+    channel->send(document);
+    channel->read_word(wait_ms, w);
+    return channel;
+}
+
 class HostSession : public qv::test::ui_test {
 protected:
     // Starts host mode on a free port and connects a plug-in that asks for a new equation; the
@@ -37,17 +59,8 @@ protected:
         app_ = &app;
         std::atomic<bool> greeted = false;
         std::thread plugin([&] {
-            net::net_result result;
-            net::socket_handle socket = net::connect_loopback(port, result);
-            ASSERT_TRUE(socket.valid()) << result.message;
-            channel_.emplace(std::move(socket));
-            std::string w;
-            channel_->send(net::QV_Q_From_CC);
-            channel_->read_word(qv::test::k_wait_limit_ms, w);
-            channel_->send(net::QV_I_DOCNAME);
-            channel_->read_word(qv::test::k_wait_limit_ms, w);
-            channel_->send(document);
-            channel_->read_word(qv::test::k_wait_limit_ms, w);
+            channel_ = greet_as_plugin(port, document, qv::test::k_wait_limit_ms);
+            ASSERT_TRUE(channel_.has_value());
             channel_->send(net::QV_R_NEW_EQUATION);
             greeted = true;
         });
@@ -170,17 +183,10 @@ TEST_F(HostSession, ASwatchFloodIsRefusedWhileTheWindowGoesOnPainting) {
     std::atomic<int> answered{0};
     channel_status ended = channel_status::ok;
     std::thread plugin([&] {
-        net::net_result result;
-        net::socket_handle socket = net::connect_loopback(port, result);
-        ASSERT_TRUE(socket.valid()) << result.message;
-        net::message_channel channel(std::move(socket));
+        std::optional<net::message_channel> greeted = greet_as_plugin(port, "Flood.indd", net::k_editor_wait_ms);
+        ASSERT_TRUE(greeted.has_value());
+        net::message_channel& channel = *greeted;
         std::string w;
-        channel.send(net::QV_Q_From_CC);
-        channel.read_word(net::k_editor_wait_ms, w);
-        channel.send(net::QV_I_DOCNAME);
-        channel.read_word(net::k_editor_wait_ms, w);
-        channel.send("Flood.indd");
-        channel.read_word(net::k_editor_wait_ms, w);
         flooding = true;
         const std::string colour(net::k_swatch_bytes, '\0');
         // Every answer within the link's own wait, or the flood is over.
@@ -235,17 +241,10 @@ TEST_F(HostSession, AFormulaIsConvertedWhileTheWindowGoesOnPainting) {
     std::atomic<bool> converting{false}, finished{false};
     std::string words, eps;
     std::thread plugin([&] {
-        net::net_result result;
-        net::socket_handle socket = net::connect_loopback(port, result);
-        ASSERT_TRUE(socket.valid()) << result.message;
-        net::message_channel channel(std::move(socket));
+        std::optional<net::message_channel> greeted = greet_as_plugin(port, "Convert.indd", net::k_editor_wait_ms);
+        ASSERT_TRUE(greeted.has_value());
+        net::message_channel& channel = *greeted;
         std::string w;
-        channel.send(net::QV_Q_From_CC);
-        channel.read_word(net::k_editor_wait_ms, w);
-        channel.send(net::QV_I_DOCNAME);
-        channel.read_word(net::k_editor_wait_ms, w);
-        channel.send("Convert.indd");
-        channel.read_word(net::k_editor_wait_ms, w);
         channel.send(std::string(net::QV_R_CONVERT_TEXT_TO_EPS) + std::to_string(formula.size()));
         channel.read_word(net::k_editor_wait_ms, w);
         converting = true;

@@ -25,13 +25,3 @@ bool ml_pdflatex_compiles(const std::string& pdflatex, const std::string& docume
 // Whether the text holds only ASCII bytes: double-byte text reaches LaTeX in the code page it was written in,
 // which pdflatex's UTF-8 input does not read.
 bool ml_is_ascii(const std::string& text);
-
-// The program, or the reason it is missing: a failure in CI, a skip elsewhere.
-#define QV_REQUIRE_PROGRAM(variable, name, package)                                              \
-    const std::string variable = qv::test::find_program(name);                                   \
-    if (variable.empty()) {                                                                      \
-        const char* ci = std::getenv("CI");                                                      \
-        if (ci != nullptr && std::string(ci) == "true")                                          \
-            FAIL() << name " is missing (Debian package " package ", see scripts/packages.txt)"; \
-        GTEST_SKIP() << name " is not installed (Debian package " package ")";                   \
-    }

@@ -32,16 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The program, or why the test cannot run: a failure in CI (scripts/setup installs it), a skip elsewhere.
-#define QV_REQUIRE_TEX_PROGRAM(variable, name, package)                                          \
-    const std::string variable = qv::test::find_program(name);                                   \
-    if (variable.empty()) {                                                                      \
-        const char* ci = std::getenv("CI");                                                      \
-        if (ci != nullptr && std::string(ci) == "true")                                          \
-            FAIL() << name " is missing (Debian package " package ", see scripts/packages.txt)"; \
-        GTEST_SKIP() << name " is not installed (Debian package " package ")";                   \
-    }
-
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -217,7 +207,7 @@ std::vector<written_case> written_cases() {
 class PlainTexTypesetting : public qvf_test::QvfFixture {};
 
 TEST_F(PlainTexTypesetting, TexTypesetsEveryWrittenEquationAsAStandaloneDocument) {
-    QV_REQUIRE_TEX_PROGRAM(tex, "tex", "texlive-binaries");
+    QV_REQUIRE_PROGRAM(tex, "tex", "texlive-binaries");
     ASSERT_FALSE(shipped_macros().empty()) << "no macro file under " << QV_RESOURCE_DIR;
     const std::vector<written_case> cases = written_cases();
     ASSERT_GE(cases.size(), 100u);
@@ -258,7 +248,7 @@ TEST_F(PlainTexTypesetting, TexTypesetsEveryWrittenEquationAsAStandaloneDocument
 // writer notes that it could not write it (a name the reader takes for another word, or one plain TeX keeps for
 // itself). The names the macro file has no sign for are its own list, and each written symbol reads back.
 TEST_F(PlainTexTypesetting, EverySymbolTypesetsOrIsNoted) {
-    QV_REQUIRE_TEX_PROGRAM(tex, "tex", "texlive-binaries");
+    QV_REQUIRE_PROGRAM(tex, "tex", "texlive-binaries");
     std::string together;
     plain_tex_writing all_notes;
     int noted = 0;
@@ -313,7 +303,7 @@ TEST_F(PlainTexTypesetting, EverySymbolTypesetsOrIsNoted) {
 // make_tex_words.py made by asking tex (resources/plaintex/tex_words.txt): the list holds every word of letters the
 // macro file names that tex knows once it is read, so a word the macro file comes to define is not left out.
 TEST_F(PlainTexTypesetting, TheWordsTexKnowsHoldEveryWordOfTheMacroFile) {
-    QV_REQUIRE_TEX_PROGRAM(tex, "tex", "texlive-binaries");
+    QV_REQUIRE_PROGRAM(tex, "tex", "texlive-binaries");
     std::set<std::string> listed;
     {
         std::ifstream in(fs::path(QV_RESOURCE_DIR) / "plaintex" / "tex_words.txt");
@@ -351,9 +341,9 @@ TEST_F(PlainTexTypesetting, TheWordsTexKnowsHoldEveryWordOfTheMacroFile) {
 }
 
 TEST_F(PlainTexTypesetting, DrawsAsTheSameMathematicsWrittenByHand) {
-    QV_REQUIRE_TEX_PROGRAM(tex, "tex", "texlive-binaries");
-    QV_REQUIRE_TEX_PROGRAM(dvips, "dvips", "texlive-binaries");
-    QV_REQUIRE_TEX_PROGRAM(gs, "gs", "ghostscript");
+    QV_REQUIRE_PROGRAM(tex, "tex", "texlive-binaries");
+    QV_REQUIRE_PROGRAM(dvips, "dvips", "texlive-binaries");
+    QV_REQUIRE_PROGRAM(gs, "gs", "ghostscript");
     std::map<std::string, written_case> written;
     for (written_case& c : written_cases()) written[c.name] = std::move(c);
     struct hand_case {
