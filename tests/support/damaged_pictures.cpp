@@ -1,6 +1,7 @@
 #include "support/damaged_pictures.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace qv::test {
 
@@ -19,6 +20,19 @@ bool comment_line_kind(std::string_view kind) { return kind == "eps" || kind == 
 
 // A character of the data changed into another the alphabet has.
 void change(std::string& bytes, std::size_t at) { bytes[at] = bytes[at] == '1' ? '2' : '1'; }
+
+// The data's last character changed in the highest of its six bits: when the packed bytes are not a multiple of
+// three its low bits are filler, and a change there alone changes no byte (the length, and so the filler, follows
+// the date the picture was written at). The wrapped form writes four characters as stand-ins.
+void change_last(std::string& bytes, std::size_t at, bool wrapped) {
+    constexpr std::string_view plain = "<>@\\";
+    constexpr std::string_view stand_ins = "()*|";
+    char c = bytes[at];
+    if (const std::size_t i = stand_ins.find(c); wrapped && i != std::string_view::npos) c = plain[i];
+    c = static_cast<char>('0' + ((c - '0') ^ 32));
+    if (const std::size_t i = plain.find(c); wrapped && i != std::string_view::npos) c = stand_ins[i];
+    bytes[at] = c;
+}
 
 }  // namespace
 
@@ -85,7 +99,7 @@ std::vector<damaged_picture> damaged_pictures(std::string_view kind, const std::
         const bool wrapped = !comment_line_kind(kind) && kind != "wmf" && kind != "emf";
         const std::size_t last = data.end - (wrapped ? 5 : 1);
         std::string sum = picture;
-        change(sum, last);
+        change_last(sum, last, wrapped);
         damaged.push_back({picture_damage::check_sum, "check-sum", sum, last});
     }
     return damaged;
