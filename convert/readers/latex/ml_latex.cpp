@@ -316,11 +316,12 @@ bool FindSegment(SegmentSearch& search, std::size_t& begin, std::size_t& end, in
             continue;
         }
         if (!starts_opening[static_cast<unsigned char>(c)]) continue;
-        if ((c == '$' || c == kBackslash) && EscapedAt(text, at)) continue;
         // Most backslashes begin a command, not an opening: the second character tells them apart before the
         // whole opening is compared.
         const char second = at + 1 < text.size() ? text[at + 1] : '\0';
         if (c == kBackslash && !after_backslash[static_cast<unsigned char>(second)]) continue;
+        // Asked only here, so that of a run of backslashes only the last one looks back over the run.
+        if ((c == '$' || c == kBackslash) && EscapedAt(text, at)) continue;
         for (std::size_t r = 0; r < kDelimiterCount; ++r) {
             const std::string_view candidate = kOpenings[r];
             if (candidate[0] != c || (candidate.size() > 1 && candidate[1] != second) ||

@@ -236,8 +236,9 @@ TEST_F(LatexSegmentsTest, CountingSegments) {
     EXPECT_FALSE(cml_is_latex_text("x+1"));
 }
 
-// Many segments, and braces that stop balancing early, are searched once, not once per segment. A count beyond
-// what the caller's 16-bit count holds stays at its largest value instead of wrapping round to a negative one.
+// Many segments, braces that stop balancing early and long runs of backslashes are searched once, not once per
+// segment or backslash. A count beyond what the caller's 16-bit count holds stays at its largest value instead of
+// wrapping round to a negative one.
 TEST_F(LatexSegmentsTest, LongTextsAreSearchedOnce) {
     std::string many;
     for (int i = 0; i < 20000; ++i) many += "$a$ \\(b\\) ";
@@ -253,6 +254,11 @@ TEST_F(LatexSegmentsTest, LongTextsAreSearchedOnce) {
     CMlLatex reader(Settings());
     EXPECT_FALSE(reader.FindMath(unbalanced, math, kind, 1, true, false));
     ExpectError(8, "CMlLatex::FindMath");
+    // Whether a dollar or a backslash is escaped is asked once for a run of backslashes, not once for each of them;
+    // an even run escapes nothing.
+    const std::string backslashes = std::string(std::size_t{1} << 20, '\\') + "$x$" + std::string(1 << 20, '\\');
+    EXPECT_TRUE(reader.FindMath(backslashes, math, kind, 1, true, false));
+    EXPECT_EQ(math, "x");
 }
 
 }  // namespace
