@@ -311,7 +311,7 @@ bool FindSegment(SegmentSearch& search, std::size_t& begin, std::size_t& end, in
         const char c = text[at];
         // What a comment holds opens nothing ("% the form is $$ $$"), nor does an escaped dollar ("\\$5") or a
         // line break's second backslash ("\\\\[2pt]").
-        if (c == kComment && CommentAt(text, at)) {
+        if (CommentAt(text, at)) {
             at = CommentEnd(text, at);
             continue;
         }
@@ -395,16 +395,14 @@ bool CMlLatex::FindMath(std::string_view text, std::string& math, int& kind, int
 
 namespace {
 
-// The whole text as one in-line formula. The closing dollar goes on a line of its own, so that a comment on the
-// text's last line ("x^2 % squared") does not hold it.
-std::string WholeTextAsFormula(std::string_view text) { return "$" + std::string(text) + "\n$"; }
-
-// A text in which no segment is found is read whole, as one formula, only when it is one: in "$" pairs its formula
-// runs to the added closing dollar ("\text{$50 off}"), not to one of its own. "Where $x + y", whose opening nothing
-// closes, is refused with the opening's place, not read as the formula "Where". A blank text holds no formula.
+// A text in which no segment is found is read whole, as one in-line formula, only when it is one: in "$" pairs its
+// formula runs to the added closing dollar ("\text{$50 off}"), not to one of its own. "Where $x + y", whose
+// opening nothing closes, is refused with the opening's place, not read as the formula "Where". A blank text holds
+// no formula. The closing dollar goes on a line of its own, so that a comment on the text's last line ("x^2 %
+// squared") does not hold it; the formula is then the text and that line end.
 bool ReadsWhole(std::string_view text) {
     if (CMlLatex::TrimBlanks(text).empty()) return false;
-    const std::string whole = WholeTextAsFormula(text);
+    const std::string whole = "$" + std::string(text) + "\n$";
     SegmentSearch search(whole);
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -422,13 +420,13 @@ bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& 
     const int index = frame_.GetSettings().math_index;
     std::string math;
     // A formula without delimiters reads as in-line math.
-    // Where the segment starts in the text as given: the retry's added "$" is not the user's.
+    // Where the segment starts in the text as given: a formula read whole starts at its beginning.
     std::size_t segment_start = 0;
     if (FindMath(text, math, math_style_, index, true, false)) {
         segment_start = segment_begin_;
-    } else if (index == 1 && ReadsWhole(text) &&
-               FindMath(WholeTextAsFormula(text), math, math_style_, index, true, false)) {
-        segment_start = segment_begin_ - 1;
+    } else if (index == 1 && ReadsWhole(text)) {
+        math = WithoutComments(text);
+        math_style_ = kInline;
     } else {
         ReportUnclosedSegment(text);
         return false;
@@ -513,10 +511,13 @@ bool CMlLatex::ReadHeaderComments(const std::string& text, std::string& translat
     tex.clear();
     const int index = frame_.GetSettings().math_index;
     std::string math;
-    if (!FindMath(text, math, math_style_, index, false, false) &&
-        !(ReadsWhole(text) && FindMath(WholeTextAsFormula(text), math, math_style_, index, false, false))) {
-        ReportUnclosedSegment(text);
-        return false;
+    if (!FindMath(text, math, math_style_, index, false, false)) {
+        if (index != 1 || !ReadsWhole(text)) {
+            ReportUnclosedSegment(text);
+            return false;
+        }
+        math = text + "\n";
+        math_style_ = kInline;
     }
     if (math_style_ == kPlainTexDisplay) {
         plain_text = "$$" + math + "$$";
@@ -543,12 +544,8 @@ bool CMlLatex::ReadLatexSegments(const std::string& text, std::int16_t& count, b
     std::size_t end = 0;
     int kind = kInline;
     while (FindSegment(search, begin, end, kind)) ++n;
-    std::string scratch;
-    if (retry && n == 0 && ReadsWhole(text) && FindMath(WholeTextAsFormula(text), scratch, kind, 1, true, true)) {
-        // The wrapped text was one segment; the count goes on with the given text's second one.
-        n = 1;
-        while (FindMath(text, scratch, kind, n + 1, true, true)) ++n;
-    }
+    // A text read whole is one formula, and no segment of its own follows it.
+    if (retry && n == 0 && ReadsWhole(text)) n = 1;
     if (n == 0) ReportUnclosedSegment(text);
     // The caller's count is 16 bits wide: a longer text counts as many segments as it can hold.
     count = static_cast<std::int16_t>(std::min(n, static_cast<int>(std::numeric_limits<std::int16_t>::max())));
