@@ -298,10 +298,11 @@ std::int32_t plain_tex_reader::keep_text(std::string_view bytes) {
 }
 
 plain_tex_place plain_tex_reader::place_of(std::size_t offset) const {
-    // Back to the text as given: each "}\of" written for a "]" is three bytes longer.
-    std::size_t shift = 0;
-    for (const std::size_t at : widened_at_)
-        if (at < offset) shift += std::min<std::size_t>(3, offset - at);
+    // Back to the text as given: each "}\of" written for a "]" is three bytes longer. The places are far enough
+    // apart that only the last one before the offset can be passed in part.
+    const auto passed = std::lower_bound(widened_at_.begin(), widened_at_.end(), offset);
+    std::size_t shift = 3 * static_cast<std::size_t>(passed - widened_at_.begin());
+    if (passed != widened_at_.begin()) shift -= 3 - std::min<std::size_t>(3, offset - *(passed - 1));
     offset -= shift;
     const auto it = std::upper_bound(line_starts_.begin(), line_starts_.end(), offset);
     const std::size_t line = static_cast<std::size_t>(it - line_starts_.begin());
@@ -702,8 +703,7 @@ int plain_tex_reader::control_sequence(plain_tex_value* value) {
         return TK_FONT_SWITCH;
     }
     value->text = keep_text(name);
-    if (std::find(unknown_words_.begin(), unknown_words_.end(), name) == unknown_words_.end())
-        unknown_words_.emplace_back(name);
+    if (unknown_seen_.insert(std::string(name)).second) unknown_words_.emplace_back(name);
     return TK_PLAIN_WORD;
 }
 

@@ -10,20 +10,27 @@
 
 namespace {
 
-// "\sqrt[n]{x}" is read as "\root{n}\of{x}". Where each "]" became the longer "}\of" goes to `widened`.
+// "\sqrt[n]{x}" is read as "\root{n}\of{x}". Where each "]" became the longer "}\of" goes to `widened`. The text
+// is written once, a stretch at a time.
 std::string rewrite_root_indexes(std::string_view input, std::vector<std::size_t>& widened) {
-    std::string text(input);
+    constexpr std::string_view opening = "\\sqrt[";
+    std::string text;
+    text.reserve(input.size());
     std::size_t from = 0;
     for (;;) {
-        const std::size_t at = text.find("\\sqrt[", from);
-        if (at == std::string::npos) break;
-        text.replace(at, 6, "\\root{");
-        const std::size_t close = text.find(']', at + 6);
-        if (close == std::string::npos) break;
-        text.replace(close, 1, "}\\of");
-        widened.push_back(close);
-        from = close;
+        const std::size_t at = input.find(opening, from);
+        if (at == std::string_view::npos) break;
+        text.append(input.substr(from, at - from));
+        text += "\\root{";
+        from = at + opening.size();
+        const std::size_t close = input.find(']', from);
+        if (close == std::string_view::npos) break;
+        text.append(input.substr(from, close - from));
+        widened.push_back(text.size());
+        text += "}\\of";
+        from = close + 1;
     }
+    text.append(input.substr(from));
     return text;
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/model/ceq.h"
@@ -197,6 +198,7 @@ private:
     plain_tex_problem pending_error_;
     std::vector<plain_tex_problem> absorbed_;
     std::vector<std::string> unknown_words_;
+    std::unordered_set<std::string> unknown_seen_;  // the words in unknown_words_, to keep each once
 };
 
 // The generated parser's entry (plain_tex_grammar.y): 0 accepted, 1 refused, 2 out of stack.
