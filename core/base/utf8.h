@@ -21,6 +21,13 @@ constexpr bool utf8_is_scalar_value(char32_t code) {
 // Whether the byte continues a sequence (10xxxxxx): a text cut before it would split a character.
 constexpr bool utf8_is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
+// The characters of a UTF-8 text, as a person counts them: its bytes that begin one.
+constexpr std::size_t utf8_character_count(std::string_view text) {
+    std::size_t count = 0;
+    for (const char byte : text) count += utf8_is_continuation(byte) ? 0 : 1;
+    return count;
+}
+
 // Appends the code's one to four bytes. A surrogate or a value beyond U+10FFFF has no UTF-8 form
 // and is written as U+FFFD, so that what is appended is always well-formed.
 void utf8_append(std::string& out, char32_t code);

@@ -54,19 +54,18 @@ struct SegmentSearch {
     std::string_view unclosed_opening;
 };
 
-// A brace counts unless a single backslash escapes it: "\{" does not count, "\\{" does. Only the segment's own
-// characters are looked at.
-bool BraceCounts(std::string_view text, std::size_t begin, std::size_t at) {
-    if (at == begin || text[at - 1] != kBackslash) return true;
-    return at - 1 > begin && text[at - 2] == kBackslash;
-}
-
 // A character that the backslashes before it escape: an odd run of them ("\\$" is a dollar sign, "\\\\$" a line
 // break and then a dollar that opens or closes math).
 bool EscapedAt(std::string_view text, std::size_t at) {
     std::size_t backslashes = 0;
     while (backslashes < at && text[at - 1 - backslashes] == kBackslash) ++backslashes;
     return backslashes % 2 == 1;
+}
+
+// A brace counts unless the backslashes before it escape it: "\{" does not count, "\\{" does. Only the segment's
+// own characters are looked at.
+bool BraceCounts(std::string_view text, std::size_t begin, std::size_t at) {
+    return !EscapedAt(text.substr(begin), at - begin);
 }
 
 // A "%" that starts a comment: one no backslash escapes.
@@ -93,18 +92,12 @@ std::size_t NextClosing(std::string_view text, std::string_view close, std::size
     return std::string_view::npos;
 }
 
-// The characters of UTF-8 text: the places a person counts, where a letter outside ASCII takes several bytes.
-std::size_t CharactersIn(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char byte) { return !utf8_is_continuation(byte); }));
-}
-
 // Line and column (from 1, in characters) of a byte offset of a text, as a person finds the place in an editor.
 std::string LineAndColumn(std::string_view text, std::size_t at) {
     const std::size_t line_start = text.rfind('\n', at == 0 ? 0 : at - 1);
     const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n'));
     const std::size_t from = line_start == std::string_view::npos || at == 0 ? 0 : line_start + 1;
-    const std::size_t column = 1 + CharactersIn(text.substr(from, at - from));
+    const std::size_t column = 1 + utf8_character_count(text.substr(from, at - from));
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
@@ -127,6 +120,10 @@ std::string UnclosedBracePlace(std::string_view text) {
             ++at;  // the escaped character goes with its backslash: "\\{" is a line break, then a brace
             continue;
         }
+        if (c == kComment) {
+            at = CommentEnd(text, at);  // braces in a comment count for nothing
+            continue;
+        }
         if (c == '{') open.push_back(at);
         if (c == '}' && !open.empty()) open.pop_back();
     }
@@ -141,6 +138,10 @@ std::string UnopenedBracePlace(std::string_view text, std::size_t from) {
         const char c = text[at];
         if (c == kBackslash) {
             ++at;
+            continue;
+        }
+        if (c == kComment) {
+            at = CommentEnd(text, at);
             continue;
         }
         if (c == '{') ++depth;
@@ -200,7 +201,7 @@ std::string WithoutComments(std::string_view math) {
         while (stop < math.size() && math[stop] != '\r' && math[stop] != '\n' && math[stop] != kComment) ++stop;
         kept.append(math, i, stop - i);
         if (stop == math.size()) break;
-        if (math[stop] == kComment && (stop == 0 || math[stop - 1] != kBackslash)) {
+        if (CommentAt(math, stop)) {
             // The line end after the comment goes as every line end does.
             while (stop + 1 < math.size() && math[stop + 1] != '\r' && math[stop + 1] != '\n') ++stop;
         } else if (math[stop] == kComment) {
@@ -221,7 +222,7 @@ std::size_t OffsetBeforeComments(std::string_view math, std::size_t wanted) {
         if (wanted < kept + (stop - i)) return i + (wanted - kept);
         kept += stop - i;
         if (stop == math.size()) break;
-        if (math[stop] == kComment && (stop == 0 || math[stop - 1] != kBackslash)) {
+        if (CommentAt(math, stop)) {
             while (stop + 1 < math.size() && math[stop + 1] != '\r' && math[stop + 1] != '\n') ++stop;
         } else if (math[stop] == kComment) {
             if (wanted == kept) return stop;
@@ -445,18 +446,19 @@ bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& 
     text_read_ = 0;
     text_budget_ = kReadTextPerByte * math.size() + kReadTextAlways;
     // The line and column in the text as given of a place in the formula, before comments and line ends were
-    // taken out; empty past the text.
+    // taken out.
     const auto place_in_text = [&](std::size_t in_math) {
-        const std::size_t in_text =
-            segment_start + OffsetBeforeComments(std::string_view(text).substr(segment_start), in_math);
-        return in_text <= text.size() ? " (" + LineAndColumn(text, in_text) + ")" : std::string();
+        return " (" +
+               LineAndColumn(
+                   text, segment_start + OffsetBeforeComments(std::string_view(text).substr(segment_start), in_math)) +
+               ")";
     };
     const std::size_t too_deep = NestingPastLimit(math, kMaxDepth);
     if (too_deep != std::string_view::npos) {
         failure_position_ = static_cast<long>(too_deep);
         cml_report_error(kIllegalLatex,
                          "CMlLatex::ReadLatex: nested deeper than " + std::to_string(kMaxDepth) + " at character " +
-                             std::to_string(CharactersIn(std::string_view(math).substr(0, too_deep)) + 1) +
+                             std::to_string(utf8_character_count(std::string_view(math).substr(0, too_deep)) + 1) +
                              " of the formula" + place_in_text(too_deep));
         return false;
     }
@@ -490,7 +492,7 @@ bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& 
                 failure_position_ >= 0 ? place_in_text(static_cast<std::size_t>(failure_position_)) : std::string();
             if (failure_position_ >= 0) {
                 const std::size_t before =
-                    CharactersIn(std::string_view(math).substr(0, static_cast<std::size_t>(failure_position_)));
+                    utf8_character_count(std::string_view(math).substr(0, static_cast<std::size_t>(failure_position_)));
                 cml_report_error(error.GetCode(), error.GetMessage() + " at character " + std::to_string(before + 1) +
                                                       " of the formula" + place);
             }

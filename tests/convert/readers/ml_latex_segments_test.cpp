@@ -73,6 +73,8 @@ TEST_F(LatexSegmentsTest, FindMath) {
         {"a line break before a dollar escapes nothing", "\\\\$x$", 1, false, "x", 2},
         {"a dollar in a comment does not close", "$a% b $\n+c$", 1, true, "a+c", 2},
         {"braces in a comment do not count", "$a% {\n+c$", 1, true, "a+c", 2},
+        {"a comment after a line break goes", "$a\\\\% note\n+b$", 1, true, "a\\\\+b", 2},
+        {"a brace escaped after a line break is not counted", "$\\\\\\{a$", 1, false, "\\\\\\{a", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,6 +220,9 @@ TEST_F(LatexSegmentsTest, CountingSegments) {
         {"x\n\\[a}\\]", true, 0, 8,
          "CMlLatex::FindMath: no math segment closes: the \"}\" at line 2, column 4 closes no \"{\""},
         {"% $a$\n$b$", false, 1, 10},
+        // A brace in a comment is not the one named.
+        {"$a{ % }\n$", true, 0, 8,
+         "CMlLatex::FindMath: no math segment closes: the \"{\" at line 1, column 3 is never closed"},
         // A formula whose last line is a comment is still one formula.
         {"x^2 % squared", true, 1, 10},
         // An opening that is never closed is named, not read as a formula from the prose before it.
