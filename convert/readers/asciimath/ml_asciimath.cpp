@@ -335,7 +335,7 @@ bool CMlAsciiMath::ReadScript(const asciimath_element& base, const asciimath_ele
     std::size_t n = 1;
     std::string head;
     bool templates = true;
-    if (base.kind == kText && base.text.size() <= 1) {
+    if (base.kind == kText && utf8_character_count(base.text) <= 1) {
         head = base.text;
     } else if (base.kind == kSymbol) {
         head = base.text;
@@ -344,7 +344,7 @@ bool CMlAsciiMath::ReadScript(const asciimath_element& base, const asciimath_ele
         if (too_deep_) return false;
         n = split.size();
         if (!split.empty()) head = split[0].text;
-        if (n == 1 && split[0].kind == kText && split[0].text.size() > 1) n = split[0].text.size();
+        if (n == 1 && split[0].kind == kText) n = std::max<std::size_t>(1, utf8_character_count(split[0].text));
         if (n == 1)
             templates = true;
         else
@@ -440,7 +440,8 @@ bool CMlAsciiMath::ReadAccentUpper(const asciimath_element& element, const CMlAt
     const std::string& argument = Argument(element, 0);
     const std::vector<asciimath_element> split = GetElements(argument, attribute, true, false);
     if (too_deep_) return false;
-    const bool wide = split.size() > 1 || (split.size() == 1 && split[0].kind == kText && split[0].text.size() > 1);
+    const bool wide =
+        split.size() > 1 || (split.size() == 1 && split[0].kind == kText && utf8_character_count(split[0].text) > 1);
     auto node = std::make_unique<CMlAccent>(kAccentOver, code, wide ? kAccentWide : kAccentOneCharacter);
     node->attribute = attribute;
     CMlAccent* added = parent->AddChild(std::move(node));

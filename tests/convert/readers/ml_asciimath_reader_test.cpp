@@ -369,6 +369,30 @@ TEST(AsciiMathTokenizer, EverySymbolWordOfTheListReadsWhole) {
     Reset();
 }
 
+// One character is one element, whatever its bytes: a minus sign (what a hyphen reads as) or a Greek letter under a
+// script is a one-character base, as a letter is, for the versions that write only those as script templates, and
+// under an accent it is one character, not a wide base. Counted in bytes, the minus sign was three.
+TEST(AsciiMathReader, ACharacterOfSeveralBytesIsOneCharacter) {
+    // The node the text's first element became, as the tree dump shows it.
+    const auto first_node = [](const std::string& text, int version) {
+        Reset();
+        CMlAsciiMath reader(Settings(version));
+        EXPECT_TRUE(reader.ReadAsciiMath(text)) << text;
+        const std::string tree = ml_dump_tree(*reader.GetFrame().GetRoot());
+        const std::size_t line = tree.find('\n') + 1;
+        return tree.substr(line, tree.find('\n', line) - line);
+    };
+    constexpr int before_templates = 400;
+    const std::string letter_script = first_node("x^2", before_templates);
+    EXPECT_NE(first_node("(ab)^2", before_templates), letter_script);
+    EXPECT_EQ(first_node("-^2", before_templates), letter_script);
+    EXPECT_EQ(first_node("\xCE\xB1^2", before_templates), letter_script);
+    const std::string letter_accent = first_node("hat(x)", 774);
+    EXPECT_NE(first_node("hat(ab)", 774), letter_accent);
+    EXPECT_EQ(first_node("hat(-)", 774), letter_accent);
+    Reset();
+}
+
 TEST(AsciiMathReaderLimits, DeepNestingEndsInACleanError) {
     const auto refused = [](const std::string& text) {
         Reset();
