@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 #include "app/commands/style_sets.h"
 #include "app/document/complete_qvf.h"
@@ -109,7 +110,7 @@ bool empty_equation(const std::string& qvf) {
 class reader_losses final : public ceqn_reader_reports {
 public:
     explicit reader_losses(std::vector<std::string>& losses)
-        : m_losses(losses), m_before(ceqn_installed_reader_reports()) {}
+        : m_losses(losses), m_seen(losses.begin(), losses.end()), m_before(ceqn_installed_reader_reports()) {}
     bool version_alert(const std::string& text) override {
         return m_before == nullptr || m_before->version_alert(text);
     }
@@ -117,10 +118,12 @@ public:
     void replaced_character(const std::string& text) override { add(text); }
 
 private:
+    // Each text once, found through a set: a text names the character's number, and a hostile one names millions.
     void add(const std::string& text) {
-        if (std::find(m_losses.begin(), m_losses.end(), text) == m_losses.end()) m_losses.push_back(text);
+        if (m_seen.insert(text).second) m_losses.push_back(text);
     }
     std::vector<std::string>& m_losses;
+    std::unordered_set<std::string> m_seen;
     ceqn_reader_reports* m_before;
 };
 

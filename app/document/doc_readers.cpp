@@ -442,6 +442,8 @@ std::string place_text(const plain_tex_place& place) {
 // The Plain TeX reading of the display segment `settings` names in `text`; empty when there is none
 // or it does not read.
 plain_tex_import display_segment_as_plain_tex(const std::string& text, const cml_import_settings_t& settings) {
+    // Only "$$" opens such a segment: a text without one is not converted here only to be converted again.
+    if (text.find("$$") == std::string::npos) return {};
     std::string qvf;
     bool plain = false;
     std::string segment;
