@@ -994,6 +994,7 @@ bool CBatchConverter::run_parallel(const std::vector<job>& jobs, std::size_t wor
         const auto owner = static_cast<std::uint32_t>(slot + 1);
         const std::size_t end = std::min<std::size_t>(board->limit.load(), count);
         bool had_taken = false;
+        bool lost = false;
         for (std::size_t i = board->logged.load(); i < end; ++i) {
             if (board->states()[i].load() != owner) continue;
             had_taken = true;
@@ -1004,12 +1005,14 @@ bool CBatchConverter::run_parallel(const std::vector<job>& jobs, std::size_t wor
                                : "\n Convert: " + j.source + "\n      To: " + j.target + "\n";
                 fail(batch_result::convert_error, ended + "; the file was not converted");
                 LogError(o.log);
-                qv::platform::remove_stale_temporaries_ending(j.word ? m_settings.target_folder : folder_of(j.target),
-                                                              k_part_suffix);
                 results[i] = std::move(o);
+                lost = true;
             }
             board->settle(i);
         }
+        // Every target lies in the target folder, a Word document's equations too: it is looked through once.
+        if (lost)
+            qv::platform::remove_stale_temporaries_ending(folder_of(m_settings.target_folder + "."), k_part_suffix);
         // One that ended while files were left without answering or taking any (the system ended it) is not
         // started again, lest the run start workers for ever; the others, or the run itself, take the files.
         if (!w.answered && !had_taken && board->stopped.load() == 0 && board->open.load() > 0) w.unstartable = true;

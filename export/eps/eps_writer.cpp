@@ -263,10 +263,10 @@ bool eps_write(ceqn* eqn, std::string& out, std::string& body, const eps_write_c
         // The drawing goes font by font: the text it shows is told in reading order around it, at the root's left
         // and baseline.
         const std::u32string text = picture_reading_text(*eqn, records);
-        if (eqn->root != nullptr)
-            eps_begin_actual_text(w, text, eqn->root->box.left, eqn->root->box.top + g.bounds.baseline);
+        const bool spanned = eqn->root != nullptr && !text.empty();
+        if (spanned) eps_begin_actual_text(w, text, eqn->root->box.left, eqn->root->box.top + g.bounds.baseline);
         eps_write_body(w, records);
-        if (!text.empty()) eps_end_actual_text(w);
+        if (spanned) eps_end_actual_text(w);
 
         g.root = eqn->root != nullptr ? eqn->root->box : myrect();
         g.margins = picture_margins_of(*eqn);
