@@ -199,16 +199,12 @@ void CMatrixDialog::CountEdited(QLineEdit* field, int& count) {
     if (text.isEmpty()) return;
     bool fits = false;
     const qlonglong typed = text.toLongLong(&fits);
-    if (!fits || typed > k_matrix_most) {
+    if (!fits || typed > k_matrix_most || typed < k_matrix_least) {
         // Said, not done quietly: a digit typed after the one shown ("4" and "2") would otherwise
-        // become a matrix of 31 without a word. Setting the text comes back here with the most.
+        // become a matrix of 31 without a word. Setting the text comes back here with the most, or
+        // with the count a matrix starts from for one below the least.
         qv::platform::message_box(k_matrix_count_message, "Quorvelix");
-        field->setText(QString::number(k_matrix_most));
-        return;
-    }
-    if (typed < k_matrix_least) {
-        qv::platform::message_box(k_matrix_count_message, "Quorvelix");
-        field->setText(QString::number(k_matrix_count_restart));
+        field->setText(QString::number(fits && typed < k_matrix_least ? k_matrix_count_restart : k_matrix_most));
         return;
     }
     count = static_cast<int>(typed);

@@ -91,7 +91,7 @@ void CChildFrameInDesign::OnDialogueDone(qv::app::host_link_server::accept_outco
     using request_kind = qv::app::host_request::kind;
     if (request.what == request_kind::text_to_equation) {
         UpdateTitle();
-        StartConversion(request);
+        StartConversion(*doc, request);
         return;
     }
     if (!qv::app::load_host_request(*doc, request, error)) {
@@ -134,7 +134,7 @@ void CChildFrameInDesign::OnDialogueDone(qv::app::host_link_server::accept_outco
     }
 }
 
-void CChildFrameInDesign::StartConversion(const qv::app::host_request& request) {
+void CChildFrameInDesign::StartConversion(qv::app::CQuorvelixDoc& doc, const qv::app::host_request& request) {
     if (m_session.settings == nullptr) {
         qv::app::host_text_result result;
         result.error = "no settings";
@@ -147,9 +147,7 @@ void CChildFrameInDesign::StartConversion(const qv::app::host_request& request) 
         // No process to spare: the conversion runs here, and the window waits for it.
         std::fprintf(stderr, "%s: host link: %s\n", k_application_name, error.c_str());
         m_conversion.reset();
-        qv::app::CQuorvelixDoc* doc = GetActiveDocument();
-        if (doc == nullptr) return;
-        OnConversionDone(qv::app::convert_formula_text(*doc, request.formula_text, *m_session.settings));
+        OnConversionDone(qv::app::convert_formula_text(doc, request.formula_text, *m_session.settings));
         return;
     }
     m_conversion_notifier = new QSocketNotifier(m_conversion->ResultSocket(), QSocketNotifier::Read, this);

@@ -53,7 +53,7 @@ public:
     enum class listen_result { listening, port_taken, failed };
     // Listens on the session's port; false (after the box "Error = %d") when the port cannot be taken.
     // `heard` is told the result first, before any box waits for the user.
-    bool Listen(int port, const std::function<void(listen_result)>& heard = {});
+    bool Listen(int port, const std::function<void(listen_result)>& heard);
     bool Listening() const { return m_server.Listening(); }
     bool Connected() const { return m_server.Connected(); }
     // Update: the next close sends the equation without asking, and the window closes.
@@ -79,7 +79,7 @@ private:
                         std::string error);
     // A formula text to convert: its conversion starts in a process of its own (here, when no
     // process can be made), and the window goes on answering until its result comes.
-    void StartConversion(const qv::app::host_request& request);
+    void StartConversion(qv::app::CQuorvelixDoc& doc, const qv::app::host_request& request);
     // The conversion's result: the equation goes back at once, or the plug-in is told that none
     // comes and the user why.
     void OnConversionDone(qv::app::host_text_result result);

@@ -251,7 +251,9 @@ void CMainFrame::FitLengthBars(bool floating_too) {
     for (const Qt::DockWidgetArea side : {Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea}) {
         QList<QDockWidget*> beside;
         int width = 0;
-        for (const frame_bar bar : {frame_bar::nudge, frame_bar::size, frame_bar::color}) {
+        for (std::size_t i = 0; i < qv::app::k_frame_bar_count; ++i) {
+            const auto bar = static_cast<frame_bar>(i);
+            if (!qv::app::frame_bar_docks_beside(bar)) continue;
             QDockWidget* dock = Bar(bar);
             if (dock == nullptr || dock->isFloating() || dock->isHidden() || dockWidgetArea(dock) != side) continue;
             beside.push_back(dock);

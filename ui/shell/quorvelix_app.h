@@ -117,7 +117,7 @@ public:
     // soon as that is known (before a box about it waits for the user), and not at all when no
     // window was made.
     qv::app::CQuorvelixDoc* OnHostNewSession(int port,
-                                             const std::function<void(CChildFrameInDesign::listen_result)>& heard = {});
+                                             const std::function<void(CChildFrameInDesign::listen_result)>& heard);
     // Closes every document window, each with its save question; false when one refused.
     bool CloseAllDocuments();
     CChildFrame* FrameOf(const qv::app::CQuorvelixDoc* doc) const;
