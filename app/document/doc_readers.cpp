@@ -105,11 +105,6 @@ std::string import_failure_text(const char* notation, const std::string& path) {
     return "Error while Importing " + std::string(notation) + "!!\n" + converter_failure_text() + " in " + path + ".";
 }
 
-int CQuorvelixDoc::LoadPackedBlock(std::string_view block) {
-    const std::optional<std::string> text = unpack_native_block(block);
-    return text ? LoadNativeText(*text) : 0;
-}
-
 int CQuorvelixDoc::LoadNativeCharacters(std::string_view characters) {
     const std::optional<std::string> text = native_text_from_characters(characters);
     return text ? LoadNativeText(*text) : 0;

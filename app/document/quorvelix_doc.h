@@ -182,11 +182,10 @@ private:
     int ImportRasterFile(const std::string& path, raster_finder find);
     // Loads QVF text (a whole file's bytes or an unpacked block).
     int LoadNativeText(std::string_view text);
-    // The QVF text a packed block holds, loaded.
-    int LoadPackedBlock(std::string_view block);
     // A picture's wrapped or bare characters, decoded, unpacked and loaded.
     int LoadNativeCharacters(std::string_view characters);
-    // The same for what a picture's finder found, keeping why it gave no equation when it gives none.
+    // The same for what a picture's finder found, keeping why it gave no equation when it gives none; and the QVF
+    // text a packed block a finder found holds, loaded likewise.
     int LoadPackedBlock(std::string_view block, const native_search& search);
     int LoadNativeCharacters(std::string_view characters, const native_search& search);
     // Keeps why a picture gave no equation, unless a reader tried before it in this open kept a reason.

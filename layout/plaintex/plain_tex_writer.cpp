@@ -140,11 +140,7 @@ private:
         if (notes_ != nullptr) notes_->lost.push_back(std::move(what));
     }
 
-    bool ends_with_letter() const {
-        if (out_.empty()) return false;
-        const char c = out_.back();
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    }
+    bool ends_with_letter() const { return !out_.empty() && is_letter(out_.back()); }
 
     // The prefix of a container whose attributes differ from its parent's; answers whether it
     // opened a brace group.
