@@ -270,9 +270,7 @@ bool read_latex(const std::string& name, const std::string& latex, std::string& 
                        r.error.place.line, r.error.place.column, r.error.message.c_str());
             return false;
         }
-        for (const plain_tex_problem& p : r.absorbed)
-            lost.push_back("line " + std::to_string(p.place.line) + ", column " + std::to_string(p.place.column) +
-                           ": " + p.message + " (that group is left empty)");
+        for (const plain_tex_problem& p : r.absorbed) lost.push_back(qv::app::plain_tex_lost_text(p));
         qvf = r.qvf;
         return taken_in(name, "Plain TeX", qvf);
     }

@@ -484,8 +484,7 @@ int CQuorvelixDoc::LoadLaTeXOrPlainTeX(const std::string& text, const cml_import
             CMlError::GetInstance().Set(k_parse_error_code, place_text(read.error.place) + ": " + read.error.message);
             return 0;
         }
-        for (const plain_tex_problem& p : read.absorbed)
-            losses.push_back(place_text(p.place) + ": " + p.message + " (that group is left empty)");
+        for (const plain_tex_problem& p : read.absorbed) losses.push_back(plain_tex_lost_text(p));
         qvf = std::move(read.qvf);
     } else {
         return 0;

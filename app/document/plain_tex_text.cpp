@@ -87,4 +87,9 @@ plain_tex_import plain_tex_display_to_qvf(std::string_view text, int math_index,
     return plain_tex_to_qvf(in_place);
 }
 
+std::string plain_tex_lost_text(const plain_tex_problem& problem) {
+    return "line " + std::to_string(problem.place.line) + ", column " + std::to_string(problem.place.column) + ": " +
+           problem.message + " (that group is left empty)";
+}
+
 }  // namespace qv::app

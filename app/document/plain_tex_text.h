@@ -47,4 +47,7 @@ plain_tex_import plain_tex_to_qvf(std::string_view text);
 // such display.
 plain_tex_import plain_tex_display_to_qvf(std::string_view text, int math_index, std::string_view segment);
 
+// A group the reader left empty, as opening and converting list it among what the equation lost: its place and why.
+std::string plain_tex_lost_text(const plain_tex_problem& problem);
+
 }  // namespace qv::app
