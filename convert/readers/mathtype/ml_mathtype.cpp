@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace mtef_walk {
 
@@ -358,8 +360,16 @@ int CMlMathType::ReadElement(CMlAttribute& attribute, CMlTemplate* parent, bool 
     // In a line, a size record other than the line's own makes the objects after it smaller or larger than their
     // place makes them: they take that typesize's size as their own (the records after them keep the line's).
     const bool resized = line_typesize_ != kOutsideLine && typesize_ != line_typesize_;
-    const CMlAttribute unsized = working;
+    // What the size record changes, kept to be given back after the object (the whole attribute is not copied for
+    // every record).
+    struct kept_size {
+        bool present;
+        double size;
+        std::string unit;
+    };
+    std::optional<kept_size> unsized;
     if (resized) {
+        unsized = kept_size{working.present, working.size, working.size_unit};
         working.present = true;
         working.size = SizeOfLevel(typesize_);
         working.size_unit = "pt";
@@ -398,10 +408,10 @@ int CMlMathType::ReadElement(CMlAttribute& attribute, CMlTemplate* parent, bool 
     }
     if (result < 0) return -1;
     record_ = outer;
-    if (resized) {
-        working.present = unsized.present;
-        working.size = unsized.size;
-        working.size_unit = unsized.size_unit;
+    if (unsized) {
+        working.present = unsized->present;
+        working.size = unsized->size;
+        working.size_unit = std::move(unsized->unit);
     }
     if (!(type == kLine && dynamic_cast<CMlMultiLine*>(parent) != nullptr)) attribute = working;
     return 1;
