@@ -2,9 +2,6 @@
 
 #include "convert/import/word/ml_word_picture.h"
 #include "convert/ml_convert.h"
-#include "convert/readers/mathtype/ml_mathtype.h"
-#include "convert/readers/mathtype/mtef_import.h"
-#include "convert/tree/ml_error.h"
 
 #include <algorithm>
 #include <cstring>
@@ -468,17 +465,11 @@ bool CWordDocImporter::ExtractMathType(std::uint32_t object) {
         settings.version = 774;
         settings.math_index = 1;
         // The MathType reader first; the direct import reads what it has no form for, as the document does.
-        if (!cml_mtef_to_qvf(data, size, text, settings)) {
-            // The reader's reason, with the object it came from: the direct import below says nothing of its own.
-            const bool version = CMlError::GetInstance().GetCode() == CMlMathType::kUnsupportedVersion;
-            const std::string reason = cml_failure_reason() + ", in the stream Equation Native of OLE object " +
-                                       storage_name + ", equation " + std::to_string(n_) + " of the document";
-            if (!mtef_import(data, size, false, text)) {
-                status_->LogDetail(version ? std::string(kWordLogMathTypeNotSupported) + ": " + reason
-                                           : "This MathType equation is not supported: " + reason);
-                return true;
-            }
-        }
+        if (!word_mathtype_to_qvf(data, size, settings,
+                                  "in the stream Equation Native of OLE object " + storage_name + ", equation " +
+                                      std::to_string(n_) + " of the document",
+                                  text, status_))
+            return true;
     }
     return WriteEquation(text);
 }

@@ -2,8 +2,6 @@
 
 #include "convert/import/word/ml_compound_file.h"
 #include "convert/ml_convert.h"
-#include "convert/readers/mathtype/ml_mathtype.h"
-#include "convert/readers/mathtype/mtef_import.h"
 #include "convert/tree/ml_error.h"
 #include "convert/xml/ml_xslt.h"
 
@@ -458,17 +456,9 @@ bool CWordDocxImporter::ConvertMathType(const std::string& part) {
             status_->LogDetail(kWordLogMathTypeNotSupported);
             return true;
         }
-        if (!cml_mtef_to_qvf(data + kObjectHeaderSize, size - kObjectHeaderSize, text, settings)) {
-            // The reader's reason, with the object it came from, as for a .doc: the direct import below says nothing
-            // of its own.
-            const bool version = CMlError::GetInstance().GetCode() == CMlMathType::kUnsupportedVersion;
-            const std::string reason = cml_failure_reason() + ", in the part " + part + " of the document";
-            if (!mtef_import(data + kObjectHeaderSize, size - kObjectHeaderSize, false, text)) {
-                status_->LogDetail(version ? std::string(kWordLogMathTypeNotSupported) + ": " + reason
-                                           : "This MathType equation is not supported: " + reason);
-                return true;
-            }
-        }
+        if (!word_mathtype_to_qvf(data + kObjectHeaderSize, size - kObjectHeaderSize, settings,
+                                  "in the part " + part + " of the document", text, status_))
+            return true;
     } else if (object.IsOpen() && object.FindStream(u"Contents", &data, &size) && size >= kObjectHeaderSize) {
         text.assign(reinterpret_cast<const char*>(data) + kObjectHeaderSize, size - kObjectHeaderSize);
     } else {

@@ -2,6 +2,10 @@
 
 #include "convert/import/word/ml_word_doc.h"
 #include "convert/import/word/ml_word_docx.h"
+#include "convert/ml_convert.h"
+#include "convert/readers/mathtype/ml_mathtype.h"
+#include "convert/readers/mathtype/mtef_import.h"
+#include "convert/tree/ml_error.h"
 
 #include <sys/stat.h>
 
@@ -81,6 +85,18 @@ std::string word_folder(const std::string& folder) {
 
 // Made level by level from the path itself rather than by changing the process's current folder: other threads of
 // the program may rely on that folder.
+bool word_mathtype_to_qvf(const std::uint8_t* data, std::size_t size, const cml_import_settings_t& settings,
+                          const std::string& where, std::string& text, CWordImportStatus* status) {
+    if (cml_mtef_to_qvf(data, size, text, settings)) return true;
+    // The reader's reason, with the object it came from: the direct import below says nothing of its own.
+    const bool version = CMlError::GetInstance().GetCode() == CMlMathType::kUnsupportedVersion;
+    const std::string reason = cml_failure_reason() + ", " + where;
+    if (mtef_import(data, size, false, text)) return true;
+    status->LogDetail(version ? std::string(kWordLogMathTypeNotSupported) + ": " + reason
+                              : "This MathType equation is not supported: " + reason);
+    return false;
+}
+
 bool make_folder_path(const std::string& folder) {
     if (folder.empty() || is_folder(folder)) return true;
     std::size_t at = folder[0] == '/' ? 1 : 0;

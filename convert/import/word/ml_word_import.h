@@ -4,9 +4,12 @@
 // wins) and, when logging, the lines the batch conversion appends to its log.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "convert/tree/ml_settings.h"
 
 class CWordImportStatus {
 public:
@@ -95,6 +98,12 @@ struct word_import_request {
 // returns whether it was imported. Equation files written before a failure stay on disk and in the list (or, kept
 // in memory, their texts in the list).
 bool word_import(const word_import_request& request, CWordImportStatus* status, std::vector<std::string>* output);
+
+// An OLE object's MathType data into `text`: the MathType reader first, then the direct import for what it has no
+// form for, as the document reads an equation. False when neither reads it; the reader's reason, followed by
+// `where` (the object it came from), is then in the log.
+bool word_mathtype_to_qvf(const std::uint8_t* data, std::size_t size, const cml_import_settings_t& settings,
+                          const std::string& where, std::string& text, CWordImportStatus* status);
 
 // Makes every missing level of a folder path; false when one cannot be made.
 bool make_folder_path(const std::string& folder);
