@@ -228,15 +228,6 @@ std::size_t svg_glyph_fonts_kept_count() {
         std::count_if(m.fonts.begin(), m.fonts.end(), [](const glyph_font& f) { return f.valid; }));
 }
 
-unsigned svg_char_value(std::string_view font_name, unsigned code) {
-    const bool product = svg_is_product_family(font_name);
-    if (product && code <= k_last_byte_code) {
-        const std::uint32_t shown = product_char_unicode(font_name, code);
-        if (picture_text_character(shown)) return shown;
-    }
-    return picture_code_character(product, code);
-}
-
 void svg_write_glyph(svg_writer_state& w, double x, double y, unsigned code, std::string_view font_name, double size_pt,
                      int face, std::int32_t color, std::uint32_t meaning) {
     const svg_number xs(x * svg_writer_state::k_points), ys(y * svg_writer_state::k_points);

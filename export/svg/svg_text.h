@@ -10,11 +10,6 @@
 #include "core/base/myrect.h"
 #include "export/svg/svg_writer_state.h"
 
-// The character a code of a font stands for: the product's faces map every code c at U+00cc (and a
-// code below 32, which XML cannot carry, at U+F000 + c as symbol fonts do); other faces hold the
-// code page's characters, so 128-159 become their Unicode values.
-unsigned svg_char_value(std::string_view font_name, unsigned code);
-
 // The fonts and sizes whose start of the "text" element a thread keeps for the glyphs and writers
 // after, and how many it keeps now.
 inline constexpr std::size_t k_svg_glyph_fonts_kept = 16;

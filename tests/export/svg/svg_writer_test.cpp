@@ -3,6 +3,7 @@
 // written in one piece. Glyphs are measured with the made-up fonts of support/formula_fonts.h, whose
 // outlines are their ink boxes.
 #include "export/svg/svg_writer.h"
+#include "export/body/picture_text.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +189,7 @@ TEST(SvgCharacters, ProductFacesGiveWhatTheirCodesShowOtherFacesTheCodePagesChar
           row{"QVa Extra", 128, 128}, row{"QVa Extra", 1, 0xF001}, row{"REVizeruvOdi", 150, 0x2013},
           row{"REVizeruvOdi", 'x', 'x'}, row{"QVBinary", '5', 0x222A}, row{"QVEtc", 'Z', 0x221E},
           row{"VAVizovarUvoZavez", 'p', 0x03C0}, row{"QVVariable2", '#', 0x222B}}) {
-        EXPECT_EQ(svg_char_value(r.font, r.code), r.value) << r.font << " " << r.code;
+        EXPECT_EQ(picture_glyph_character(r.font, r.code), r.value) << r.font << " " << r.code;
     }
 }
 
