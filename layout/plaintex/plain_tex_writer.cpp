@@ -650,71 +650,46 @@ private:
 
     const ceq* c(const ceq* t, int i) { return child(const_cast<ceq*>(t), i); }
 
-    void delimiter(const ceq* d) {
+    // What a fence's delimiter is written as, "." where it has none.
+    const char* delimiter(const ceq* d) {
         switch (d != nullptr ? d->subkind : -1) {
             case cvariable_code_lparen:
-                out_ += "(";
-                break;
+                return "(";
             case cvariable_code_rparen:
-                out_ += ")";
-                break;
+                return ")";
             case cvariable_code_lbracket:
-                out_ += "[";
-                break;
+                return "[";
             case cvariable_code_rbracket:
-                out_ += "]";
-                break;
+                return "]";
             case cvariable_code_lbrace:
-                out_ += "\\{";
-                break;
+                return "\\{";
             case cvariable_code_rbrace:
-                out_ += "\\}";
-                break;
+                return "\\}";
             case cvariable_code_langle:
-                out_ += "<";
-                break;
+                return "<";
             case cvariable_code_rangle:
-                out_ += ">";
-                break;
+                return ">";
             case cvariable_code_lfloor:
-                out_ += "\\lfloor ";
-                break;
+                return "\\lfloor ";
             case cvariable_code_rfloor:
-                out_ += "\\rfloor ";
-                break;
+                return "\\rfloor ";
             case cvariable_code_lceil:
-                out_ += "\\lceil ";
-                break;
+                return "\\lceil ";
             case cvariable_code_rceil:
-                out_ += "\\rceil ";
-                break;
+                return "\\rceil ";
             case cvariable_code_vertical_line:
-                out_ += "|";
-                break;
+                return "|";
             case cvariable_code_vertical_double_line:
             case cvariable_code_vertical_triple_line:
-                out_ += "\\|";
-                break;
+                return "\\|";
             case cvariable_code_lbbracket:
-                out_ += "\\lbbracket ";
-                break;
+                return "\\lbbracket ";
             case cvariable_code_rbbracket:
-                out_ += "\\rbbracket ";
-                break;
+                return "\\rbbracket ";
             default:
-                out_ += ".";
                 if (d != nullptr) lost("a " + stretchy_name(d->subkind) + " fence not converted (written as none)");
-                break;
+                return ".";
         }
-    }
-
-    // What delimiter() writes for d, "." where it writes none.
-    std::string delimiter_text(const ceq* d) {
-        std::string text;
-        std::swap(text, out_);
-        delimiter(d);
-        std::swap(text, out_);
-        return text;
     }
 
     void fence(const std::string& left, const ceq* content, const std::string& right) {
@@ -827,15 +802,15 @@ private:
         const auto A = [&](const ceq* n) { argument(n); };
         switch (t->subkind) {
             case ctempl_code_left_right: {
-                const std::string left = delimiter_text(c2);
-                fence(left, c1, delimiter_text(c3));
+                const std::string left = delimiter(c2);
+                fence(left, c1, delimiter(c3));
                 break;
             }
             case ctempl_code_left:
-                fence(delimiter_text(c2), c1, ".");
+                fence(delimiter(c2), c1, ".");
                 break;
             case ctempl_code_right:
-                fence(".", c1, delimiter_text(c2));
+                fence(".", c1, delimiter(c2));
                 break;
             // The dialect has a label over or under a brace only.
             case ctempl_code_upper_horizontal:
