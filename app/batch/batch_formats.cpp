@@ -250,10 +250,6 @@ batch_result document_batch_formats::write(int kind, const std::string& qvf, std
         return result.ok() && !bytes.empty() ? batch_result::none : batch_result::convert_error;
     }
     if (const std::optional<text_notation> notation = notation_export(kind)) {
-        {
-            ceqn eqn;
-            read_listened(qvf, eqn, m_read_losses);
-        }
         // What the writer left out is the batch's to list with the file and the equation, not a message of its own;
         // a target the writer left empty for want of anything it could write is written as `convert` writes it, with
         // what was lost listed.
@@ -261,7 +257,14 @@ batch_result document_batch_formats::write(int kind, const std::string& qvf, std
         // it leaves out (the writers need them all, whoever wrote the file) and its own date, and the writer told
         // which form its settings rows are in (a file saved with the compact form off).
         std::string text;
-        if (!complete_qvf_keeping_date(qvf, text)) {
+        bool completed = false;
+        {
+            // Taken in once, listened to: what the reader could not keep every target lacks.
+            reader_losses reports(m_read_losses);
+            const ceqn_scoped_reader_reports listening(&reports);
+            completed = complete_qvf_keeping_date(qvf, text);
+        }
+        if (!completed) {
             m_failure = "the equation cannot be read from its QVF text";
             return batch_result::convert_error;
         }
