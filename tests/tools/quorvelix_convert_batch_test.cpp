@@ -537,6 +537,17 @@ TEST_F(QuorvelixConvertBatch, APictureOfAFileWhoseReaderListsLossesEndsAsExportE
             EXPECT_EQ(names(out).size(), 1u);
         }
     }
+    // A notation's target lacks the same, and says so.
+    for (const char* to : {"latex", "mathml", "asciimath"}) {
+        SCOPED_TRACE(to);
+        const fs::path out = dir_ / "out" / (std::string("numbers-") + to);
+        fs::create_directories(out);
+        const qv::test::tool_outcome batch =
+            run({"convert-batch", (dir_ / "in" / "numbers.qvf").string(), "--to", to, "-o", out.string(), "--no-log"});
+        EXPECT_EQ(batch.status, 3) << batch.err;
+        EXPECT_NE(batch.err.find("  Lost:\\S(9999) (no symbol has this number) became \"?\"\n"), std::string::npos)
+            << batch.err;
+    }
 }
 
 // What a killed run left under a private name in the output folder (a hidden part of a target, named by a process
