@@ -9,6 +9,7 @@
 #include "app/document/plain_tex_text.h"
 #include "doc_test_support.h"
 #include "export/native/native_block.h"
+#include "support/permissions.h"
 #include "support/picture_fixtures.h"
 
 namespace {
@@ -331,7 +332,7 @@ TEST_F(OpenByType, AFolderIsNeitherReadNorReplaced) {
 }
 
 TEST_F(OpenByType, AnUnreadableFileIsNeitherReadNorReplaced) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    if (!qv::test::permissions_bind()) GTEST_SKIP() << "permissions do not bind this process";
     const std::string path = file("locked.qvf", example_);
     ::chmod(path.c_str(), 0);
     CQuorvelixDoc* locked = open(path);

@@ -10,6 +10,7 @@
 #include "app/document/active_document.h"
 #include "core/base/cunit.h"
 #include "core/model/ceq_tree.h"
+#include "support/locales.h"
 
 namespace {
 
@@ -79,12 +80,9 @@ TEST(FormatLength, EveryUnitReadsBack) {
 }
 
 TEST(FormatLength, TheCLocaleDoesNotMatter) {
-    const char* saved = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string previous = saved != nullptr ? saved : "C";
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no German locale here";
+    QV_REQUIRE_DECIMAL_COMMA_LOCALE(comma);
     EXPECT_EQ(format_length(cunit::unit_point, 12.5f, 12.0f), "12.5");
     EXPECT_DOUBLE_EQ(parse_length_text("12.5"), 12.5);
-    std::setlocale(LC_NUMERIC, previous.c_str());
 }
 
 TEST(UnitToPoints, EveryUnit) {

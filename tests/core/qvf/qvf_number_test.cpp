@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/qvf/qvf_number.h"
+#include "support/locales.h"
 
 namespace {
 
@@ -85,22 +86,12 @@ TEST(QvfNumber, FormatsAsPrintfInTheCLocale) {
 }
 
 TEST(QvfNumber, ADecimalCommaLocaleChangesNothing) {
-    // A locale whose decimal point is a comma, when the machine has one.
-    const char* candidates[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"};
-    const char* chosen = nullptr;
-    for (const char* c : candidates) {
-        if (std::setlocale(LC_NUMERIC, c) != nullptr) {
-            chosen = c;
-            break;
-        }
-    }
-    if (chosen == nullptr) GTEST_SKIP() << "no decimal-comma locale installed";
+    QV_REQUIRE_DECIMAL_COMMA_LOCALE(comma);
     EXPECT_EQ(ours(k_formats[0], 14.5), "14.5");
     EXPECT_EQ(ours(k_formats[3], 1.0), "1.0");
     float f = 0;
     EXPECT_TRUE(qvf_parse_float("2.75", f));
     EXPECT_FLOAT_EQ(f, 2.75f);
-    std::setlocale(LC_NUMERIC, "C");
 }
 
 // The writer's "%g": printf's text unless that has an exponent, which no reader takes; then plain

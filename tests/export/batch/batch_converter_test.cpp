@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/permissions.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -466,14 +468,16 @@ TEST_F(BatchConverter, ATargetMadeWhileItIsWrittenIsNotReplaced) {
 }
 
 TEST_F(BatchConverter, AReadOnlyFolderFailsEachFileWithAWriteError) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root (the command-line test runs as another user)";
+    if (!qv::test::permissions_bind()) GTEST_SKIP() << "permissions do not bind this process";
     settings_.target_kind = static_cast<int>(batch_kind::svg);
     fs::permissions(dir_ / "out", fs::perms::owner_write, fs::perm_options::remove);
     CBatchConverter converter(settings_, formats_);
     EXPECT_FALSE(converter.ConvertFiles(source("a.qvf", "eq:a")));
-    EXPECT_STREQ(converter.ErrorText(), "File write error");
+    EXPECT_EQ(std::string(converter.ErrorText()), "File write error: " + out("a.svg") + ": Permission denied");
     EXPECT_FALSE(converter.ConvertFiles(source("b.qvf", "eq:b")));
+    EXPECT_EQ(std::string(converter.ErrorText()), "File write error: " + out("b.svg") + ": Permission denied");
     EXPECT_EQ(converter.files_tried(), 2);
+    EXPECT_EQ(listing(dir_ / "out"), std::vector<std::string>{});
 }
 
 TEST_F(BatchConverter, AStyleSetIsAppliedBeforeTheTargetIsWritten) {

@@ -21,6 +21,7 @@
 #include "export/raster/dib_image.h"
 #include "layout/paint/equation_render.h"
 #include "support/formula_fonts.h"
+#include "support/permissions.h"
 
 namespace {
 
@@ -122,9 +123,9 @@ TEST_F(DosEps, FailuresAreReportedAndLeaveTheFileAsItWas) {
     EXPECT_FALSE(fs::exists(dir_ / "missing.eps"));
     const fs::path path = write("e.eps", "%!PS-Adobe-3.0 EPSF-3.0\r");
     const fs::path tiff = write("t.tif", "tiff");
+    if (!qv::test::permissions_bind()) GTEST_SKIP() << "permissions do not bind this process";
     // No temporary file can be made beside it.
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(dir_.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore folder permissions";
     EXPECT_FALSE(eps_write_dos_binary(path.c_str(), nullptr, tiff.c_str()));
     fs::permissions(dir_, fs::perms::owner_all);
     EXPECT_EQ(read_all(path), "%!PS-Adobe-3.0 EPSF-3.0\r");
