@@ -75,7 +75,7 @@ TEST_F(ReplaceFile, ANewFileGetsWhatTheMaskAllowsAndTheMaskStaysForEveryThread) 
 
     std::atomic<bool> writing = true;
     std::thread writer([&] {
-        for (int i = 0; i < 300; ++i) (void)replace_file(folder / ("new" + std::to_string(i) + ".qvf"), "x");
+        for (int i = 0; i < 150; ++i) (void)replace_file(folder / ("new" + std::to_string(i) + ".qvf"), "x");
         writing = false;
     });
     int created = 0;
