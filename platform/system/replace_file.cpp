@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,8 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace qv::platform {
@@ -191,6 +195,33 @@ int remove_stale_temporaries_in(const std::filesystem::path& folder, const std::
     });
 }
 
+// Flushes each file to the disk; answers the errno of each flush (0: on the disk). Several flushes wait at once: the
+// file system then commits them together, where one after the other each waits for a commit of its own (a thousand
+// small files: a tenth of a second against seconds).
+std::vector<int> flush_files(const std::vector<std::string>& paths) {
+    constexpr std::size_t k_flushers = 4;
+    std::vector<int> errors(paths.size(), 0);
+    std::atomic<std::size_t> next = 0;
+    const auto flush = [&] {
+        for (std::size_t i = next++; i < paths.size(); i = next++) {
+            const int fd = ::open(paths[i].c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || ::fsync(fd) != 0) errors[i] = errno != 0 ? errno : EIO;
+            if (fd >= 0) ::close(fd);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t k = 1; k < std::min(k_flushers, paths.size()); ++k) {
+        try {
+            helpers.emplace_back(flush);
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: the others do its share
+        }
+    }
+    flush();
+    for (std::thread& helper : helpers) helper.join();
+    return errors;
+}
+
 file_write_result finish(const std::filesystem::path& path, const std::string& temporary) {
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = errno;
@@ -321,14 +352,11 @@ file_write_result replace_files(std::span<const file_contents> files) {
     // Every temporary reaches the disk before any takes its name, so that a name never leads to a file half
     // written. Each is flushed on its own: a flush of the whole file system would also wait for everything every
     // other program has written and not yet flushed, which may be hundreds of megabytes.
+    const std::vector<int> errors = flush_files(temporaries);
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const int fd = ::open(temporaries[i].c_str(), O_RDONLY | O_CLOEXEC);
-        const bool synced = fd >= 0 && ::fsync(fd) == 0;
-        const int error = errno;
-        if (fd >= 0) ::close(fd);
-        if (!synced) {
+        if (errors[i] != 0) {
             discard(0);
-            return failed(files[i].path, error);
+            return failed(files[i].path, errors[i]);
         }
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
