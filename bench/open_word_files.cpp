@@ -8,9 +8,9 @@
 // wrote, in a document the tests' support makes) opened into 1,000 equation files, against the same job writing
 // every equation to standard output (thrown away). Both run as whole processes, alternately, timed by the same
 // clock after one warm-up run each, so that a busy machine slows both alike. The target is a median ratio of at
-// most 2: the files are written as one set (each whole under a temporary name, the disk flushed once, then the
-// renames), not flushed and searched for one by one. The counters give each side's median and the count of files
-// the file job left.
+// most 2: the files are written as one set (each whole under a temporary name, the disk started on each as it is
+// written and every one flushed, then the renames), not written, flushed and searched for one after the other. The
+// counters give each side's median and the count of files the file job left.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>

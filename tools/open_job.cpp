@@ -39,8 +39,8 @@ std::string numbered_path(const std::string& path, int n) {
 }
 
 // Equations to standard output (or a device), one after the other, or to files: the first to the name given and
-// equation n to the name with "-n" before its extension, written as one set (each file whole before any takes its name,
-// made durable once for all).
+// equation n to the name with "-n" before its extension, written as one set (each file whole and durable before any
+// takes its name).
 bool write_equations(const std::string& out, const std::vector<std::string>& texts) {
     // Standard output, and a device or a pipe given by name, take every equation, one after the other (a name such
     // as /dev/null-2 beside a device would make files where none belong).

@@ -66,10 +66,10 @@ bool output_is_stdout(const std::string& name);
 bool write_output(const std::string& name, std::string_view data);
 
 // Writes several outputs as write_output writes each, in order, except that the regular files among them are
-// written together: each is complete under a temporary name before any takes its name, and they are made durable
-// once for the set (platform/system/replace_file.h, replace_files), not once a file. A failure before the
-// regular files' renames leaves every one of them as it was. Reports the first failure on stderr and answers
-// false.
+// written together: each is complete under a temporary name and durable before any takes its name, their flushes
+// overlapping (platform/system/replace_file.h, replace_files) rather than one file waiting for the last. A failure
+// before the regular files' renames leaves every one of them as it was. Reports the first failure on stderr and
+// answers false.
 struct named_output {
     std::string name;
     std::string_view data;

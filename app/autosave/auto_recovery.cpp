@@ -1,10 +1,14 @@
 #include "app/autosave/auto_recovery.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/document/doc_open.h"
@@ -41,12 +45,42 @@ fs::path name_path_of(const fs::path& file) {
     return name.replace_extension(k_autosave_name_extension);
 }
 
-// The file a document stands for, as the name file beside its autosave file says; empty when
-// there is none or it holds no path.
-std::string read_name_of(const fs::path& file) {
-    std::string name;
-    if (!read_document_file(name_path_of(file).string(), k_autosave_name_most_bytes, name)) return {};
-    if (name.empty() || name.find('\0') != std::string::npos || !fs::path(name).is_absolute()) return {};
+// What the name file beside an autosave file holds: the file the document stands for and what that
+// file was when the equation was autosaved.
+struct written_name {
+    std::string path;  // empty: none, or no path
+    std::string text;  // the name file's whole text
+    // The file is not what it was when the equation was taken: saved since, here or elsewhere.
+    bool outdated = false;
+};
+
+// The name file's text for a document that stands for `path`.
+std::string name_text_of(const std::string& path) {
+    if (path.empty()) return {};
+    std::string text = path;
+    text += '\0';
+    text += autosave_file_identity(path);
+    return text;
+}
+
+written_name read_name_of(const fs::path& file) {
+    written_name name;
+    std::string text;
+    if (!read_document_file(name_path_of(file).string(), k_autosave_name_most_bytes + k_autosave_identity_most_bytes,
+                            text))
+        return {};
+    // Kept whatever it holds, so that the document's next write puts it right.
+    name.text = text;
+    const std::size_t end = text.find('\0');
+    std::string path = text.substr(0, end);
+    if (path.empty() || path.size() > k_autosave_name_most_bytes || !fs::path(path).is_absolute()) return name;
+    // A name alone, as earlier versions wrote it, says nothing of the file: it stands for it.
+    if (end != std::string::npos) {
+        const std::string identity = text.substr(end + 1);
+        const std::string now = autosave_file_identity(path);
+        name.outdated = identity != now || now == "?";
+    }
+    name.path = std::move(path);
     return name;
 }
 
@@ -126,6 +160,98 @@ std::vector<fs::path> autosaved_files(const fs::path& folder) {
 
 }  // namespace
 
+std::string autosave_file_identity(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? "-" : "?";
+    return format_text("%llu %lld %lld.%09ld", static_cast<unsigned long long>(st.st_ino),
+                       static_cast<long long>(st.st_size), static_cast<long long>(st.st_mtim.tv_sec),
+                       static_cast<long>(st.st_mtim.tv_nsec));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+autosave_file_work::~autosave_file_work() {
+    {
+        std::unique_lock lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void autosave_file_work::Write(std::uint64_t ticket, std::vector<std::string> remove_first, std::vector<file> files,
+                               std::string text) {
+    job j;
+    j.ticket = ticket;
+    j.remove = std::move(remove_first);
+    j.files = std::move(files);
+    j.text = std::move(text);
+    Push(std::move(j));
+}
+
+void autosave_file_work::Remove(std::vector<std::string> paths, qv::platform::file_lock lock) {
+    job j;
+    j.remove = std::move(paths);
+    j.lock = std::move(lock);
+    Push(std::move(j));
+}
+
+void autosave_file_work::Push(job j) {
+    {
+        std::unique_lock lock(m_mutex);
+        m_jobs.push_back(std::move(j));
+        if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+    }
+    m_changed.notify_all();
+}
+
+std::vector<autosave_file_work::outcome> autosave_file_work::TakeOutcomes() {
+    std::unique_lock lock(m_mutex);
+    return std::exchange(m_outcomes, {});
+}
+
+void autosave_file_work::Wait() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+}
+
+void autosave_file_work::Run() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        // What was asked is done before the end: the program's exit waits for it.
+        m_changed.wait(lock, [this] { return !m_jobs.empty() || m_stop; });
+        if (m_jobs.empty()) return;
+        job j = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        m_busy = true;
+        lock.unlock();
+        if (m_starts) m_starts();
+        const bool done = Do(j);
+        lock.lock();
+        if (j.ticket != 0) m_outcomes.push_back({j.ticket, done, std::move(j.text)});
+        m_busy = false;
+        m_changed.notify_all();
+    }
+}
+
+bool autosave_file_work::Do(job& j) {
+    std::error_code ec;
+    bool removed = true;
+    for (const std::string& path : j.remove) {
+        fs::remove(path, ec);
+        if (fs::exists(path, ec)) removed = false;
+    }
+    // The file first: while it exists, its lock says that its owner lives.
+    if (j.lock.held()) j.lock.remove();
+    if (!removed || j.files.empty()) return removed;
+    std::vector<qv::platform::file_contents> files;
+    files.reserve(j.files.size());
+    for (const file& f : j.files) files.push_back({f.path, f.bytes});
+    return qv::platform::replace_files(files).ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+
 autosave_clock system_autosave_clock() {
     return [] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -143,27 +269,26 @@ void CAutoRecovery::Attach(CQuorvelixDoc* doc, bool enabled) {
 
 bool CAutoRecovery::RemoveFile() {
     if (m_editor == nullptr) return false;
-    if (!m_path.empty()) {
-        std::error_code ec;
-        fs::remove(m_path, ec);
-        fs::remove(NamePath(), ec);
-    }
-    // The file first: while it exists, its lock says that its owner lives.
-    m_lock.remove();
+    std::vector<std::string> paths;
+    if (!m_path.empty()) paths = {m_path, NamePath()};
+    // After any write asked before, and the lock last.
+    if (!paths.empty() || m_lock.held()) m_work.Remove(std::move(paths), std::move(m_lock));
     m_path.clear();
     m_written_name.reset();
+    m_file = false;
+    m_pending = 0;
     m_editor = nullptr;
     return true;
 }
 
 void CAutoRecovery::RemoveSavedFile() {
-    if (m_editor == nullptr || m_path.empty()) return;
-    std::error_code ec;
-    if (!fs::exists(m_path, ec)) return;
+    if (m_editor == nullptr || m_path.empty() || !m_file) return;
     // The name after the file: a name without its file is no recovery.
-    fs::remove(m_path, ec);
-    fs::remove(NamePath(), ec);
+    m_work.Remove({m_path, NamePath()});
     m_written_name.reset();
+    m_file = false;
+    // A write asked before the save is undone by this removal; its outcome says nothing any more.
+    m_pending = 0;
 }
 
 std::string CAutoRecovery::NamePath() const { return name_path_of(m_path).string(); }
@@ -189,30 +314,32 @@ bool CAutoRecovery::MakeFileName() {
 bool CAutoRecovery::SaveIfDue() {
     if (m_editor == nullptr) return false;
     if (!m_editor->autosave_due) return true;
+    // One write of a document at a time: the next waits for a later tick.
+    if (m_pending != 0) return true;
     const std::int64_t now = m_timing.clock();
     // A clock set back is taken as due, or nothing would be written until it caught up again.
     if (now >= m_last_write && now < m_last_write + m_timing.interval_ms) return true;
     // Set before writing: a write that fails is tried again one interval later, not at every tick.
     m_last_write = now;
-    mystring text;
-    if (!ceqn_export_mgr::write_equation(m_editor, &text)) return false;
-    if (m_path.empty() && !MakeFileName()) return false;
-    const std::string_view bytes(text.data() != nullptr ? text.data() : "", text.length());
-    // The file the document stands for, whatever the folder the editor runs in when it comes back.
+    // The file the document stands for, whatever the folder the editor runs in when it comes back,
+    // and what it is now: asked before the equation is taken, so that a save after this moment (its
+    // own, on this thread, or another program's) makes the name outdated.
     std::string name;
     if (!m_editor->GetPathName().empty()) {
         std::error_code ec;
         const fs::path absolute = fs::absolute(m_editor->GetPathName(), ec);
-        if (!ec) name = absolute.lexically_normal().string();
+        if (!ec) name = name_text_of(absolute.lexically_normal().string());
     }
-    std::vector<qv::platform::file_contents> files;
-    const bool name_changed = m_written_name != name;
-    if (name_changed) {
+    mystring text;
+    if (!ceqn_export_mgr::write_equation(m_editor, &text)) return false;
+    if (m_path.empty() && !MakeFileName()) return false;
+    std::string bytes(text.data() != nullptr ? text.data() : "", text.length());
+    std::vector<std::string> remove_first;
+    std::vector<autosave_file_work::file> files;
+    if (m_written_name != name) {
         if (name.empty()) {
             // No longer a file's: it comes back untitled.
-            std::error_code ec;
-            fs::remove(NamePath(), ec);
-            if (fs::exists(NamePath(), ec)) return false;
+            remove_first.push_back(NamePath());
         } else {
             // Renamed first: the equation never comes back under a name older than itself.
             files.push_back({NamePath(), name});
@@ -220,36 +347,48 @@ bool CAutoRecovery::SaveIfDue() {
     }
     files.push_back({m_path, bytes});
     if (m_timing.observer) m_timing.observer(bytes, false);
-    if (!qv::platform::replace_files(files)) return false;
-    m_written_name = name;
+    m_pending = ++m_tickets;
+    m_work.Write(m_pending, std::move(remove_first), std::move(files), std::move(bytes));
+    m_written_name = std::move(name);
+    m_file = true;
     m_editor->autosave_due = false;
-    if (m_timing.observer) m_timing.observer(bytes, true);
     return true;
+}
+
+void CAutoRecovery::WriteEnded(std::uint64_t ticket, bool written) {
+    if (ticket != m_pending || ticket == 0) return;
+    m_pending = 0;
+    if (written || m_editor == nullptr) return;
+    // Not on the disk: what the name file holds is not known, and the equation is due again (one
+    // interval after the attempt).
+    m_written_name.reset();
+    m_editor->autosave_due = true;
 }
 
 void CAutoRecovery::Adopt(std::string path, qv::platform::file_lock lock, std::string name) {
     if (m_editor == nullptr) return;
-    if (!m_path.empty()) {
-        std::error_code ec;
-        fs::remove(m_path, ec);
-        fs::remove(NamePath(), ec);
-        m_lock.remove();
+    if (!m_path.empty() || m_lock.held()) {
+        std::vector<std::string> paths;
+        if (!m_path.empty()) paths = {m_path, NamePath()};
+        m_work.Remove(std::move(paths), std::move(m_lock));
     }
     m_path = std::move(path);
     m_lock = std::move(lock);
     m_written_name = std::move(name);
+    m_file = true;
+    m_pending = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
 
 auto_recovery_service::auto_recovery_service(autosave_timing timing, std::function<bool()> enabled)
-    : m_timing(std::move(timing)), m_enabled(std::move(enabled)) {}
+    : m_timing(std::move(timing)), m_enabled(std::move(enabled)), m_work(m_timing.file_work_starts) {}
 
 void auto_recovery_service::Attach(CQuorvelixDoc* doc) {
     if (doc == nullptr) return;
     CAutoRecovery* record = RecordOf(doc);
     if (record == nullptr) {
-        m_records.push_back({doc, std::make_unique<CAutoRecovery>(m_timing)});
+        m_records.push_back({doc, std::make_unique<CAutoRecovery>(m_timing, m_work, m_tickets)});
         record = m_records.back().record.get();
     }
     record->Attach(doc, m_enabled && m_enabled());
@@ -265,6 +404,12 @@ void auto_recovery_service::Detach(CQuorvelixDoc* doc) {
     m_first_tick_done = false;
 }
 
+void auto_recovery_service::DocumentSaved(const CQuorvelixDoc* doc) {
+    CAutoRecovery* record = RecordOf(doc);
+    if (record == nullptr || doc->modified != 0 || doc->IsModified()) return;
+    record->RemoveSavedFile();
+}
+
 CAutoRecovery* auto_recovery_service::RecordOf(const CQuorvelixDoc* doc) const {
     for (const document_record& r : m_records) {
         if (r.doc == doc) return r.record.get();
@@ -272,7 +417,20 @@ CAutoRecovery* auto_recovery_service::RecordOf(const CQuorvelixDoc* doc) const {
     return nullptr;
 }
 
+void auto_recovery_service::TakeOutcomes() {
+    for (autosave_file_work::outcome& o : m_work.TakeOutcomes()) {
+        for (const document_record& r : m_records) r.record->WriteEnded(o.ticket, o.written);
+        if (o.written && m_timing.observer) m_timing.observer(o.text, true);
+    }
+}
+
+void auto_recovery_service::WaitForFileWork() {
+    m_work.Wait();
+    TakeOutcomes();
+}
+
 void auto_recovery_service::OnTimer() {
+    TakeOutcomes();
     if (!m_first_tick_done) {
         m_first_tick_done = true;
         return;
@@ -357,13 +515,20 @@ auto_recovery_service::recovery_result auto_recovery_service::RecoverAutoSavedDo
             continue;
         }
         // The document comes back as the file it stood for, so that saving it writes that file;
-        // one that had no file yet is numbered.
-        std::string name = read_name_of(f.file);
-        if (name.empty()) {
+        // one that had no file yet is numbered, and so is one whose file was saved after the
+        // equation was taken: Save must not write the older equation over it.
+        written_name name = read_name_of(f.file);
+        if (name.outdated) {
+            std::error_code ec;
+            fs::remove(name_path_of(f.file), ec);
+            name.path.clear();
+            if (!fs::exists(name_path_of(f.file), ec)) name.text.clear();
+        }
+        if (name.path.empty()) {
             doc->SetTitle(format_text("%s-%d", k_recovered_title, counter++));
         } else {
-            doc->SetTitle(name);
-            doc->SetPathName(name);
+            doc->SetTitle(name.path);
+            doc->SetPathName(name.path);
         }
         doc->ShowLoadedEquation(nullptr, false, true, true, false);
         // Not saved anywhere yet: closing the window asks, as for any changed equation.
@@ -381,7 +546,7 @@ auto_recovery_service::recovery_result auto_recovery_service::RecoverAutoSavedDo
             // document closes, so a second crash loses nothing either.
             remove_temporaries_of(f.file);
             remove_temporaries_of(name_path_of(f.file));
-            record->Adopt(f.file.string(), std::move(f.lock), std::move(name));
+            record->Adopt(f.file.string(), std::move(f.lock), std::move(name.text));
         } else {
             discard_file(f.file, f.lock);
         }

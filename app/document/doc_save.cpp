@@ -279,12 +279,23 @@ saved_file_listener& saved_file_slot() {
     return listener;
 }
 
+saved_document_listener& saved_document_slot() {
+    static saved_document_listener listener;
+    return listener;
+}
+
 }  // namespace
 
 void set_saved_file_listener(saved_file_listener listener) { saved_file_slot() = std::move(listener); }
 
 void tell_saved_file(const std::string& path) {
     if (const saved_file_listener& listener = saved_file_slot()) listener(path);
+}
+
+void set_saved_document_listener(saved_document_listener listener) { saved_document_slot() = std::move(listener); }
+
+void tell_saved_document(CQuorvelixDoc& doc) {
+    if (const saved_document_listener& listener = saved_document_slot()) listener(doc);
 }
 
 bool CQuorvelixDoc::DoSave(const std::string& given_path, bool replace) {
@@ -330,6 +341,7 @@ bool CQuorvelixDoc::DoSave(const std::string& given_path, bool replace) {
         if (!is_embedded_mode()) tell_saved_file(path);
     }
     MarkNotModified();
+    tell_saved_document(*this);
     return true;
 }
 

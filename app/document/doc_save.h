@@ -61,6 +61,14 @@ using saved_file_listener = std::function<void(const std::string& path)>;
 void set_saved_file_listener(saved_file_listener listener);
 void tell_saved_file(const std::string& path);
 
+// Told of every document whose save succeeded and left it unchanged (Save, Save As, the close question's save, a
+// changed file saved as its window loses the user's attention), once the saved file has its name, so that the
+// autosave's recovery copy of it goes at once; none: nobody is told. Save a Copy, after which the document is still
+// changed, tells nothing, and neither does a save that failed.
+using saved_document_listener = std::function<void(CQuorvelixDoc& doc)>;
+void set_saved_document_listener(saved_document_listener listener);
+void tell_saved_document(CQuorvelixDoc& doc);
+
 // A writer of the table: writes the document's equation into `temporary` (an empty file beside the
 // target). False on failure: with a reason the save reports it as "cannot write PATH: REASON";
 // without one the writer has told the user itself.

@@ -34,6 +34,7 @@ bool save_native_file(CQuorvelixDoc& doc, const std::string& path, std::string& 
     doc.SetTitle(std::filesystem::path(path).filename().string());
     doc.MarkNotModified();
     tell_saved_file(path);
+    tell_saved_document(doc);
     return true;
 }
 

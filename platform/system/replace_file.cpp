@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,8 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace qv::platform {
@@ -89,6 +93,25 @@ struct target_attributes {
     gid_t group = 0;
 };
 
+// The process's file-creation mask, read without setting it: files are also written on threads other than the
+// window's, and setting the mask to read it would, for a moment, give a file another thread creates no mask at all,
+// or leave the mask cleared for good when two threads did it at once. Only a system without the mask in
+// /proc/self/status (before Linux 4.7) is asked the old way.
+mode_t file_creation_mask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "Umask:") != 0) continue;
+        char* end = nullptr;
+        const unsigned long mask = std::strtoul(line.c_str() + 6, &end, 8);
+        if (end != line.c_str() + 6 && mask <= 0777) return static_cast<mode_t>(mask);
+        break;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 target_attributes attributes_of(const std::filesystem::path& path) {
     target_attributes a;
     struct stat existing {};
@@ -99,9 +122,7 @@ target_attributes attributes_of(const std::filesystem::path& path) {
         a.group = existing.st_gid;
         return a;
     }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    a.mode = 0666 & ~mask;
+    a.mode = 0666 & ~file_creation_mask();
     return a;
 }
 
@@ -172,6 +193,33 @@ int remove_stale_temporaries_in(const std::filesystem::path& folder, const std::
     return remove_stale_temporaries_where(folder, [&](std::string_view name, std::size_t prefix) {
         return prefixes.contains(std::string(name.substr(0, prefix)));
     });
+}
+
+// Flushes each file to the disk; answers the errno of each flush (0: on the disk). Several flushes wait at once: the
+// file system then commits them together, where one after the other each waits for a commit of its own (a thousand
+// small files: a tenth of a second against seconds).
+std::vector<int> flush_files(const std::vector<std::string>& paths) {
+    constexpr std::size_t k_flushers = 4;
+    std::vector<int> errors(paths.size(), 0);
+    std::atomic<std::size_t> next = 0;
+    const auto flush = [&] {
+        for (std::size_t i = next++; i < paths.size(); i = next++) {
+            const int fd = ::open(paths[i].c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || ::fsync(fd) != 0) errors[i] = errno != 0 ? errno : EIO;
+            if (fd >= 0) ::close(fd);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t k = 1; k < std::min(k_flushers, paths.size()); ++k) {
+        try {
+            helpers.emplace_back(flush);
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: the others do its share
+        }
+    }
+    flush();
+    for (std::thread& helper : helpers) helper.join();
+    return errors;
 }
 
 file_write_result finish(const std::filesystem::path& path, const std::string& temporary) {
@@ -289,6 +337,9 @@ file_write_result replace_files(std::span<const file_contents> files) {
         temporaries.push_back(temporary);
         bool ok = apply_attributes(fd, attributes) && write_all(fd, file.data);
         int error = errno;
+        // The disk starts on it now, while the next ones are written: the flushes below then mostly find their
+        // file written already, and a set costs little more than its largest file.
+        if (ok) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         if (::close(fd) != 0 && ok) {
             ok = false;
             error = errno;
@@ -299,18 +350,13 @@ file_write_result replace_files(std::span<const file_contents> files) {
         }
     }
     // Every temporary reaches the disk before any takes its name, so that a name never leads to a file half
-    // written; one flush of each file system holding the set stands for a flush of each file.
-    for (const auto& [folder, prefixes] : folders) {
-        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const bool synced = dir >= 0 && ::syncfs(dir) == 0;
-        const int error = errno;
-        if (dir >= 0) ::close(dir);
-        if (!synced) {
+    // written. Each is flushed on its own: a flush of the whole file system would also wait for everything every
+    // other program has written and not yet flushed, which may be hundreds of megabytes.
+    const std::vector<int> errors = flush_files(temporaries);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (errors[i] != 0) {
             discard(0);
-            // Said of the set's first file in that folder, which is the first that could not be made durable.
-            for (const file_contents& file : files) {
-                if (folder_of(file.path) == folder) return failed(file.path, error);
-            }
+            return failed(files[i].path, errors[i]);
         }
     }
     for (std::size_t i = 0; i < files.size(); ++i) {

@@ -33,9 +33,11 @@ struct file_contents {
 };
 
 // Replaces (or creates) every file of a set, each as replace_file does (a temporary beside it that takes its name,
-// the replaced file's permission bits kept), but at the cost of one: each folder is listed once for stale
-// temporaries, every file is written whole to its temporary, the disk is flushed once, and only then do the
-// temporaries take their names, in order (each folder flushed once more at the end). A failure before the renames
+// the replaced file's permission bits kept), at little more than the cost of one: each folder is listed once for
+// stale temporaries, every file is written whole to its temporary (the disk starting on each as soon as it is
+// written), every temporary is flushed to the disk (several at once, which the file system commits together), and
+// only then do the temporaries take their names, in order (each folder flushed once at the end). Only the set's own
+// files are flushed, never the whole file system with what other programs wrote. A failure before the renames
 // leaves every target as it was and no temporary behind; a failed rename leaves the files renamed before it
 // complete and the others as they were. Answers the first failure.
 file_write_result replace_files(std::span<const file_contents> files);

@@ -52,6 +52,11 @@ protected:
         return std::string(text.data(), text.length());
     }
     QWidget* active_view(CQuorvelixApp& app) { return app.FrameOf(qv::app::get_active_document())->View(); }
+    // The timer's tick, and the files it asked for written.
+    static void tick(CQuorvelixApp& app) {
+        app.OnAutoSaveTimer();
+        app.AutoRecovery()->WaitForFileWork();
+    }
 
     std::int64_t m_now = k_start_ms;
     std::vector<std::string> m_writes;
@@ -60,18 +65,18 @@ protected:
 
 TEST_F(AutoSaveWindows, AnEditIsWrittenFifteenSecondsLaterAndRecoveredAtTheNextStart) {
     CQuorvelixApp& first = start({}, start_result::run, autosave_options());
-    first.OnAutoSaveTimer();  // the first tick is skipped
+    tick(first);  // the first tick is skipped
     m_now += 15'000;
-    first.OnAutoSaveTimer();
+    tick(first);
     EXPECT_TRUE(m_writes.empty()) << "written without an edit";
 
     QTest::keyClicks(active_view(first), "a+b");
     m_now += 15'000;
-    first.OnAutoSaveTimer();
+    tick(first);
     ASSERT_EQ(m_writes.size(), 1u);
     for (int i = 0; i < 3; ++i) {
         m_now += 15'000;
-        first.OnAutoSaveTimer();
+        tick(first);
     }
     EXPECT_EQ(m_writes.size(), 1u) << "written again without an edit";
     const auto files = autosaved_files();
@@ -99,6 +104,7 @@ TEST_F(AutoSaveWindows, AnEditIsWrittenFifteenSecondsLaterAndRecoveredAtTheNextS
     EXPECT_EQ(autosaved_files(), files);
     m_ui.push_answer(qv::platform::message_answer::no);
     ASSERT_TRUE(close_frame(second));
+    second.AutoRecovery()->WaitForFileWork();
     EXPECT_TRUE(autosaved_files().empty());
     EXPECT_TRUE(fs::is_empty(m_autosaved));
 }
@@ -114,6 +120,7 @@ TEST_F(AutoSaveWindows, TheFramesTimerWritesTheActiveDocument) {
     // Closing the window deletes its file.
     m_ui.push_answer(qv::platform::message_answer::no);
     ASSERT_TRUE(close_frame(app));
+    app.AutoRecovery()->WaitForFileWork();
     EXPECT_TRUE(autosaved_files().empty());
 }
 
@@ -127,7 +134,7 @@ TEST_F(AutoSaveWindows, WithTheOptionOffNothingIsWrittenOrRecovered) {
     QTest::keyClicks(active_view(app), "x");
     for (int i = 0; i < 3; ++i) {
         m_now += 15'000;
-        app.OnAutoSaveTimer();
+        tick(app);
     }
     EXPECT_TRUE(m_writes.empty());
     EXPECT_EQ(autosaved_files(), std::vector<fs::path>{left});
@@ -137,17 +144,17 @@ TEST_F(AutoSaveWindows, SwitchedOnWhileAnEquationIsOpenThatEquationIsRecovered) 
     qv::platform::profile_store(std::string(qv::platform::k_profile_root), m_storage)
         .write_int(qv::platform::k_section_settings, "CheckAutoRecover2", 0);
     CQuorvelixApp& first = start({}, start_result::run, autosave_options());
-    first.OnAutoSaveTimer();  // the first tick is skipped
+    tick(first);  // the first tick is skipped
     QTest::keyClicks(active_view(first), "a+b");
     m_now += 15'000;
-    first.OnAutoSaveTimer();
+    tick(first);
     EXPECT_TRUE(m_writes.empty()) << "written while switched off";
 
     // Switched on in the preferences: the equation open since before is covered from the next tick.
     first.Profile().write_int(qv::platform::k_section_settings, "CheckAutoRecover2", 1);
     QTest::keyClicks(active_view(first), "c");
     m_now += 55'000;
-    first.OnAutoSaveTimer();
+    tick(first);
     ASSERT_EQ(m_writes.size(), 1u);
     const std::string edited = qvf_of(*qv::app::get_active_document());
     const std::string title = qv::app::get_active_document()->GetTitle();
@@ -178,7 +185,7 @@ TEST_F(AutoSaveWindows, EveryChangedFileComesBackUnderItsNameAfterACrash) {
     std::ofstream(second_file, std::ios::binary) << original;
     CQuorvelixApp& first = start({first_file, second_file}, start_result::run, autosave_options());
     ASSERT_EQ(first.Template().Documents().size(), 2u);
-    first.OnAutoSaveTimer();  // the first tick is skipped
+    tick(first);  // the first tick is skipped
     first.Profile().write_int(qv::platform::k_section_settings, "CheckAutoRecover2", 1);
     std::vector<std::string> edited;
     for (qv::app::CQuorvelixDoc* doc : first.Template().Documents()) {
@@ -188,7 +195,7 @@ TEST_F(AutoSaveWindows, EveryChangedFileComesBackUnderItsNameAfterACrash) {
     // The second file's window is the active one; the first one's changes are written all the same.
     ASSERT_EQ(qv::app::get_active_document(), first.Template().Documents()[1]);
     m_now += 15'000;
-    first.OnAutoSaveTimer();
+    tick(first);
     ASSERT_EQ(m_writes.size(), 2u);
     ASSERT_EQ(autosaved_files().size(), 2u);
 
@@ -217,6 +224,40 @@ TEST_F(AutoSaveWindows, EveryChangedFileComesBackUnderItsNameAfterACrash) {
     // The file holds the equation as it came back.
     EXPECT_EQ(bytes_of(first_file), qvf_of(*docs[0]));
     EXPECT_EQ(qvf_of(*docs[0]), edited[0]);
+}
+
+// A file opened, changed, autosaved, changed again and saved with the Save command, then the editor ended before
+// its next tick as a crash ends it: the next start brings no older equation back under the file's name, and the file
+// holds what was saved.
+TEST_F(AutoSaveWindows, ASavedFileIsNotOverwrittenByItsOlderAutosaveAfterACrash) {
+    const fs::path files = m_folder / "user";
+    fs::create_directories(files);
+    const std::string paper = (files / "paper.qvf").string();
+    std::ofstream(paper, std::ios::binary) << bytes_of(example("quadratic.qvf"));
+    CQuorvelixApp& first = start({paper}, start_result::run, autosave_options());
+    ASSERT_EQ(first.Template().Documents().size(), 1u);
+    qv::app::CQuorvelixDoc* doc = first.Template().Documents()[0];
+    tick(first);  // the first tick is skipped
+    QTest::keyClicks(active_view(first), "a");
+    m_now += 15'000;
+    tick(first);
+    ASSERT_EQ(m_writes.size(), 1u);
+    ASSERT_EQ(autosaved_files().size(), 1u);
+    QTest::keyClicks(active_view(first), "b");
+    const std::string saved = qvf_of(*doc);
+    first.MainFrame()->UpdateCommandStates();
+    first.MainFrame()->CommandAction(qv::app::cmd::save)->trigger();
+    ASSERT_FALSE(doc->IsModified());
+    first.AutoRecovery()->WaitForFileWork();
+    EXPECT_TRUE(autosaved_files().empty()) << "the autosave file outlived the save";
+
+    m_apps.pop_back();
+    CQuorvelixApp& second = start({}, start_result::run, autosave_options());
+    for (qv::app::CQuorvelixDoc* again : second.Template().Documents()) {
+        EXPECT_NE(again->GetPathName(), paper);
+        EXPECT_FALSE(again->IsModified());
+    }
+    EXPECT_EQ(bytes_of(paper), saved);
 }
 
 }  // namespace

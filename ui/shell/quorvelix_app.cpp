@@ -162,7 +162,10 @@ CQuorvelixApp::CQuorvelixApp(app_options options) : m_options(std::move(options)
 
 CQuorvelixApp::~CQuorvelixApp() {
     StopUpdateCheck();
-    if (m_frame != nullptr) qv::app::set_saved_file_listener(nullptr);
+    if (m_frame != nullptr) {
+        qv::app::set_saved_file_listener(nullptr);
+        qv::app::set_saved_document_listener(nullptr);
+    }
     // Only a start that made documents made one of them the active one.
     if (m_template != nullptr) qv::app::set_active_document(nullptr);
     delete m_frame.data();
@@ -466,6 +469,11 @@ void CQuorvelixApp::CreateMainFrame(bool host_mode) {
     m_frame->SetRecentFiles(qv::app::recent_files(Profile()).paths());
     // A file saved under a name comes to the top of the list, as one opened does.
     qv::app::set_saved_file_listener([this](const std::string& path) { RememberRecentFile(path); });
+    // A saved document's recovery copy goes with the save: a crash before the next tick must not bring the older
+    // equation back under the saved file's name.
+    qv::app::set_saved_document_listener([this](qv::app::CQuorvelixDoc& doc) {
+        if (m_autosave != nullptr) m_autosave->DocumentSaved(&doc);
+    });
     connect(m_frame->MdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         // The window that was active loses the user's attention: a changed native file saves itself.
         if (qv::app::CQuorvelixDoc* previous = qv::app::get_active_document())

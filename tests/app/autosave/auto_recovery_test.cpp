@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "app/document/doc_save.h"
 #include "app/document/doc_template.h"
 #include "app/document/doc_test_support.h"
 #include "support/key_script.h"
@@ -14,6 +23,7 @@ namespace {
 using namespace qv::app;
 using qv::platform::file_lock;
 using qv::platform::message_answer;
+using qv::test::normalized_qvf;
 using qv::test::qvf_text_of;
 using qv::test::read_bytes;
 using qv::test::write_bytes;
@@ -21,6 +31,17 @@ namespace fs = std::filesystem;
 
 constexpr std::int64_t k_start_ms = 1'700'000'000'000;
 constexpr std::int64_t k_second = 1000;
+
+// The service told of every saved document while this lives, as the editor tells it.
+class saved_documents_told {
+public:
+    explicit saved_documents_told(auto_recovery_service& s) {
+        set_saved_document_listener([&s](CQuorvelixDoc& doc) { s.DocumentSaved(&doc); });
+    }
+    ~saved_documents_told() { set_saved_document_listener(nullptr); }
+    saved_documents_told(const saved_documents_told&) = delete;
+    saved_documents_told& operator=(const saved_documents_told&) = delete;
+};
 
 class AutoRecoveryTest : public qv::test::document_test {
 protected:
@@ -49,10 +70,16 @@ protected:
         ASSERT_TRUE(qv::test::run_key_step(doc, "type " + text, error)) << error;
         ASSERT_TRUE(doc.autosave_due);
     }
-    // Ticks at a moment (ms from the start).
+    // Ticks at a moment (ms from the start), and waits for the files the tick asked for.
     void tick_at(auto_recovery_service& s, std::int64_t ms) {
         now_ = k_start_ms + ms;
         s.OnTimer();
+        s.WaitForFileWork();
+    }
+    // The file a name file beside an autosave file names.
+    static std::string named_in(const fs::path& name_file) {
+        const std::string text = read_bytes(name_file);
+        return text.substr(0, text.find('\0'));
     }
     std::vector<std::string> names_in_folder() const {
         std::vector<std::string> names;
@@ -149,6 +176,7 @@ TEST_F(AutoRecoveryTest, SwitchedOnWhileADocumentIsOpenItIsCoveredToo) {
     // Closed, its file goes as any other's.
     const std::string path = s->RecordOf(doc)->Path();
     s->Detach(doc);
+    s->WaitForFileWork();
     EXPECT_FALSE(fs::exists(path));
 }
 
@@ -194,6 +222,7 @@ TEST_F(AutoRecoveryTest, DocumentsOfOneSecondGetTheirOwnNumbersAndCloseDeletesTh
     EXPECT_EQ(names_in_folder().size(), 4u);
 
     s->Detach(first);
+    s->WaitForFileWork();
     EXPECT_FALSE(fs::exists(stem + "-1.qvf"));
     EXPECT_FALSE(fs::exists(stem + "-1.lock"));
     EXPECT_TRUE(fs::exists(stem + "-2.qvf"));
@@ -205,6 +234,7 @@ TEST_F(AutoRecoveryTest, DocumentsOfOneSecondGetTheirOwnNumbersAndCloseDeletesTh
     EXPECT_EQ(writes_.size(), 3u);
     // Attaching anew (a file opened into the document) deletes the file it had.
     s->Attach(second);
+    s->WaitForFileWork();
     EXPECT_TRUE(names_in_folder().empty());
 }
 
@@ -234,8 +264,8 @@ TEST_F(AutoRecoveryTest, EveryChangedDocumentComesBackAfterACrashUnderItsOwnFile
         edited.push_back(qvf_text_of(*doc));
     }
     const std::string stem = std::to_string((k_start_ms + 20 * k_second) / 1000);
-    EXPECT_EQ(read_bytes(folder_ / (stem + "-1.name")), first_file);
-    EXPECT_EQ(read_bytes(folder_ / (stem + "-2.name")), second_file);
+    EXPECT_EQ(named_in(folder_ / (stem + "-1.name")), first_file);
+    EXPECT_EQ(named_in(folder_ / (stem + "-2.name")), second_file);
     EXPECT_FALSE(fs::exists(folder_ / (stem + "-3.name")));
 
     // Killed: the records end without deleting anything, as a process that ends does.
@@ -263,18 +293,19 @@ TEST_F(AutoRecoveryTest, EveryChangedDocumentComesBackAfterACrashUnderItsOwnFile
     EXPECT_EQ(read_bytes(first_file), example_);
     EXPECT_EQ(read_bytes(second_file), example_);
 
-    // Save writes the file the document came back as, and its autosave file goes with the next tick.
-    ASSERT_TRUE(back[0]->DoSave(back[0]->GetPathName(), true));
-    EXPECT_EQ(qv::test::normalized_qvf(read_bytes(first_file)), edited[0]);
+    // Save writes the file the document came back as, and its autosave file goes with the save, as the
+    // editor has the service told of it.
+    const saved_documents_told told(*again);
     const std::string adopted = again->RecordOf(back[0])->Path();
     ASSERT_TRUE(fs::exists(adopted));
-    tick_at(*again, 30 * k_second);  // the first tick after start-up
-    ASSERT_TRUE(fs::exists(adopted));
-    tick_at(*again, 40 * k_second);
+    ASSERT_TRUE(back[0]->DoSave(back[0]->GetPathName(), true));
+    EXPECT_EQ(qv::test::normalized_qvf(read_bytes(first_file)), edited[0]);
+    again->WaitForFileWork();
     EXPECT_FALSE(fs::exists(adopted));
     EXPECT_FALSE(fs::exists(fs::path(adopted).replace_extension(".name")));
     EXPECT_TRUE(fs::exists(again->RecordOf(back[1])->Path()));
     for (CQuorvelixDoc* doc : back) again->Detach(doc);
+    again->WaitForFileWork();
     EXPECT_TRUE(names_in_folder().empty());
 }
 
@@ -293,7 +324,7 @@ TEST_F(AutoRecoveryTest, TheNameFollowsSaveAsAndASavedDocumentLeavesNoFile) {
     ASSERT_EQ(writes_.size(), 1u);
     const fs::path autosaved = s->RecordOf(doc)->Path();
     const fs::path name = fs::path(autosaved).replace_extension(".name");
-    EXPECT_EQ(read_bytes(name), opened);
+    EXPECT_EQ(named_in(name), opened);
 
     ASSERT_TRUE(doc->DoSave(renamed, true));
     tick_at(*s, 25 * k_second);
@@ -303,8 +334,100 @@ TEST_F(AutoRecoveryTest, TheNameFollowsSaveAsAndASavedDocumentLeavesNoFile) {
     tick_at(*s, 40 * k_second);
     ASSERT_EQ(writes_.size(), 2u);
     EXPECT_EQ(s->RecordOf(doc)->Path(), autosaved.string());
-    EXPECT_EQ(read_bytes(name), renamed);
+    EXPECT_EQ(named_in(name), renamed);
     EXPECT_EQ(read_bytes(autosaved), written_text(*doc));
+}
+
+// The thread that does the file work held at the start of each piece of it until let go.
+class file_work_gate {
+public:
+    std::function<void()> pass() {
+        return [this] {
+            std::unique_lock lock(m_mutex);
+            m_open.wait(lock, [this] { return m_let_go; });
+        };
+    }
+    void let_go() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_let_go = true;
+        }
+        m_open.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_open;
+    bool m_let_go = false;
+};
+
+// The files are written on a thread of their own, in the order asked: a document saved or closed while its
+// autosave is still waiting for the disk leaves no autosave file (nor name, nor lock once closed) behind, whatever
+// the order in which the disk gets to them.
+TEST_F(AutoRecoveryTest, ARemovalAskedAfterAWriteStillUnderWayLeavesNoFile) {
+    enum class then { saved, closed };
+    struct row {
+        const char* name;
+        then step;
+        std::vector<std::string> left;  // what the folder holds afterwards
+    };
+    const std::string stem = std::to_string((k_start_ms + 15 * k_second) / 1000) + "-1";
+    for (const row& r : {row{"saved", then::saved, {stem + ".lock"}}, row{"closed", then::closed, {}}}) {
+        SCOPED_TRACE(r.name);
+        const std::string opened = file("opened.qvf", example_);
+        file_work_gate gate;
+        timing_.file_work_starts = gate.pass();
+        auto s = service();
+        const saved_documents_told told(*s);
+        CQuorvelixDoc* doc = documents_.OpenDocumentFile(&opened);
+        ASSERT_NE(doc, nullptr);
+        s->Attach(doc);
+        s->OnTimer();
+        edit(*doc);
+        now_ = k_start_ms + 15 * k_second;
+        s->OnTimer();
+        // The write is asked and held before it reaches the disk.
+        EXPECT_FALSE(doc->autosave_due);
+        // (Nothing here may end the test while the thread is held: the service's end would wait for it.)
+        if (r.step == then::saved) {
+            EXPECT_TRUE(doc->DoSave(opened, true));
+        } else {
+            s->Detach(doc);
+        }
+        gate.let_go();
+        s->WaitForFileWork();
+        EXPECT_EQ(names_in_folder(), r.left);
+        EXPECT_EQ(writes_.size(), 1u) << "the write itself happened";
+        s->Detach(doc);
+        s.reset();
+        EXPECT_TRUE(names_in_folder().empty());
+        documents_.CloseDocument(doc);
+        writes_.clear();
+        timing_.file_work_starts = nullptr;
+    }
+}
+
+// The program's end waits for the writes asked before it, the one under way and those behind it: each equation is
+// on the disk, whole.
+TEST_F(AutoRecoveryTest, TheServicesEndWaitsForTheWritesAskedBeforeIt) {
+    file_work_gate gate;
+    timing_.file_work_starts = gate.pass();
+    auto s = service();
+    const std::vector<CQuorvelixDoc*> docs = {new_document(*s), new_document(*s)};
+    s->OnTimer();
+    edit(*docs[0], "a");
+    edit(*docs[1], "b");
+    now_ = k_start_ms + 15 * k_second;
+    s->OnTimer();
+    std::vector<std::pair<fs::path, std::string>> expected;
+    for (CQuorvelixDoc* doc : docs) expected.emplace_back(s->RecordOf(doc)->Path(), written_text(*doc));
+    std::thread later([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gate.let_go();
+    });
+    s.reset();
+    later.join();
+    for (const auto& [file, text] : expected) EXPECT_EQ(read_bytes(file), text) << file;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -363,6 +486,7 @@ TEST_F(RecoveryTest, EachFileOfAnEndedEditorOpensAsARecoveredEquationThatKeepsIt
     EXPECT_EQ(again.opened, 0);
     // ...and closing one deletes its file.
     s->Detach(recovered);
+    s->WaitForFileWork();
     EXPECT_FALSE(fs::exists(first));
     EXPECT_TRUE(fs::exists(second));
 }
@@ -389,6 +513,7 @@ TEST_F(RecoveryTest, ShiftHeldAsksBeforeDiscarding) {
         EXPECT_EQ(!names_in_folder().empty(), r.files_left);
         for (CQuorvelixDoc* doc : documents_.Documents()) s->Detach(doc);
         for (CQuorvelixDoc* doc : documents_.Documents()) documents_.CloseDocument(doc);
+        s->WaitForFileWork();
         EXPECT_TRUE(names_in_folder().empty());
     }
 }
@@ -449,6 +574,192 @@ TEST_F(RecoveryTest, WhatKilledEditorsLeftBesideTheirFilesIsClearedAway) {
     EXPECT_EQ(names_in_folder(), (std::vector<std::string>{".1699999982-1.qvf.Ij56Kl", "1699999981-1.lock",
                                                            "1699999981-1.name", "1699999981-1.qvf", "1699999982-1.lock",
                                                            "1699999982-1.name", "1699999982-1.qvf"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// A document saved, or its file changed, and the editor killed before its next tick. The editor's side runs in a
+// child process: "paper.qvf" opened, changed ("a"), autosaved at a tick, changed again ("b"), then the step of the
+// row, and SIGKILL (from this process once the child says it is done, or in the middle of the save where the row
+// says so). The start after it, in this process, brings back what the autosave holds only where nothing newer was
+// saved since: under the file's name while the file is still the one the autosave was taken beside, else untitled,
+// so that nothing is lost; and Save then never writes an older equation over the newer file.
+class SaveThenKill : public AutoRecoveryTest {
+protected:
+    enum class step {
+        save,                  // Save
+        save_as,               // Save As "other.qvf"
+        save_copy,             // Save a Copy as "copy.qvf": the document is still changed
+        failed_save,           // Save, and the writer fails
+        killed_within_save,    // Save, killed after the file took its name and before the autosave file went
+        changed_elsewhere,     // another program writes "paper.qvf" after the autosave
+        edited_after_save,     // Save, then "c" and a tick
+        saved_before_any_tick  // Save before the autosave wrote anything ("a" only, no tick)
+    };
+    enum class comes_back { nothing, as_the_file, untitled };
+    enum class equation { original, a, ab, abc, other_program };
+
+    std::string paper() const { return (dir_ / "paper.qvf").string(); }
+    std::string other() const { return (dir_ / "other.qvf").string(); }
+
+    // The editor's side; answers the exit status when a step did not go as it should (else it is killed).
+    int editor_session(step then, int ready) {
+        CQuorvelixDocTemplate documents;
+        auto s = service();
+        if (then == step::killed_within_save) {
+            set_saved_document_listener([](CQuorvelixDoc&) { ::raise(SIGKILL); });
+        } else {
+            set_saved_document_listener([&s](CQuorvelixDoc& doc) { s->DocumentSaved(&doc); });
+        }
+        const std::string path = paper();
+        CQuorvelixDoc* doc = documents.OpenDocumentFile(&path);
+        if (doc == nullptr) return 10;
+        s->Attach(doc);
+        std::string error;
+        const auto type = [&](const char* keys) {
+            return qv::test::run_key_step(*doc, std::string("type ") + keys, error);
+        };
+        tick_at(*s, 0);
+        if (!type("a")) return 11;
+        if (then == step::saved_before_any_tick) {
+            if (!doc->DoSave(path, true)) return 12;
+        } else {
+            tick_at(*s, 15 * k_second);
+            if (writes_.size() != 1) return 13;
+            if (!type("b")) return 14;
+        }
+        switch (then) {
+            case step::save:
+            case step::killed_within_save:
+                if (!doc->DoSave(path, true)) return 15;
+                break;
+            case step::save_as:
+                if (!doc->DoSave(other(), true)) return 15;
+                break;
+            case step::save_copy:
+                if (!doc->SaveCopyAs((dir_ / "copy.qvf").string(), 0) || doc->modified == 0) return 15;
+                break;
+            case step::failed_save:
+                replace_save_writer(save_native, [](CQuorvelixDoc&, const fs::path&, std::string& reason) {
+                    reason = "the disk is full";
+                    return false;
+                });
+                if (doc->DoSave(path, true) || doc->modified == 0) return 15;
+                break;
+            case step::edited_after_save:
+                if (!doc->DoSave(path, true) || !type("c")) return 15;
+                tick_at(*s, 30 * k_second);
+                break;
+            case step::changed_elsewhere:
+            case step::saved_before_any_tick:
+                break;
+        }
+        s->WaitForFileWork();
+        const char done = 1;
+        if (::write(ready, &done, 1) != 1) return 16;
+        ::pause();
+        return 17;
+    }
+    // The equations as the editor's side makes them.
+    std::string text_of(equation e) {
+        if (e == equation::other_program) return normalized_qvf(other_program_);
+        CQuorvelixDocTemplate documents;
+        const std::string path = file("expected.qvf", example_);
+        CQuorvelixDoc* doc = documents.OpenDocumentFile(&path);
+        std::string error;
+        const char* keys[] = {"", "a", "ab", "abc"};
+        if (e != equation::original) {
+            EXPECT_TRUE(qv::test::run_key_step(*doc, std::string("type ") + keys[static_cast<int>(e)], error)) << error;
+        }
+        const std::string text = qvf_text_of(*doc);
+        fs::remove(path);
+        return text;
+    }
+
+    std::string other_program_ = read_bytes(qv::test::example_path("radicals.qvf"));
+};
+
+TEST_F(SaveThenKill, NoStartBringsBackAnOlderEquationUnderTheNameOfANewerFile) {
+    struct row {
+        const char* name;
+        step then;
+        comes_back back;
+        equation recovered;         // the equation of the document that comes back (none: not asked)
+        equation paper_after_save;  // "paper.qvf" once that document is saved (untitled: under another name)
+    };
+    const row rows[] = {
+        {"save", step::save, comes_back::nothing, equation::original, equation::ab},
+        {"save as", step::save_as, comes_back::nothing, equation::original, equation::original},
+        {"save a copy", step::save_copy, comes_back::as_the_file, equation::a, equation::a},
+        {"failed save", step::failed_save, comes_back::as_the_file, equation::a, equation::a},
+        {"killed within the save", step::killed_within_save, comes_back::untitled, equation::a, equation::ab},
+        {"changed by another program", step::changed_elsewhere, comes_back::untitled, equation::a,
+         equation::other_program},
+        {"edited after the save", step::edited_after_save, comes_back::as_the_file, equation::abc, equation::abc},
+        {"saved before any tick", step::saved_before_any_tick, comes_back::nothing, equation::original, equation::a},
+    };
+    // A row that fails stops there; the next one runs all the same.
+    const auto run = [&](const row& r) {
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        file("paper.qvf", example_);
+        fs::remove(other());
+        writes_.clear();
+
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            ::_exit(editor_session(r.then, ready[1]));
+        }
+        ::close(ready[1]);
+        char done = 0;
+        const bool said_done = ::read(ready[0], &done, 1) == 1;
+        ::close(ready[0]);
+        if (said_done && r.then == step::changed_elsewhere) write_bytes(paper(), other_program_);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the editor's side stopped at step " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        EXPECT_EQ(said_done, r.then != step::killed_within_save);
+
+        CQuorvelixDocTemplate next_start;
+        auto again = service();
+        const saved_documents_told told(*again);
+        again->RecoverAutoSavedDocuments([&] {
+            CQuorvelixDoc* doc = next_start.OpenDocumentFile(nullptr);
+            again->Attach(doc);
+            return doc;
+        });
+        const std::vector<CQuorvelixDoc*> back = next_start.Documents();
+        ASSERT_EQ(back.size(), r.back == comes_back::nothing ? 0u : 1u);
+        if (!back.empty()) {
+            CQuorvelixDoc& doc = *back[0];
+            const bool as_the_file = r.back == comes_back::as_the_file;
+            EXPECT_EQ(doc.GetPathName(), as_the_file ? paper() : "");
+            EXPECT_EQ(doc.GetTitle(), as_the_file ? paper() : "Recovered Equation-1");
+            EXPECT_TRUE(doc.IsModified());
+            EXPECT_EQ(qvf_text_of(doc), text_of(r.recovered));
+            // Saved where it stands, or, untitled, under a name of the user's: its autosave file goes with it.
+            const std::string saved_as = as_the_file ? paper() : (dir_ / "recovered.qvf").string();
+            ASSERT_TRUE(doc.DoSave(saved_as, true));
+            again->WaitForFileWork();
+            EXPECT_EQ(normalized_qvf(read_bytes(saved_as)), text_of(r.recovered));
+            for (const std::string& name : names_in_folder()) EXPECT_NE(fs::path(name).extension(), ".qvf") << name;
+            again->Detach(&doc);
+        }
+        EXPECT_EQ(normalized_qvf(read_bytes(paper())), text_of(r.paper_after_save));
+        if (r.then == step::save_as) {
+            EXPECT_EQ(normalized_qvf(read_bytes(other())), text_of(equation::ab));
+        }
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        run(r);
+    }
 }
 
 }  // namespace

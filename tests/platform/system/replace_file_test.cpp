@@ -1,15 +1,18 @@
 #include "platform/system/replace_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -53,6 +56,40 @@ TEST_F(ReplaceFile, WritesANewFileAndReplacesAnOldOneKeepingItsMode) {
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(entries(), 1u);
+}
+
+// A new file gets what the process's file-creation mask allows, and writing it leaves the mask alone, even for a
+// moment: files another thread creates meanwhile (the autosave writes on a thread of its own) keep the mask too.
+TEST_F(ReplaceFile, ANewFileGetsWhatTheMaskAllowsAndTheMaskStaysForEveryThread) {
+    const mode_t saved = ::umask(027);
+    const auto mode_of = [](const fs::path& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777u;
+    };
+    ASSERT_TRUE(replace_file(folder / "one.qvf", "x"));
+    EXPECT_EQ(mode_of(folder / "one.qvf"), 0640u);
+    const std::vector<qv::platform::file_contents> set = {{folder / "two.qvf", "x"}, {folder / "three.qvf", "y"}};
+    ASSERT_TRUE(qv::platform::replace_files(set));
+    EXPECT_EQ(mode_of(folder / "two.qvf"), 0640u);
+    EXPECT_EQ(mode_of(folder / "three.qvf"), 0640u);
+
+    std::atomic<bool> writing = true;
+    std::thread writer([&] {
+        for (int i = 0; i < 150; ++i) (void)replace_file(folder / ("new" + std::to_string(i) + ".qvf"), "x");
+        writing = false;
+    });
+    int created = 0;
+    bool kept = true;
+    while (writing && kept) {
+        const fs::path path = folder / ("mine" + std::to_string(created++));
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) ::close(fd);
+        kept = mode_of(path) == 0640u;
+        fs::remove(path);
+    }
+    writer.join();
+    EXPECT_TRUE(kept) << "a file created while another thread wrote got no mask";
+    EXPECT_EQ(::umask(saved), 027u);
 }
 
 TEST_F(ReplaceFile, AFailingWriterLeavesTheOldFileAndNoTemporary) {
