@@ -36,12 +36,12 @@ private:
 // In a test body: LC_NUMERIC in the decimal-comma locale while `variable` lives, or the reason it cannot be: a
 // failure in CI (scripts/setup makes the locale), a skip elsewhere. A locale of that name whose decimal point is
 // not a comma would prove nothing, and fails.
-#define QV_REQUIRE_DECIMAL_COMMA_LOCALE(variable)                                                             \
-    qv::test::scoped_locale variable(LC_NUMERIC, qv::test::k_decimal_comma_locale);                           \
-    if (!variable.held()) {                                                                                   \
-        const char* ci = std::getenv("CI");                                                                   \
-        if (ci != nullptr && std::string(ci) == "true")                                                       \
+#define QV_REQUIRE_DECIMAL_COMMA_LOCALE(variable)                                                                \
+    qv::test::scoped_locale variable(LC_NUMERIC, qv::test::k_decimal_comma_locale);                              \
+    if (!variable.held()) {                                                                                      \
+        const char* ci = std::getenv("CI");                                                                      \
+        if (ci != nullptr && std::string(ci) == "true")                                                          \
             FAIL() << qv::test::k_decimal_comma_locale << " is missing (scripts/setup makes it with localedef)"; \
-        GTEST_SKIP() << qv::test::k_decimal_comma_locale << " is not installed (scripts/setup makes it)";     \
-    }                                                                                                         \
+        GTEST_SKIP() << qv::test::k_decimal_comma_locale << " is not installed (scripts/setup makes it)";        \
+    }                                                                                                            \
     ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",") << qv::test::k_decimal_comma_locale
