@@ -532,6 +532,54 @@ TEST_F(QuorvelixSeams, EquationEditorSymbolFontAndEmbellishedCharactersOpenAsThe
     }
 }
 
+// What the MathType reader could not keep of an object is listed, and ends the job with status 3, whichever carrier
+// holds it: the bare data, an object of a .docx or of a .doc (and a .docx in the batch). Inside a Word document the
+// losses were dropped and `open` ended with status 0. An object read whole ends with 0 in every carrier.
+TEST_F(QuorvelixSeams, AMathTypeObjectsLossesEndTheJobWithStatusThreeInEveryCarrier) {
+    const struct {
+        const char* golden;
+        const char* loss;  // empty: none
+    } objects[] = {
+        {"v5_character_warnings", "The Equation was not converted: Character"},
+        {"v3_arc_embellishment", "The Equation was not converted: Over equation"},
+        {"v3_equation_editor_symbol_font_pi", ""},
+    };
+    for (const auto& object : objects) {
+        SCOPED_TRACE(object.golden);
+        const std::string mtef = mtef_case_bytes(object.golden);
+        const std::string stem = object.golden;
+        write_file(dir_ / (stem + ".mtef"), mtef);
+        const std::vector<std::uint8_t> doc = qv::test::word_document_with_objects(1, bytes_of(mtef));
+        write_file(dir_ / (stem + ".doc"), std::string(doc.begin(), doc.end()));
+        ASSERT_TRUE(qv::test::write_word_package_with_objects((dir_ / (stem + ".docx")).string(), {bytes_of(mtef)}));
+        const bool lossy = *object.loss != '\0';
+        for (const char* extension : {".mtef", ".docx", ".doc"}) {
+            SCOPED_TRACE(extension);
+            const tool_outcome o = run({"open", (dir_ / (stem + extension)).string()});
+            EXPECT_EQ(o.status, lossy ? 3 : 0) << o.err;
+            EXPECT_NE(o.out.find("\\CONTENT"), std::string::npos);
+            if (lossy) {
+                EXPECT_NE(o.err.find("equation 1 lacks what the reader could not keep:\n  " + std::string(object.loss) +
+                                     "\n"),
+                          std::string::npos)
+                    << o.err;
+            } else {
+                EXPECT_EQ(o.err, "");
+            }
+        }
+        // The batch lists the loss with the equation, as it lists what a target lacks.
+        const fs::path out = dir_ / "batch" / stem;
+        fs::create_directories(out);
+        const tool_outcome batch =
+            run({"convert-batch", (dir_ / (stem + ".docx")).string(), "--to", "latex", "-o", out.string(), "--no-log"});
+        EXPECT_EQ(batch.status, lossy ? 3 : 0) << batch.err;
+        if (lossy) {
+            EXPECT_NE(batch.err.find("Lost:equation 1: " + std::string(object.loss) + "\n"), std::string::npos)
+                << batch.err;
+        }
+    }
+}
+
 // A MathType object of a .docx that neither MathType reader reads is named with the reader's reason and the part it
 // came from, as in a .doc: it was "This MathType version is not supported", whatever the reason.
 TEST_F(QuorvelixSeams, AWordPackagesMathTypeObjectNoReaderReadsIsNamedWithTheReason) {
