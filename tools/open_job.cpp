@@ -138,7 +138,8 @@ bool is_word_document(const std::string& path) {
 
 // A Word document: every equation it holds, imported in memory (no file or folder of its own is made) and written
 // as the other inputs are (one after the other to standard output, or OUT.qvf, OUT-2.qvf ...), complete as the
-// editor writes it. An equation the import had to skip is said on standard error and the job ends with status 3.
+// editor writes it. An equation the import had to skip, and what a reader could not keep of an equation it gave, are
+// said on standard error (the losses as for any other file) and the job ends with status 3.
 int run_open_word(const std::string& path, const std::string& label, const std::string& out) {
     word_import_request request;
     request.source = path;
@@ -159,6 +160,12 @@ int run_open_word(const std::string& path, const std::string& label, const std::
         tool_error("%s cannot be imported: %s", label.c_str(),
                    reason.empty() ? "not a Word document this program reads" : reason.c_str());
         return k_status_failed;
+    }
+    // Numbered as the equations are written, as a file of several equations numbers them.
+    for (const word_equation_losses& equation : status.losses()) {
+        lossy = true;
+        tool_error("%s: equation %zu lacks what the reader could not keep:", label.c_str(), equation.index + 1);
+        for (const std::string& loss : equation.losses) std::fprintf(stderr, "  %s\n", loss.c_str());
     }
     if (!write_equations(out, texts)) return k_status_failed;
     return lossy ? k_status_lossy : k_status_done;

@@ -135,9 +135,10 @@ bool read_listened(const std::string& qvf, ceqn& eqn, std::vector<std::string>& 
     return read_equation_text(qvf.data(), qvf.size(), eqn, failure);
 }
 
-// The objects a Word import skipped, as its lines say them (the same lines `open` lists): what the document's targets
-// lack. A display picture it could not save is no equation lost.
-std::vector<std::string> skipped_objects(const CWordImportStatus& status) {
+// The objects a Word import skipped, as its lines say them (the same lines `open` lists), and what a reader could not
+// keep of an equation it gave, with the equation's number: what the document's targets lack. A display picture it
+// could not save is no equation lost.
+std::vector<std::string> word_import_losses(const CWordImportStatus& status) {
     constexpr std::string_view k_detail = "      ";
     constexpr std::string_view k_target = "      To: ";
     std::vector<std::string> skipped;
@@ -148,6 +149,9 @@ std::vector<std::string> skipped_objects(const CWordImportStatus& status) {
         std::string text = line.substr(k_detail.size());
         if (!text.starts_with(kWordLogImageNotSupported)) skipped.push_back(std::move(text));
     }
+    for (const word_equation_losses& equation : status.losses())
+        for (const std::string& loss : equation.losses)
+            skipped.push_back("equation " + std::to_string(equation.number) + ": " + loss);
     return skipped;
 }
 
@@ -323,7 +327,7 @@ bool document_batch_formats::import_word(const batch_word_request& request, std:
     CWordImportStatus status(1);
     const bool imported = import_word_equations(word, &status, &natives);
     log_text = status.GetLogText();
-    m_read_losses = skipped_objects(status);
+    m_read_losses = word_import_losses(status);
     if (!imported) {
         error = status.GetErrorText();
         if (error.empty()) error = batch_result_text(batch_result::unsupported);

@@ -66,17 +66,21 @@ bool import_word_equations(const word_import_request& request, CWordImportStatus
                            std::vector<std::string>* files) {
     std::vector<std::string> written;
     const bool imported = word_import(request, status, &written);
+    std::vector<bool> kept;
+    kept.reserve(written.size());
     for (const std::string& file : written) {
         std::string text;
         std::string complete;
-        if (read_document_file(file, k_document_max_file_bytes, text) && complete_qvf(text, complete) &&
-            word_write_file(file, complete.data(), complete.size()) == CWordImportStatus::kNone) {
+        kept.push_back(read_document_file(file, k_document_max_file_bytes, text) && complete_qvf(text, complete) &&
+                       word_write_file(file, complete.data(), complete.size()) == CWordImportStatus::kNone);
+        if (kept.back()) {
             files->push_back(file);
             continue;
         }
         status->LogDetail(kWordLogEquationNotRead);
         ::unlink(file.c_str());
     }
+    status->KeepLosses(kept);
     return imported;
 }
 
@@ -85,14 +89,18 @@ bool import_word_equation_texts(word_import_request request, CWordImportStatus* 
     request.equations_in_memory = true;
     std::vector<std::string> imported_texts;
     const bool imported = word_import(request, status, &imported_texts);
+    std::vector<bool> kept;
+    kept.reserve(imported_texts.size());
     for (const std::string& text : imported_texts) {
         std::string complete;
-        if (complete_qvf(text, complete)) {
+        kept.push_back(complete_qvf(text, complete));
+        if (kept.back()) {
             texts->push_back(std::move(complete));
             continue;
         }
         status->LogDetail(kWordLogEquationNotRead);
     }
+    status->KeepLosses(kept);
     return imported;
 }
 

@@ -33,7 +33,8 @@ bool complete_qvf_keeping_date(const std::string& text, std::string& complete, q
 
 // The Word import (convert/import/word) with every equation it wrote taken in: each file in `files` holds complete
 // QVF text. An equation the editor cannot read is no equation to hand on: its file is removed and the status logs it
-// as an object the import skipped.
+// as an object the import skipped; the losses the status keeps are those of the equations handed on, by their place
+// in `files`.
 bool import_word_equations(const word_import_request& request, CWordImportStatus* status,
                            std::vector<std::string>* files);
 

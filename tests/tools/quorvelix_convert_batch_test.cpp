@@ -508,7 +508,10 @@ TEST_F(QuorvelixConvertBatch, AWordDocumentThatFailsLeavesTheOutputFolderAsItWas
     const qv::test::tool_outcome with_pictures =
         run({"convert-batch", (fs::path(QV_TEST_DATA_DIR) / "word" / "latex3.lo.doc").string(), "--to", "same", "-o",
              pictured.string(), "--no-log"});
-    EXPECT_EQ(with_pictures.status, 0) << with_pictures.err;
+    // Its seventh object holds a space the MathType reader has no form for: the document converts, with that listed.
+    EXPECT_EQ(with_pictures.status, 3) << with_pictures.err;
+    EXPECT_NE(with_pictures.err.find("  Lost:equation 7: The Equation was not converted: Space\n"), std::string::npos)
+        << with_pictures.err;
     ASSERT_TRUE(fs::is_directory(pictured / "latex3.lo.doc.image"));
     EXPECT_FALSE(names(pictured / "latex3.lo.doc.image").empty());
 }

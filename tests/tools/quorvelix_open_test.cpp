@@ -546,10 +546,15 @@ TEST_F(QuorvelixOpen, WordDocumentsGiveEveryEquationInOrder) {
 // a file of a private temporary folder and read it back, so it failed there ("cannot make a folder for the
 // equations").
 TEST_F(QuorvelixOpen, WordDocumentsOpenWithoutATemporaryFolder) {
-    for (const char* name : {"latex4.docx", "latex3.lo.docx", "latex3.lo.doc", "styled_letters.docx"}) {
+    // latex3.lo.doc's seventh object holds a space the MathType reader has no form for: listed, status 3.
+    const struct {
+        const char* name;
+        int status;
+    } documents[] = {{"latex4.docx", 0}, {"latex3.lo.docx", 0}, {"latex3.lo.doc", 3}, {"styled_letters.docx", 0}};
+    for (const auto& [name, status] : documents) {
         const std::string source = (fs::path(QV_TEST_DATA_DIR) / "word" / name).string();
         const outcome usual = run({"open", source});
-        ASSERT_EQ(usual.status, 0) << name << ": " << usual.err;
+        ASSERT_EQ(usual.status, status) << name << ": " << usual.err;
         const char* before = std::getenv("TMPDIR");
         const std::string kept = before != nullptr ? before : "";
         ::setenv("TMPDIR", (dir_ / "no-such-folder").c_str(), 1);
@@ -559,7 +564,8 @@ TEST_F(QuorvelixOpen, WordDocumentsOpenWithoutATemporaryFolder) {
         } else {
             ::unsetenv("TMPDIR");
         }
-        EXPECT_EQ(without.status, 0) << name << ": " << without.err;
+        EXPECT_EQ(without.status, status) << name << ": " << without.err;
+        EXPECT_EQ(without.err, usual.err) << name;
         EXPECT_EQ(without_title_and_date(without.out), without_title_and_date(usual.out)) << name;
         EXPECT_FALSE(fs::exists(dir_ / "no-such-folder")) << name;
     }

@@ -469,6 +469,117 @@ TEST_F(QuorvelixSeams, EquationEditorDataOpensAsTheEquationItShows) {
     }
 }
 
+// MathType version 3 data the Equation Editor wrote opens, bare and as the objects of a .doc and a .docx, as the
+// equation it shows. The pi of (alpha pi (r + b)) / 180 + e + f is a character of the Symbol font by its 16-bit code
+// U+03C0: it opened as its low byte, a capital A with a grave accent. In A = lim sum_{k=1}^{n} f(x~_k) Delta x_k
+// (the limit under a pile of n -> infinity and Delta x_k -> 0) the tilde's own empty list ended the sum's operand
+// after "f(x~": the sum took x's subscript k as its lower limit and ")" as its upper, and the rest stood after it.
+TEST_F(QuorvelixSeams, EquationEditorSymbolFontAndEmbellishedCharactersOpenAsTheyShow) {
+    const struct {
+        const char* golden;
+        std::vector<std::string> latex;  // parts of what `convert --to latex` writes, in order, without blanks
+    } equations[] = {
+        {"v3_equation_editor_symbol_font_pi", {"\\[\\frac{\\alpha\\pi({r}+{b})}{\\mathrm{180}}+{e}+{f}\\]"}},
+        {"v3_equation_editor_limit_of_sums",
+         {"\\[{A}=\\lim\\limits_{\\begin{array}{c}{{n}\\rightarrow\\infty}",
+          "\\\\{\\Delta{x}_{k}\\rightarrow0}\\end{array}}\\sum\\limits_{{k}=",
+          "}^{n}{{f}\\mathrm{(}{\\tilde{x}}_{k}\\mathrm{)}\\Delta{x}_{k}}\\]"}},
+    };
+    std::vector<std::vector<std::uint8_t>> objects;
+    for (const auto& e : equations) objects.push_back(bytes_of(mtef_case_bytes(e.golden)));
+    ASSERT_EQ(objects[0].size(), 111u);
+    ASSERT_EQ(objects[1].size(), 176u);
+    write_file(dir_ / "pi.mtef", mtef_case_bytes(equations[0].golden));
+    write_file(dir_ / "limit.mtef", mtef_case_bytes(equations[1].golden));
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const std::vector<std::uint8_t> doc = qv::test::word_document_with_objects(1, objects[i]);
+        write_file(dir_ / ("object" + std::to_string(i + 1) + ".doc"), std::string(doc.begin(), doc.end()));
+    }
+    ASSERT_TRUE(qv::test::write_word_package_with_objects((dir_ / "both.docx").string(), objects));
+    const struct {
+        const char* name;
+        std::vector<std::size_t> equations;
+    } files[] = {
+        {"pi.mtef", {0}}, {"limit.mtef", {1}}, {"object1.doc", {0}}, {"object2.doc", {1}}, {"both.docx", {0, 1}},
+    };
+    const auto without_blanks = [](const std::string& text) {
+        std::string kept;
+        for (char c : text)
+            if (c != ' ' && c != '\r' && c != '\n') kept.push_back(c);
+        return kept;
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const fs::path folder = dir_ / ("opened-" + std::string(f.name));
+        fs::create_directories(folder);
+        const tool_outcome o = run({"open", (dir_ / f.name).string(), "-o", (folder / "eq.qvf").string()});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        for (std::size_t n = 0; n < f.equations.size(); ++n) {
+            const fs::path eq = folder / (n == 0 ? std::string("eq.qvf") : "eq-" + std::to_string(n + 1) + ".qvf");
+            const tool_outcome latex = run({"convert", eq.string(), "--to", "latex"});
+            EXPECT_EQ(latex.status, 0) << latex.err;
+            const std::string body = without_blanks(latex.out);
+            std::size_t at = 0;
+            for (const std::string& part : equations[f.equations[n]].latex) {
+                at = body.find(part, at);
+                if (at == std::string::npos) {
+                    ADD_FAILURE() << part << "\nis not in\n" << body;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// What the MathType reader could not keep of an object is listed, and ends the job with status 3, whichever carrier
+// holds it: the bare data, an object of a .docx or of a .doc (and a .docx in the batch). Inside a Word document the
+// losses were dropped and `open` ended with status 0. An object read whole ends with 0 in every carrier.
+TEST_F(QuorvelixSeams, AMathTypeObjectsLossesEndTheJobWithStatusThreeInEveryCarrier) {
+    const struct {
+        const char* golden;
+        const char* loss;  // empty: none
+    } objects[] = {
+        {"v5_character_warnings", "The Equation was not converted: Character"},
+        {"v3_arc_embellishment", "The Equation was not converted: Over equation"},
+        {"v3_equation_editor_symbol_font_pi", ""},
+    };
+    for (const auto& object : objects) {
+        SCOPED_TRACE(object.golden);
+        const std::string mtef = mtef_case_bytes(object.golden);
+        const std::string stem = object.golden;
+        write_file(dir_ / (stem + ".mtef"), mtef);
+        const std::vector<std::uint8_t> doc = qv::test::word_document_with_objects(1, bytes_of(mtef));
+        write_file(dir_ / (stem + ".doc"), std::string(doc.begin(), doc.end()));
+        ASSERT_TRUE(qv::test::write_word_package_with_objects((dir_ / (stem + ".docx")).string(), {bytes_of(mtef)}));
+        const bool lossy = *object.loss != '\0';
+        for (const char* extension : {".mtef", ".docx", ".doc"}) {
+            SCOPED_TRACE(extension);
+            const tool_outcome o = run({"open", (dir_ / (stem + extension)).string()});
+            EXPECT_EQ(o.status, lossy ? 3 : 0) << o.err;
+            EXPECT_NE(o.out.find("\\CONTENT"), std::string::npos);
+            if (lossy) {
+                EXPECT_NE(o.err.find("equation 1 lacks what the reader could not keep:\n  " + std::string(object.loss) +
+                                     "\n"),
+                          std::string::npos)
+                    << o.err;
+            } else {
+                EXPECT_EQ(o.err, "");
+            }
+        }
+        // The batch lists the loss with the equation, as it lists what a target lacks.
+        const fs::path out = dir_ / "batch" / stem;
+        fs::create_directories(out);
+        const tool_outcome batch =
+            run({"convert-batch", (dir_ / (stem + ".docx")).string(), "--to", "latex", "-o", out.string(), "--no-log"});
+        EXPECT_EQ(batch.status, lossy ? 3 : 0) << batch.err;
+        if (lossy) {
+            EXPECT_NE(batch.err.find("Lost:equation 1: " + std::string(object.loss) + "\n"), std::string::npos)
+                << batch.err;
+        }
+    }
+}
+
 // A MathType object of a .docx that neither MathType reader reads is named with the reader's reason and the part it
 // came from, as in a .doc: it was "This MathType version is not supported", whatever the reason.
 TEST_F(QuorvelixSeams, AWordPackagesMathTypeObjectNoReaderReadsIsNamedWithTheReason) {

@@ -456,6 +456,7 @@ bool CWordDocImporter::ExtractMathType(std::uint32_t object) {
     data += kObjectHeaderSize;
     size -= kObjectHeaderSize;
     std::string text;
+    std::vector<std::string> losses;
     if (kind == kOwnKind) {
         text.assign(reinterpret_cast<const char*>(data), size);
     } else {
@@ -468,13 +469,14 @@ bool CWordDocImporter::ExtractMathType(std::uint32_t object) {
         if (!word_mathtype_to_qvf(data, size, settings,
                                   "in the stream Equation Native of OLE object " + storage_name + ", equation " +
                                       std::to_string(n_) + " of the document",
-                                  text, status_))
+                                  text, losses, status_))
             return true;
     }
-    return WriteEquation(text);
+    return WriteEquation(text, std::move(losses));
 }
 
-bool CWordDocImporter::WriteEquation(const std::string& text) {
+bool CWordDocImporter::WriteEquation(const std::string& text, std::vector<std::string> losses) {
+    if (!losses.empty()) status_->AddLosses({output_->size(), n_, std::move(losses)});
     if (request_.equations_in_memory) {
         output_->push_back(text);
         return true;

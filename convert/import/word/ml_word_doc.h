@@ -94,7 +94,8 @@ private:
     const ChpxPage& LoadChpxPage(std::uint32_t number);
     // The table-stream bytes [fc, fc + lcb), refused unless they lie in the stream.
     CWordStream TableRange(std::uint32_t fc, std::uint32_t lcb) const;
-    bool WriteEquation(const std::string& text);
+    // The equation's text to the caller's list (or its file), with what the reader could not keep of it.
+    bool WriteEquation(const std::string& text, std::vector<std::string> losses = {});
     // The equation stream below an object storage: the stream of that name among the storage's children.
     bool FindObjectStream(const std::uint8_t* storage, const std::u16string& name, const std::uint8_t** data,
                           std::size_t* size) const;

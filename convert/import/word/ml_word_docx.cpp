@@ -423,7 +423,8 @@ bool CWordDocxImporter::FindRelationshipTarget(const std::string& id, std::strin
     return false;
 }
 
-bool CWordDocxImporter::WriteEquation(const std::string& text) {
+bool CWordDocxImporter::WriteEquation(const std::string& text, std::vector<std::string> losses) {
+    if (!losses.empty()) status_->AddLosses({output_->size(), n_, std::move(losses)});
     if (request_.equations_in_memory) {
         output_->push_back(text);
         return true;
@@ -450,6 +451,7 @@ bool CWordDocxImporter::ConvertMathType(const std::string& part) {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
     std::string text;
+    std::vector<std::string> losses;
     if (object.IsOpen() && object.FindStream(u"Equation Native", &data, &size)) {
         cml_import_settings_t settings = Settings();
         if (size < kObjectHeaderSize) {
@@ -457,7 +459,7 @@ bool CWordDocxImporter::ConvertMathType(const std::string& part) {
             return true;
         }
         if (!word_mathtype_to_qvf(data + kObjectHeaderSize, size - kObjectHeaderSize, settings,
-                                  "in the part " + part + " of the document", text, status_))
+                                  "in the part " + part + " of the document", text, losses, status_))
             return true;
     } else if (object.IsOpen() && object.FindStream(u"Contents", &data, &size) && size >= kObjectHeaderSize) {
         text.assign(reinterpret_cast<const char*>(data) + kObjectHeaderSize, size - kObjectHeaderSize);
@@ -465,7 +467,7 @@ bool CWordDocxImporter::ConvertMathType(const std::string& part) {
         status_->set_code(CWordImportStatus::kNoNativeData);
         return false;
     }
-    return WriteEquation(text);
+    return WriteEquation(text, std::move(losses));
 }
 
 // The extension is taken from the part's name only when it is letters and digits: anything else (a separator, a

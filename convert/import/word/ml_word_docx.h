@@ -80,7 +80,8 @@ private:
     bool FindRelationshipTarget(const std::string& id, std::string& target) const;
     bool ConvertMathType(const std::string& part);
     bool ExtractPicture(const std::string& part);
-    bool WriteEquation(const std::string& text);
+    // The equation's text to the caller's list (or its file), with what the reader could not keep of it.
+    bool WriteEquation(const std::string& text, std::vector<std::string> losses = {});
     cml_import_settings_t Settings() const;
 
     word_import_request request_;

@@ -66,6 +66,17 @@ void CWordImportStatus::Add(std::string line) {
     if (logging_ == 1) lines_.push_back(std::move(line));
 }
 
+void CWordImportStatus::KeepLosses(const std::vector<bool>& kept) {
+    std::vector<word_equation_losses> left;
+    for (word_equation_losses& equation : losses_) {
+        if (equation.index >= kept.size() || !kept[equation.index]) continue;
+        equation.index = static_cast<std::size_t>(
+            std::count(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(equation.index), true));
+        left.push_back(std::move(equation));
+    }
+    losses_ = std::move(left);
+}
+
 void CWordImportStatus::LogConvert(const std::string& path) { Add("\n Convert: " + path); }
 
 void CWordImportStatus::LogRename(const std::string& old_path, const std::string& new_path) {
@@ -86,8 +97,13 @@ std::string word_folder(const std::string& folder) {
 // Made level by level from the path itself rather than by changing the process's current folder: other threads of
 // the program may rely on that folder.
 bool word_mathtype_to_qvf(const std::uint8_t* data, std::size_t size, const cml_import_settings_t& settings,
-                          const std::string& where, std::string& text, CWordImportStatus* status) {
-    if (cml_mtef_to_qvf(data, size, text, settings)) return true;
+                          const std::string& where, std::string& text, std::vector<std::string>& losses,
+                          CWordImportStatus* status) {
+    losses.clear();
+    if (cml_mtef_to_qvf(data, size, text, settings)) {
+        losses = cml_losses();
+        return true;
+    }
     // The reader's reason, with the object it came from: the direct import below says nothing of its own.
     const bool version = CMlError::GetInstance().GetCode() == CMlMathType::kUnsupportedVersion;
     const std::string reason = cml_failure_reason() + ", " + where;

@@ -11,6 +11,15 @@
 
 #include "convert/tree/ml_settings.h"
 
+// What a reader could not keep of an equation the import gave (a MathType template or character it has no form for),
+// each loss as the reader lists it: the equation's index in the caller's list and its number in the document (the n
+// of its file's name).
+struct word_equation_losses {
+    std::size_t index = 0;
+    std::uint32_t number = 0;
+    std::vector<std::string> losses;
+};
+
 class CWordImportStatus {
 public:
     // The codes the import sets; their texts are the table in GetErrorText.
@@ -49,6 +58,12 @@ public:
     }
     const std::string& detail() const { return detail_; }
     const std::vector<std::string>& lines() const { return lines_; }
+    // The losses of the equations the import gave, in document order, logging or not.
+    const std::vector<word_equation_losses>& losses() const { return losses_; }
+    void AddLosses(word_equation_losses losses) { losses_.push_back(std::move(losses)); }
+    // The caller kept only some of the equations (kept[i] for the equation of index i): the losses of the others go
+    // with them, and the rest take the indexes their equations have now.
+    void KeepLosses(const std::vector<bool>& kept);
 
     // The code's text, followed by ": " and the detail when there is one.
     std::string GetErrorText() const;
@@ -66,6 +81,7 @@ private:
     std::string detail_;
     int logging_ = 0;
     std::vector<std::string> lines_;
+    std::vector<word_equation_losses> losses_;
 };
 
 // The texts the import logs for an object it skips.
@@ -100,10 +116,12 @@ struct word_import_request {
 bool word_import(const word_import_request& request, CWordImportStatus* status, std::vector<std::string>* output);
 
 // An OLE object's MathType data into `text`: the MathType reader first, then the direct import for what it has no
-// form for, as the document reads an equation. False when neither reads it; the reader's reason, followed by
+// form for, as the document reads an equation. What the reader could not keep goes to `losses`, as it goes with an
+// equation the document opens from the same data. False when neither reads it; the reader's reason, followed by
 // `where` (the object it came from), is then in the log.
 bool word_mathtype_to_qvf(const std::uint8_t* data, std::size_t size, const cml_import_settings_t& settings,
-                          const std::string& where, std::string& text, CWordImportStatus* status);
+                          const std::string& where, std::string& text, std::vector<std::string>& losses,
+                          CWordImportStatus* status);
 
 // Makes every missing level of a folder path; false when one cannot be made.
 bool make_folder_path(const std::string& folder);

@@ -325,7 +325,10 @@ int CMlMathType::MakeCharacter3(int typeface, int code, int options, CMlAttribut
         Warn("Symbol");
         return 1;
     };
-    if (typeface <= 0) return CreateCharacter(low, attribute, parent) ? 1 : -1;
+    // A font the data names itself (a FONT record's, "Symbol" or any other) holds the character by its whole 16-bit
+    // code, as every typeface of this layout does: pi in the Symbol font is U+03C0, whose low byte is a capital A
+    // with a grave accent.
+    if (typeface <= 0) return CreateCharacter(code, attribute, parent) ? 1 : -1;
     switch (typeface) {
         case kFnText:
         case kFnFunction:
@@ -388,6 +391,18 @@ int CMlMathType::ReadEmbell(int options, const CMlAttribute& attribute, CMlTempl
     CMlAttribute working = attribute;
     if ((options & kOptionNudge) != 0) ReadNudge(working.nudge_x, working.nudge_y);
     const int code = ReadByte();
+    // In versions 1 to 4 an embellishment is followed by a list of its own, ended by an END record, which the
+    // Equation Editor writes empty: a tilde over x is "06 08 00", and the END of the character's list follows.
+    // Taken for the character's, the list's END ended the line around the character, and what came after it
+    // (the character's own subscript) fell into the next slot of the template around.
+    if (!v5_) {
+        for (;;) {
+            CMlAttribute ignored = working;
+            const int result = ReadElement(ignored, nullptr, false);
+            if (result < 0) return -1;
+            if (result == 0) break;
+        }
+    }
     Leave();
     if (!build || parent == nullptr) return 1;
     const bool known = code >= 0 && code < static_cast<int>(std::size(kEmbellishments)) &&

@@ -147,8 +147,6 @@ std::string CharacterText(int code, const std::string& list) {
 constexpr int kTargetPlatform = 0;
 constexpr int kTargetVersion = 774;
 
-// The symbol of a character code beyond ASCII that the target's code page lacks, -1 for none (and for every ASCII
-// code and every character of the code page).
 int UnicodeSymbol(int code) {
     if (code < 0x80 || code > 0xFFFF || cml_codepage_byte(code, kTargetPlatform, kTargetVersion) != 0) return -1;
     return cml_symbol_id_by_unicode(code);

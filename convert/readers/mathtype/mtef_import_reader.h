@@ -35,6 +35,9 @@ std::string DocumentText(const std::string& content, const std::vector<std::stri
 // A character of a text typeface: ASCII as itself (a reserved sign escaped), any other code as the character of
 // its code point.
 std::string CharacterText(int code, const std::string& list);
+// The symbol of a character code beyond ASCII that the target's code page lacks, -1 for none (and for every ASCII
+// code and every character of the code page).
+int UnicodeSymbol(int code);
 // The stand-in an embellishment's form holds for what it embellishes: a character standing alone in a list keeps
 // it, a character with the embellishment takes its place.
 constexpr char kPlaceholder[] = "\\C(%)";

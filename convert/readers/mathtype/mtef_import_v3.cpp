@@ -1,9 +1,9 @@
 // The direct MTEF import of versions 1 to 4: the records of that layout (the tag's low four bits the record type,
 // its high four bits the options) and the 49 templates, written straight as QVF text. The layout is the one the
 // MathType reader reads, as MathType and its Equation Editor write it: a character is 16 bits, a pile's tab stops
-// follow its alignments, so that the two readers read the same bytes alike. Only the full, script and symbol size
-// records change what is written (the size level of the attribute lists); rulers, fonts, explicit sizes and nudges
-// leave no trace in the text.
+// follow its alignments, an embellishment has a list of its own, so that the two readers read the same bytes alike.
+// Only the full, script and symbol size records change what is written (the size level of the attribute lists);
+// rulers, fonts, explicit sizes and nudges leave no trace in the text.
 #include "convert/readers/mathtype/mtef_import.h"
 #include "convert/readers/mathtype/mtef_import_reader.h"
 #include "convert/readers/mathtype/mtef_import_tables.h"
@@ -181,11 +181,14 @@ private:
         return 1;
     }
 
-    // A symbol of a map by the character's font position, or, for a 16-bit character, by its code point.
+    // A symbol of a map by the character's font position, or, for a 16-bit character, by its code point. A position
+    // the map leaves out (the equals sign of the symbol typeface) is looked up in the converter's symbol table, as
+    // the MathType reader looks it up, rather than dropped without a word.
     static int Symbol(mtef_map map, int typeface, int code) {
-        if (code < 0x100) return mtef_char_map(map, code);
-        const int id = cml_symbol_id_by_mtef5(typeface, static_cast<std::uint16_t>(code));
-        return id >= 0 ? id : cml_symbol_id_by_unicode(code);
+        int id = code < 0x100 ? mtef_char_map(map, code) : -1;
+        if (id < 0 && code < 0x100) id = cml_symbol_id_by_mtef3(typeface, code);
+        if (id < 0) id = cml_symbol_id_by_mtef5(typeface, static_cast<std::uint16_t>(code));
+        return id >= 0 || code < 0x80 ? id : cml_symbol_id_by_unicode(code);
     }
 
     int ReadChar(std::string& out, int options) {
@@ -242,7 +245,13 @@ private:
                     if (value == code) text = "\\SP(" + Number(space) + ")";
                 break;
             default:
-                if (typeface <= 0) text = CharacterText(code, mtef_write_attributes(list));
+                // A font the data names itself holds the character by its whole code, as the MathType reader takes
+                // it: a symbol the code page lacks (pi in the Symbol font) is that symbol.
+                if (typeface <= 0) {
+                    const int id = UnicodeSymbol(code);
+                    text = id >= 0 ? "\\S" + mtef_write_attributes(list) + "(" + Number(id) + ")"
+                                   : CharacterText(code, mtef_write_attributes(list));
+                }
                 break;
         }
         if ((options & kOptionEmbell) != 0) {
@@ -323,6 +332,14 @@ private:
         if (!Enter()) return -1;
         if ((options & kOptionNudge) != 0) Nudge();
         const int code = Byte();
+        // The embellishment's own list, ended by an END record (the Equation Editor writes it empty), comes before
+        // the END of the character's list.
+        for (;;) {
+            std::string ignored;
+            const int result = ReadObject(ignored);
+            if (result < 0) return -1;
+            if (result == 0) break;
+        }
         --depth_;
         for (const Embellishment3& form : kEmbellishments)
             if (form.code == code)
