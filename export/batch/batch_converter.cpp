@@ -149,8 +149,8 @@ bool read_all(int fd, std::string& out) {
 constexpr std::string_view k_part_suffix = ".part";
 
 // The private name a target is written under before it takes its own: hidden, beside the target (so that taking the
-// name is a rename within one file system), and owned by one process, named by its id and start time so that a later
-// run knows the ones a killed process left ("." + name + "." + pid-start + ".part").
+// name is a rename within one file system), and owned by one process, named by its owner tag so that a later run knows
+// the ones a killed process left ("." + name + "." + tag + "part", the tag ending in a dot).
 std::string part_name(const std::string& target) {
     // Asked once per process: a forked worker is another writer.
     static pid_t asked_in = -1;

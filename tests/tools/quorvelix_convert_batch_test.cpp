@@ -5,11 +5,16 @@
 
 #include "tool_runner.h"
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +28,7 @@
 #include "support/compound_file.h"
 #include "support/damaged_pictures.h"
 #include "support/external_program.h"
+#include "support/owner_tags.h"
 #include "support/word_documents.h"
 
 namespace {
@@ -554,7 +560,7 @@ TEST_F(QuorvelixConvertBatch, APictureOfAFileWhoseReaderListsLossesEndsAsExportE
 // that no longer runs) the next run removes; a name no run of the program makes stays.
 TEST_F(QuorvelixConvertBatch, TheNextRunRemovesWhatAKilledRunLeft) {
     // This process's id with another start time: the process that wrote it is gone.
-    const std::string stale = ".matrix.svg." + std::to_string(::getpid()) + "-1.part";
+    const std::string stale = ".matrix.svg." + qv::test::owner_tag(::getpid(), 1) + "part";
     write_file(dir_ / "out" / stale, "half a picture");
     write_file(dir_ / "out" / ".matrix.svg.part", "the user's");
     const qv::test::tool_outcome o =
@@ -616,6 +622,211 @@ TEST_F(QuorvelixConvertBatch, ADamagedPictureFailsWithWhatOpenSaysOfIt) {
         EXPECT_EQ(names(dir_ / "out"), before);
         EXPECT_EQ(read_file(dir_ / "out" / "png-cut.qvf"), "the old equation");
         EXPECT_EQ(read_file(dir_ / "out" / "png-cut.png"), "the old picture");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A run started in the background, in a process group of its own, so that it can be stopped, continued or killed
+// whole, its workers with it; `before` goes before the program (another PID namespace: "unshare ...").
+class background_run {
+public:
+    background_run(const fs::path& dir, const fs::path& home, std::vector<std::string> args,
+                   const std::vector<std::string>& before = {})
+        : out_(dir / (".background-" + std::to_string(++count_) + ".out")),
+          err_(fs::path(out_).replace_extension(".err")) {
+        args.insert(args.begin(), QV_TOOL_PATH);
+        args.insert(args.begin(), before.begin(), before.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setpgid(0, 0);
+            if (std::freopen("/dev/null", "r", stdin) == nullptr ||
+                std::freopen(out_.c_str(), "w", stdout) == nullptr ||
+                std::freopen(err_.c_str(), "w", stderr) == nullptr || ::chdir(dir.c_str()) != 0)
+                ::_exit(90);
+            ::setenv("HOME", home.c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+            ::execvp(argv[0], argv.data());
+            ::_exit(qv::test::k_exec_failed);
+        }
+        // Set on both sides, so that the group is there before either goes on.
+        if (pid_ > 0) ::setpgid(pid_, pid_);
+    }
+    ~background_run() {
+        if (pid_ > 0 && !ended_) {
+            signal(SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        fs::remove(out_);
+        fs::remove(err_);
+    }
+    background_run(const background_run&) = delete;
+    background_run& operator=(const background_run&) = delete;
+
+    void signal(int number) const { ::kill(-pid_, number); }
+    // Stops every process of the run and waits until each is stopped.
+    void stop() const {
+        signal(SIGSTOP);
+        for (int waited = 0; waited < 5000 && !stopped(); ++waited) ::usleep(1000);
+    }
+    void go_on() const { signal(SIGCONT); }
+    bool running() {
+        if (!ended_ && pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+        return pid_ > 0 && !ended_;
+    }
+    // Waits for the run to end: its status (-1 when a signal ended it), standard output and standard error.
+    qv::test::tool_outcome finish() {
+        if (pid_ > 0 && !ended_ && ::waitpid(pid_, &status_, 0) == pid_) ended_ = true;
+        qv::test::tool_outcome o;
+        o.status = ended_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+        o.out = read_file(out_);
+        o.err = read_file(err_);
+        return o;
+    }
+
+private:
+    // Whether every process of the group is stopped, as /proc tells.
+    bool stopped() const {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const std::string stat = read_file(entry.path() / "stat");
+            const std::size_t close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            char state = 0;
+            long parent = 0;
+            long group = 0;
+            if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &state, &parent, &group) != 3) continue;
+            if (group == pid_ && state != 'T' && state != 't' && state != 'Z' && state != 'X') return false;
+        }
+        return true;
+    }
+
+    static inline int count_ = 0;
+    fs::path out_;
+    fs::path err_;
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+};
+
+std::vector<std::string> hidden_parts(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".") && name.ends_with(".part")) found.push_back(name);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Stops the run once it holds a target under a private name in `folder` (a hidden ".part" made and not yet renamed);
+// answers the private names it made that are there while it is stopped, none when it ended first.
+std::vector<std::string> stop_holding_private_names(background_run& run, const fs::path& folder) {
+    const std::vector<std::string> before = hidden_parts(folder);
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) return {};
+    std::vector<std::string> held;
+    while (held.empty() && run.running()) {
+        pollfd ready{watch, POLLIN, 0};
+        if (::poll(&ready, 1, 20) <= 0) continue;
+        alignas(inotify_event) char events[4096];
+        const ssize_t n = ::read(watch, events, sizeof events);
+        bool made = false;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->len > 0 && std::string_view(event->name).ends_with(".part")) made = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+        if (!made) continue;
+        run.stop();
+        for (const std::string& name : hidden_parts(folder)) {
+            if (std::find(before.begin(), before.end(), name) == before.end()) held.push_back(name);
+        }
+        if (held.empty()) run.go_on();
+    }
+    ::close(watch);
+    return held;
+}
+
+// Equation files of a megabyte each, so that writing a target takes long enough to be caught at; each target is
+// there already, so that the run writes it under a private name and keeps the old one as its "_Old" copy.
+std::vector<std::string> large_sources(const fs::path& sources, const fs::path& targets, const std::string& stem,
+                                       int count) {
+    const std::string example = read_file(example_file("quadratic.qvf"));
+    std::string content = "\\CONTENT{\\B{";
+    for (int i = 0; i < 200000; ++i) content += "\\C(x)";
+    const std::string text = example.substr(0, example.find("\\CONTENT")) + content + "}}";
+    fs::create_directories(sources);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = stem + std::to_string(i) + ".qvf";
+        write_file(sources / name, text);
+        write_file(targets / name, "the old target");
+        names.push_back(name);
+    }
+    return names;
+}
+
+// A run in another PID namespace (a container or a sandbox) shares the output folder with runs here: a run here, even
+// one that starts and ends while the other is under way, leaves the other's private names alone, for its process ids
+// mean other processes here, and the other run converts every file. A run here took them away ("Could not write
+// ...eq0.qvf. No such file or directory", 4 of 5 files converted). What a run here that was killed left goes, as ever;
+// a name whose tag says another machine, and one in the older form that says no place, are left alone.
+TEST_F(QuorvelixConvertBatch, ARunInAnotherNamespaceKeepsItsPrivateNamesWhileRunsHereComeAndGo) {
+    if (::geteuid() != 0 ||
+        qv::test::run_program({"/usr/bin/unshare", "--pid", "--fork", "--mount-proc", "true"}).status != 0)
+        GTEST_SKIP() << "no second PID namespace can be made here";
+    const std::vector<std::string> namespaced = large_sources(dir_ / "in" / "ns", dir_ / "out", "eq", 5);
+    large_sources(dir_ / "in" / "here", dir_ / "out", "killed", 5);
+    // Another machine's run with a live-looking id (this process's, with its start), and the older form of a killed
+    // run's name here.
+    const std::string other_machine =
+        ".eq3.qvf." + qv::test::owner_tag(::getpid(), 1, qv::test::another_owner_place()) + "part";
+    const std::string older = ".eq4.qvf." + std::to_string(::getpid()) + "-1.part";
+    for (const std::string& name : {other_machine, older}) write_file(dir_ / "out" / name, "half");
+
+    background_run contained(dir_, home_,
+                             {"convert-batch", "in/ns", "--to", "same", "-o", "out", "--no-log", "-j", "2"},
+                             {"/usr/bin/unshare", "--pid", "--fork", "--mount-proc"});
+    const std::vector<std::string> held = stop_holding_private_names(contained, dir_ / "out");
+    ASSERT_FALSE(held.empty()) << "the run in the other namespace ended before it was caught holding a private name";
+    // A run here killed while it held one of its own.
+    std::vector<std::string> killed_held;
+    {
+        background_run killed(dir_, home_,
+                              {"convert-batch", "in/here", "--to", "same", "-o", "out", "--no-log", "-j", "1"});
+        killed_held = stop_holding_private_names(killed, dir_ / "out");
+        killed.signal(SIGKILL);
+        EXPECT_EQ(killed.finish().status, -1);
+    }
+    ASSERT_FALSE(killed_held.empty());
+    for (const std::string& name : killed_held) ASSERT_TRUE(fs::exists(dir_ / "out" / name)) << name;
+    std::vector<std::string> kept = {other_machine, older};
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> left = held;
+    left.insert(left.end(), kept.begin(), kept.end());
+    std::sort(left.begin(), left.end());
+
+    const qv::test::tool_outcome here =
+        run({"convert-batch", "in/quadratic.qvf", "in/matrix.qvf", "--to", "svg", "-o", "out", "--no-log"});
+    EXPECT_EQ(here.status, 0) << here.err;
+    EXPECT_EQ(hidden_parts(dir_ / "out"), left);
+
+    contained.go_on();
+    const qv::test::tool_outcome finished = contained.finish();
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(finished.out, "5 of 5 files converted\n") << finished.err;
+    EXPECT_EQ(hidden_parts(dir_ / "out"), kept);
+    for (const std::string& name : namespaced) {
+        EXPECT_GT(read_file(dir_ / "out" / name).size(), 1'000'000u) << name;
+        EXPECT_EQ(read_file(dir_ / "out" / (name.substr(0, name.size() - 4) + "_Old.qvf")), "the old target") << name;
     }
 }
 
