@@ -830,4 +830,115 @@ TEST_F(QuorvelixConvertBatch, ARunInAnotherNamespaceKeepsItsPrivateNamesWhileRun
     }
 }
 
+// The private folders of runs that import Word documents, in the temporary folder.
+std::vector<std::string> private_folders(const fs::path& temporary) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(temporary)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("quorvelix-batch-")) found.push_back(name);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Waits until the run imports a Word document: a private folder of the temporary folder that was not there before,
+// holding a document's folder. Answers its name, empty when the run ended first.
+std::string importing(background_run& run, const fs::path& temporary) {
+    const std::vector<std::string> before = private_folders(temporary);
+    while (run.running()) {
+        for (const std::string& name : private_folders(temporary)) {
+            if (std::find(before.begin(), before.end(), name) != before.end()) continue;
+            std::error_code ec;
+            for (fs::directory_iterator it(temporary / name, ec), end; !ec && it != end; it.increment(ec)) {
+                if (it->path().filename().string().starts_with("word-")) return name;
+            }
+        }
+        ::usleep(1000);
+    }
+    return {};
+}
+
+// A run that converts Word documents imports them in a private folder of the temporary folder; each run killed there
+// (kill -9) left that folder behind with the equations' files, and no later run removed it. The next run that imports
+// one removes what killed runs left; a live run's folder stays, and so do a folder named as a dead run's of another
+// machine or namespace, of another user (a shared temporary folder), a link named so, and one in the older form that
+// says no owner.
+TEST_F(QuorvelixConvertBatch, TheNextWordRunRemovesThePrivateFolderAKilledRunLeft) {
+    const fs::path temporary = dir_ / "tmp";
+    fs::create_directories(temporary);
+    fs::permissions(temporary, fs::perms::all | fs::perms::sticky_bit);
+    const char* was = std::getenv("TMPDIR");
+    struct restore {
+        std::string value;
+        bool set;
+        ~restore() {
+            if (set) {
+                ::setenv("TMPDIR", value.c_str(), 1);
+            } else {
+                ::unsetenv("TMPDIR");
+            }
+        }
+    } restored{was != nullptr ? was : "", was != nullptr};
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    fs::create_directories(dir_ / "in" / "word");
+    for (int i = 0; i < 8; ++i)
+        fs::copy_file(fs::path(QV_TEST_DATA_DIR) / "word" / "latex4.docx",
+                      dir_ / "in" / "word" / ("paper" + std::to_string(i) + ".docx"));
+    for (const char* folder : {"killed", "live", "next"}) fs::create_directories(dir_ / "out" / folder);
+
+    const std::string dead = qv::test::owner_tag(::getpid(), 1);  // this id, another start: a run that ended
+    const std::string other_machine =
+        "quorvelix-batch-" + qv::test::owner_tag(::getpid(), 1, qv::test::another_owner_place()) + "Ab12Cd";
+    const std::string other_user = "quorvelix-batch-" + dead + "Ef34Gh";
+    const std::string link = "quorvelix-batch-" + dead + "Ij56Kl";
+    const std::string older = "quorvelix-batch-Mn78Op";
+    std::vector<std::string> kept = {other_machine, link, older};
+    for (const std::string& name : {other_machine, older}) {
+        fs::create_directories(temporary / name / "word-Qr90St");
+        write_file(temporary / name / "word-Qr90St" / "paper_1.tmp", "an equation");
+    }
+    fs::create_directories(dir_ / "linked");
+    write_file(dir_ / "linked" / "notes.txt", "the user's");
+    fs::create_directory_symlink(dir_ / "linked", temporary / link);
+    if (::geteuid() == 0) {
+        fs::create_directories(temporary / other_user / "word-Uv12Wx");
+        write_file(temporary / other_user / "word-Uv12Wx" / "paper_1.tmp", "another user's equation");
+        for (const fs::path& path : {temporary / other_user, temporary / other_user / "word-Uv12Wx",
+                                     temporary / other_user / "word-Uv12Wx" / "paper_1.tmp"})
+            ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0) << path;
+        kept.push_back(other_user);
+    }
+    std::sort(kept.begin(), kept.end());
+
+    std::string killed_folder;
+    {
+        background_run killed(dir_, home_, {"convert-batch", "in/word", "-o", "out/killed", "--no-log", "-j", "2"});
+        killed_folder = importing(killed, temporary);
+        killed.signal(SIGKILL);
+        EXPECT_EQ(killed.finish().status, -1);
+    }
+    ASSERT_FALSE(killed_folder.empty()) << "the run ended before it imported a document";
+    ASSERT_TRUE(fs::is_directory(temporary / killed_folder));
+    background_run live(dir_, home_, {"convert-batch", "in/word", "-o", "out/live", "--no-log", "-j", "2"});
+    const std::string live_folder = importing(live, temporary);
+    ASSERT_FALSE(live_folder.empty()) << "the run ended before it imported a document";
+    live.stop();
+
+    const qv::test::tool_outcome next = run({"convert-batch", "in/word/paper0.docx", "-o", "out/next", "--no-log"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_FALSE(fs::exists(temporary / killed_folder)) << killed_folder;
+    std::vector<std::string> left = kept;
+    left.push_back(live_folder);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(private_folders(temporary), left);
+    EXPECT_EQ(read_file(dir_ / "linked" / "notes.txt"), "the user's");
+    EXPECT_EQ(read_file(temporary / older / "word-Qr90St" / "paper_1.tmp"), "an equation");
+
+    live.go_on();
+    const qv::test::tool_outcome finished = live.finish();
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(finished.out, "8 of 8 files converted\n");
+    EXPECT_EQ(private_folders(temporary), kept);
+}
+
 }  // namespace
