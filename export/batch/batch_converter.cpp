@@ -769,7 +769,10 @@ CBatchConverter::outcome CBatchConverter::run_word(const job& j) {
     // Every target written for the document, with the copy of the old one it replaced, so that a document that fails
     // leaves the target folder as it was.
     std::vector<written_target> written;
-    bool all = imported;
+    // A document none of whose equations could be read (each object skipped) converted nothing: it fails, though its
+    // import went through.
+    const bool none_read = imported && natives.empty();
+    bool all = imported && !none_read;
     int number = 0;
     for (const std::string& native : natives) {
         if (!all) break;
@@ -811,6 +814,9 @@ CBatchConverter::outcome CBatchConverter::run_word(const job& j) {
     if (!imported) {
         m_result = batch_result::word_error;
         LogError(o.log, error);
+    } else if (none_read) {
+        m_result = batch_result::word_error;
+        LogError(o.log, "No equation of the document could be read");
     }
     return o;
 }

@@ -476,7 +476,10 @@ TEST_F(QuorvelixConvertBatch, AWordDocumentWithAnObjectSkippedEndsAsOpenEnds) {
 
 // A Word document that fails leaves the output folder as it was: a .doc whose objects carry no display picture fails
 // with the import's reason and left its first equation's target behind, and a damaged .docx left an empty picture
-// folder. One that converts without pictures leaves no picture folder either; one with pictures has them in theirs.
+// folder. A document none of whose equations can be read (its only Office Math named by a letter beyond U+FFFF, or
+// its only object's MathType data of a version there is none of) fails too: it was "1 of 1 files converted" with
+// nothing written. One that converts without pictures leaves no picture folder either; one with pictures has them in
+// theirs.
 TEST_F(QuorvelixConvertBatch, AWordDocumentThatFailsLeavesTheOutputFolderAsItWas) {
     const std::optional<std::vector<std::uint8_t>> mtef =
         qv::test::equation_native_mtef(bytes_of(fs::path(QV_TEST_DATA_DIR) / "word" / "latex3.lo.doc"));
@@ -484,14 +487,21 @@ TEST_F(QuorvelixConvertBatch, AWordDocumentThatFailsLeavesTheOutputFolderAsItWas
     write_bytes(dir_ / "in" / "bare.doc", qv::test::word_document_with_objects(1, *mtef));
     ASSERT_EQ(run({"open", (dir_ / "in" / "bare.doc").string()}).status, 0);
     write_file(dir_ / "in" / "damaged.docx", "PK\x03\x04 not a package");
+    ASSERT_TRUE(
+        qv::test::write_word_package_with_office_math((dir_ / "in" / "wide.docx").string(), {"<\xF0\x9D\x91\xA5/>"}));
+    std::vector<std::uint8_t> unknown_version = *mtef;
+    unknown_version[0] = 99;
+    ASSERT_TRUE(qv::test::write_word_package_with_objects((dir_ / "in" / "unknown.docx").string(), {unknown_version}));
     write_file(dir_ / "out" / "notes.txt", "the user's");
     const std::vector<std::string> before = names(dir_ / "out");
     const struct {
         const char* name;
-        const char* reason;
+        std::vector<std::string> reasons;
     } failing[] = {
-        {"bare.doc", "No equation data in the file"},
-        {"damaged.docx", "Can not unzip"},
+        {"bare.doc", {"No equation data in the file"}},
+        {"damaged.docx", {"Can not unzip"}},
+        {"wide.docx", {"This MS Word Equation is not supported", "No equation of the document could be read"}},
+        {"unknown.docx", {"This MathType equation is not supported", "No equation of the document could be read"}},
     };
     for (const auto& f : failing) {
         SCOPED_TRACE(f.name);
@@ -499,7 +509,9 @@ TEST_F(QuorvelixConvertBatch, AWordDocumentThatFailsLeavesTheOutputFolderAsItWas
             const qv::test::tool_outcome o = run({"convert-batch", (dir_ / "in" / f.name).string(), "--to", to, "-o",
                                                   (dir_ / "out").string(), "--no-log"});
             EXPECT_EQ(o.status, 1) << to << ": " << o.err;
-            EXPECT_NE(o.err.find(f.reason), std::string::npos) << to << ": " << o.err;
+            EXPECT_EQ(o.out, "0 of 1 files converted\n") << to;
+            for (const std::string& reason : f.reasons)
+                EXPECT_NE(o.err.find(reason), std::string::npos) << reason << "\n" << to << ": " << o.err;
             EXPECT_EQ(names(dir_ / "out"), before) << to;
         }
     }
