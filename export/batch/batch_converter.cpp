@@ -1,5 +1,6 @@
 #include "export/batch/batch_converter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <poll.h>
@@ -149,8 +150,8 @@ bool read_all(int fd, std::string& out) {
 constexpr std::string_view k_part_suffix = ".part";
 
 // The private name a target is written under before it takes its own: hidden, beside the target (so that taking the
-// name is a rename within one file system), and owned by one process, named by its id and start time so that a later
-// run knows the ones a killed process left ("." + name + "." + pid-start + ".part").
+// name is a rename within one file system), and owned by one process, named by its owner tag so that a later run knows
+// the ones a killed process left ("." + name + "." + tag + "part", the tag ending in a dot).
 std::string part_name(const std::string& target) {
     // Asked once per process: a forked worker is another writer.
     static pid_t asked_in = -1;
@@ -168,6 +169,65 @@ std::string part_name(const std::string& target) {
 std::string folder_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The private folder of a run that imports Word documents, in the temporary folder: this prefix, the run's owner tag,
+// then a random suffix, so that a later run knows the ones a killed run left.
+constexpr std::string_view k_intermediate_prefix = "quorvelix-batch-";
+
+// Removes everything in the open folder `fd`, which it closes, following no link: a link goes as a name, never what
+// it leads to.
+void empty_folder(int fd) {
+    DIR* const dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> entries;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") entries.emplace_back(name);
+    }
+    for (const std::string& entry : entries) {
+        if (::unlinkat(::dirfd(dir), entry.c_str(), 0) == 0 || errno != EISDIR) continue;
+        const int inner = ::openat(::dirfd(dir), entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner >= 0) empty_folder(inner);
+        ::unlinkat(::dirfd(dir), entry.c_str(), AT_REMOVEDIR);
+    }
+    ::closedir(dir);
+}
+
+// Removes from the temporary folder the private folders of runs that no longer run. A folder of a run that may still
+// run (of another machine or namespace sharing the folder, or a live run here), one of another user (a shared
+// temporary folder), a link, and a name in any other form are left alone.
+void remove_stale_intermediate_folders(const std::filesystem::path& temporary) {
+    const int parent = ::open(temporary.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) return;
+    std::vector<std::string> stale;
+    const int listed = ::dup(parent);
+    if (DIR* const dir = listed >= 0 ? ::fdopendir(listed) : nullptr) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name = entry->d_name;
+            if (name.starts_with(k_intermediate_prefix) &&
+                !qv::platform::temporary_owner_may_run(name.substr(k_intermediate_prefix.size())))
+                stale.emplace_back(name);
+        }
+        ::closedir(dir);
+    } else if (listed >= 0) {
+        ::close(listed);
+    }
+    for (const std::string& name : stale) {
+        const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
+            ::close(fd);
+            continue;
+        }
+        empty_folder(fd);
+        ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+    }
+    ::close(parent);
 }
 
 }  // namespace
@@ -244,8 +304,13 @@ void CBatchConverter::fail(batch_result result, std::string detail) {
 bool CBatchConverter::ensure_intermediate_folder() {
     if (!m_intermediate_folder.empty()) return true;
     std::error_code ec;
-    std::string folder = (std::filesystem::temp_directory_path(ec) / "quorvelix-batch-XXXXXX").string();
-    if (ec || ::mkdtemp(folder.data()) == nullptr) return false;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
+    if (ec) return false;
+    // What killed runs left there goes first: nobody else would ever remove it.
+    remove_stale_intermediate_folders(temporary);
+    std::string folder =
+        (temporary / (std::string(k_intermediate_prefix) + qv::platform::temporary_owner_tag() + "XXXXXX")).string();
+    if (::mkdtemp(folder.data()) == nullptr) return false;
     m_intermediate_folder = folder;
     return true;
 }
@@ -704,7 +769,10 @@ CBatchConverter::outcome CBatchConverter::run_word(const job& j) {
     // Every target written for the document, with the copy of the old one it replaced, so that a document that fails
     // leaves the target folder as it was.
     std::vector<written_target> written;
-    bool all = imported;
+    // A document none of whose equations could be read (each object skipped) converted nothing: it fails, though its
+    // import went through.
+    const bool none_read = imported && natives.empty();
+    bool all = imported && !none_read;
     int number = 0;
     for (const std::string& native : natives) {
         if (!all) break;
@@ -746,6 +814,9 @@ CBatchConverter::outcome CBatchConverter::run_word(const job& j) {
     if (!imported) {
         m_result = batch_result::word_error;
         LogError(o.log, error);
+    } else if (none_read) {
+        m_result = batch_result::word_error;
+        LogError(o.log, "No equation of the document could be read");
     }
     return o;
 }

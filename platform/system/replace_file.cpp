@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,26 +45,62 @@ long long process_start(long long pid) {
     return fields >> start ? start : 0;
 }
 
-// Whether the writer a temporary's tag names ("<pid>-<start>.") still runs. A tag that does not
-// parse is not ours: it counts as running, so that it is left alone.
-bool writer_runs(std::string_view tag) {
-    const std::size_t dash = tag.find('-');
-    const std::size_t dot = tag.find('.');
-    if (dash == std::string_view::npos || dot == std::string_view::npos || dash == 0 || dot <= dash + 1) return true;
+// Where a process id means something: this boot of this machine and this process's PID namespace, as a short hash
+// that names them in a temporary's tag. `known` is false when the system does not tell them, or when /proc speaks of
+// another namespace than this process's (its own id is another there): the ids in tags cannot be judged then.
+struct writer_place {
+    std::string tag;  // 16 lowercase hex digits
+    bool known = false;
+};
+
+writer_place this_place() {
+    std::string boot;
+    {
+        std::ifstream in("/proc/sys/kernel/random/boot_id");
+        std::getline(in, boot);
+    }
+    struct stat ns {};
+    const bool has_ns = ::stat("/proc/self/ns/pid", &ns) == 0;
+    char self[32] = {};
+    const ssize_t n = ::readlink("/proc/self", self, sizeof self - 1);
+    const bool own_proc = n > 0 && std::string_view(self, static_cast<std::size_t>(n)) == std::to_string(::getpid());
+    // FNV-1a over the boot id and the namespace's inode: stable across processes and builds.
+    const std::string identity = boot + "/" + std::to_string(has_ns ? static_cast<unsigned long long>(ns.st_ino) : 0);
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : identity) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return {text, boot.size() == 36 && has_ns && own_proc};
+}
+
+// Whether the writer a temporary's tag names ("<pid>-<start>-<place>.", what follows the dot aside) may still run.
+// Only a writer of this boot and namespace can be judged: a tag of another place (another machine sharing the folder,
+// a container, a sandbox) counts as running, and so does one that does not parse (a name in an older form, which does
+// not say its place, or one that is not ours), so that it is left alone.
+bool writer_runs(std::string_view tag, const writer_place& here) {
+    const auto digits = [&tag](std::size_t& at, long long most, long long& value) {
+        const std::size_t from = at;
+        value = 0;
+        for (; at < tag.size() && tag[at] >= '0' && tag[at] <= '9'; ++at) {
+            if (value > most) return false;
+            value = value * 10 + (tag[at] - '0');
+        }
+        return at > from;
+    };
+    std::size_t at = 0;
     long long pid = 0;
     long long start = 0;
-    for (std::size_t i = 0; i < dash; ++i) {
-        if (tag[i] < '0' || tag[i] > '9' || pid > 1'000'000'000) return true;
-        pid = pid * 10 + (tag[i] - '0');
-    }
-    for (std::size_t i = dash + 1; i < dot; ++i) {
-        if (tag[i] < '0' || tag[i] > '9' || start > 1'000'000'000'000'000) return true;
-        start = start * 10 + (tag[i] - '0');
-    }
-    if (pid <= 0) return true;
+    if (!digits(at, 1'000'000'000, pid) || at >= tag.size() || tag[at++] != '-') return true;
+    if (!digits(at, 1'000'000'000'000'000, start) || at >= tag.size() || tag[at++] != '-') return true;
+    const std::string_view place = tag.substr(at, 16);
+    if (place.size() != 16 || at + 16 >= tag.size() || tag[at + 16] != '.') return true;
+    if (!here.known || place != here.tag || pid <= 0) return true;
     const long long now = process_start(pid);
     if (now < 0) return false;
-    // Without a start time to compare (no /proc), a living process of that id is taken as the writer.
+    // Without a start time to compare, a living process of that id is taken as the writer.
     return now == 0 || start == 0 || now == start;
 }
 
@@ -165,6 +202,7 @@ void sync_folder(const std::filesystem::path& folder) {
 template <class Ours>
 int remove_stale_temporaries_where(const std::filesystem::path& folder, Ours ours) {
     namespace fs = std::filesystem;
+    const writer_place here = this_place();
     std::error_code ec;
     std::vector<fs::path> stale;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -173,7 +211,7 @@ int remove_stale_temporaries_where(const std::filesystem::path& folder, Ours our
         bool stale_here = false;
         for (std::size_t dot = name.find('.'); dot != std::string::npos && !stale_here; dot = name.find('.', dot + 1)) {
             if (dot + 1 < name.size() && ours(std::string_view(name), dot + 1))
-                stale_here = !writer_runs(std::string_view(name).substr(dot + 1));
+                stale_here = !writer_runs(std::string_view(name).substr(dot + 1), here);
         }
         if (!stale_here) continue;
         // Only plain files: a link or a folder of that name is nobody's temporary.
@@ -241,8 +279,10 @@ std::string temporary_owner_tag() {
     // Asked again in a forked child, which is another writer.
     const long long pid = ::getpid();
     const long long start = process_start(pid);
-    return std::to_string(pid) + "-" + std::to_string(start > 0 ? start : 0) + ".";
+    return std::to_string(pid) + "-" + std::to_string(start > 0 ? start : 0) + "-" + this_place().tag + ".";
 }
+
+bool temporary_owner_may_run(std::string_view tag) { return writer_runs(tag, this_place()); }
 
 int remove_stale_temporaries(const std::filesystem::path& path) {
     return remove_stale_temporaries_in(folder_of(path), {temporary_name_prefix(path)});

@@ -48,14 +48,21 @@ file_write_result replace_files(std::span<const file_contents> files);
 using file_writer = std::function<bool(const std::filesystem::path& temporary, std::string& reason)>;
 file_write_result replace_file_with(const std::filesystem::path& path, const file_writer& write);
 
-// The temporary files of `path` are named this prefix, then the writing process's id and start time
-// ("<pid>-<start>."), then a random suffix, in `path`'s folder. A writer that was killed leaves its
-// temporary behind; the next write to the same target removes every such file whose writer no longer
-// runs (no process has that id, or the one that has it started at another time).
+// The temporary files of `path` are named this prefix, then the writing process's tag (its id, its start time and
+// the place that id means something in: "<pid>-<start>-<place>."), then a random suffix, in `path`'s folder. A
+// writer that was killed leaves its temporary behind; the next write to the same target removes every such file
+// whose writer no longer runs (no process has that id, or the one that has it started at another time). Only a
+// writer of this machine's boot and this PID namespace can be judged so: a temporary of another machine sharing the
+// folder, of a container or a sandbox, and one named in a form that does not say its place, are left alone.
 std::string temporary_name_prefix(const std::filesystem::path& path);
 
-// The part of a temporary's name after the prefix that names this process: "<pid>-<start>.".
+// The part of a temporary's name after the prefix that names this process: "<pid>-<start>-<place>.", where the place
+// is 16 lowercase hex digits.
 std::string temporary_owner_tag();
+
+// Whether the writer a tag names may still run (what follows the tag's dot aside): false only for a writer of this
+// boot and namespace that no longer runs, so that what is judged by it never takes a live writer's file.
+bool temporary_owner_may_run(std::string_view tag);
 
 // Removes the temporary files of `path` left by writers that no longer run; answers how many. Files
 // of a writer still running, and names this program did not make, are left alone.

@@ -5,11 +5,16 @@
 
 #include "tool_runner.h"
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +28,7 @@
 #include "support/compound_file.h"
 #include "support/damaged_pictures.h"
 #include "support/external_program.h"
+#include "support/owner_tags.h"
 #include "support/word_documents.h"
 
 namespace {
@@ -470,7 +476,10 @@ TEST_F(QuorvelixConvertBatch, AWordDocumentWithAnObjectSkippedEndsAsOpenEnds) {
 
 // A Word document that fails leaves the output folder as it was: a .doc whose objects carry no display picture fails
 // with the import's reason and left its first equation's target behind, and a damaged .docx left an empty picture
-// folder. One that converts without pictures leaves no picture folder either; one with pictures has them in theirs.
+// folder. A document none of whose equations can be read (its only Office Math named by a letter beyond U+FFFF, or
+// its only object's MathType data of a version there is none of) fails too: it was "1 of 1 files converted" with
+// nothing written. One that converts without pictures leaves no picture folder either; one with pictures has them in
+// theirs.
 TEST_F(QuorvelixConvertBatch, AWordDocumentThatFailsLeavesTheOutputFolderAsItWas) {
     const std::optional<std::vector<std::uint8_t>> mtef =
         qv::test::equation_native_mtef(bytes_of(fs::path(QV_TEST_DATA_DIR) / "word" / "latex3.lo.doc"));
@@ -478,14 +487,21 @@ TEST_F(QuorvelixConvertBatch, AWordDocumentThatFailsLeavesTheOutputFolderAsItWas
     write_bytes(dir_ / "in" / "bare.doc", qv::test::word_document_with_objects(1, *mtef));
     ASSERT_EQ(run({"open", (dir_ / "in" / "bare.doc").string()}).status, 0);
     write_file(dir_ / "in" / "damaged.docx", "PK\x03\x04 not a package");
+    ASSERT_TRUE(
+        qv::test::write_word_package_with_office_math((dir_ / "in" / "wide.docx").string(), {"<\xF0\x9D\x91\xA5/>"}));
+    std::vector<std::uint8_t> unknown_version = *mtef;
+    unknown_version[0] = 99;
+    ASSERT_TRUE(qv::test::write_word_package_with_objects((dir_ / "in" / "unknown.docx").string(), {unknown_version}));
     write_file(dir_ / "out" / "notes.txt", "the user's");
     const std::vector<std::string> before = names(dir_ / "out");
     const struct {
         const char* name;
-        const char* reason;
+        std::vector<std::string> reasons;
     } failing[] = {
-        {"bare.doc", "No equation data in the file"},
-        {"damaged.docx", "Can not unzip"},
+        {"bare.doc", {"No equation data in the file"}},
+        {"damaged.docx", {"Can not unzip"}},
+        {"wide.docx", {"This MS Word Equation is not supported", "No equation of the document could be read"}},
+        {"unknown.docx", {"This MathType equation is not supported", "No equation of the document could be read"}},
     };
     for (const auto& f : failing) {
         SCOPED_TRACE(f.name);
@@ -493,7 +509,9 @@ TEST_F(QuorvelixConvertBatch, AWordDocumentThatFailsLeavesTheOutputFolderAsItWas
             const qv::test::tool_outcome o = run({"convert-batch", (dir_ / "in" / f.name).string(), "--to", to, "-o",
                                                   (dir_ / "out").string(), "--no-log"});
             EXPECT_EQ(o.status, 1) << to << ": " << o.err;
-            EXPECT_NE(o.err.find(f.reason), std::string::npos) << to << ": " << o.err;
+            EXPECT_EQ(o.out, "0 of 1 files converted\n") << to;
+            for (const std::string& reason : f.reasons)
+                EXPECT_NE(o.err.find(reason), std::string::npos) << reason << "\n" << to << ": " << o.err;
             EXPECT_EQ(names(dir_ / "out"), before) << to;
         }
     }
@@ -557,7 +575,7 @@ TEST_F(QuorvelixConvertBatch, APictureOfAFileWhoseReaderListsLossesEndsAsExportE
 // that no longer runs) the next run removes; a name no run of the program makes stays.
 TEST_F(QuorvelixConvertBatch, TheNextRunRemovesWhatAKilledRunLeft) {
     // This process's id with another start time: the process that wrote it is gone.
-    const std::string stale = ".matrix.svg." + std::to_string(::getpid()) + "-1.part";
+    const std::string stale = ".matrix.svg." + qv::test::owner_tag(::getpid(), 1) + "part";
     write_file(dir_ / "out" / stale, "half a picture");
     write_file(dir_ / "out" / ".matrix.svg.part", "the user's");
     const qv::test::tool_outcome o =
@@ -620,6 +638,322 @@ TEST_F(QuorvelixConvertBatch, ADamagedPictureFailsWithWhatOpenSaysOfIt) {
         EXPECT_EQ(read_file(dir_ / "out" / "png-cut.qvf"), "the old equation");
         EXPECT_EQ(read_file(dir_ / "out" / "png-cut.png"), "the old picture");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A run started in the background, in a process group of its own, so that it can be stopped, continued or killed
+// whole, its workers with it; `before` goes before the program (another PID namespace: "unshare ...").
+class background_run {
+public:
+    background_run(const fs::path& dir, const fs::path& home, std::vector<std::string> args,
+                   const std::vector<std::string>& before = {})
+        : out_(dir / (".background-" + std::to_string(++count_) + ".out")),
+          err_(fs::path(out_).replace_extension(".err")) {
+        args.insert(args.begin(), QV_TOOL_PATH);
+        args.insert(args.begin(), before.begin(), before.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setpgid(0, 0);
+            if (std::freopen("/dev/null", "r", stdin) == nullptr ||
+                std::freopen(out_.c_str(), "w", stdout) == nullptr ||
+                std::freopen(err_.c_str(), "w", stderr) == nullptr || ::chdir(dir.c_str()) != 0)
+                ::_exit(90);
+            ::setenv("HOME", home.c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+            ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+            ::execvp(argv[0], argv.data());
+            ::_exit(qv::test::k_exec_failed);
+        }
+        // Set on both sides, so that the group is there before either goes on.
+        if (pid_ > 0) ::setpgid(pid_, pid_);
+    }
+    ~background_run() {
+        if (pid_ > 0 && !ended_) {
+            signal(SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        fs::remove(out_);
+        fs::remove(err_);
+    }
+    background_run(const background_run&) = delete;
+    background_run& operator=(const background_run&) = delete;
+
+    void signal(int number) const { ::kill(-pid_, number); }
+    // Stops every process of the run and waits until each is stopped.
+    void stop() const {
+        signal(SIGSTOP);
+        for (int waited = 0; waited < 5000 && !stopped(); ++waited) ::usleep(1000);
+    }
+    void go_on() const { signal(SIGCONT); }
+    bool running() {
+        if (!ended_ && pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+        return pid_ > 0 && !ended_;
+    }
+    // Waits for the run to end: its status (-1 when a signal ended it), standard output and standard error.
+    qv::test::tool_outcome finish() {
+        if (pid_ > 0 && !ended_ && ::waitpid(pid_, &status_, 0) == pid_) ended_ = true;
+        qv::test::tool_outcome o;
+        o.status = ended_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+        o.out = read_file(out_);
+        o.err = read_file(err_);
+        return o;
+    }
+
+private:
+    // Whether every process of the group is stopped, as /proc tells.
+    bool stopped() const {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            const std::string stat = read_file(entry.path() / "stat");
+            const std::size_t close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            char state = 0;
+            long parent = 0;
+            long group = 0;
+            if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &state, &parent, &group) != 3) continue;
+            if (group == pid_ && state != 'T' && state != 't' && state != 'Z' && state != 'X') return false;
+        }
+        return true;
+    }
+
+    static inline int count_ = 0;
+    fs::path out_;
+    fs::path err_;
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+};
+
+std::vector<std::string> hidden_parts(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".") && name.ends_with(".part")) found.push_back(name);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Stops the run once it holds a target under a private name in `folder` (a hidden ".part" made and not yet renamed);
+// answers the private names it made that are there while it is stopped, none when it ended first.
+std::vector<std::string> stop_holding_private_names(background_run& run, const fs::path& folder) {
+    const std::vector<std::string> before = hidden_parts(folder);
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) return {};
+    std::vector<std::string> held;
+    while (held.empty() && run.running()) {
+        pollfd ready{watch, POLLIN, 0};
+        if (::poll(&ready, 1, 20) <= 0) continue;
+        alignas(inotify_event) char events[4096];
+        const ssize_t n = ::read(watch, events, sizeof events);
+        bool made = false;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->len > 0 && std::string_view(event->name).ends_with(".part")) made = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+        if (!made) continue;
+        run.stop();
+        for (const std::string& name : hidden_parts(folder)) {
+            if (std::find(before.begin(), before.end(), name) == before.end()) held.push_back(name);
+        }
+        if (held.empty()) run.go_on();
+    }
+    ::close(watch);
+    return held;
+}
+
+// Equation files of a megabyte each, so that writing a target takes long enough to be caught at; each target is
+// there already, so that the run writes it under a private name and keeps the old one as its "_Old" copy.
+std::vector<std::string> large_sources(const fs::path& sources, const fs::path& targets, const std::string& stem,
+                                       int count) {
+    const std::string example = read_file(example_file("quadratic.qvf"));
+    std::string content = "\\CONTENT{\\B{";
+    for (int i = 0; i < 200000; ++i) content += "\\C(x)";
+    const std::string text = example.substr(0, example.find("\\CONTENT")) + content + "}}";
+    fs::create_directories(sources);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = stem + std::to_string(i) + ".qvf";
+        write_file(sources / name, text);
+        write_file(targets / name, "the old target");
+        names.push_back(name);
+    }
+    return names;
+}
+
+// A run in another PID namespace (a container or a sandbox) shares the output folder with runs here: a run here, even
+// one that starts and ends while the other is under way, leaves the other's private names alone, for its process ids
+// mean other processes here, and the other run converts every file. A run here took them away ("Could not write
+// ...eq0.qvf. No such file or directory", 4 of 5 files converted). What a run here that was killed left goes, as ever;
+// a name whose tag says another machine, and one in the older form that says no place, are left alone.
+TEST_F(QuorvelixConvertBatch, ARunInAnotherNamespaceKeepsItsPrivateNamesWhileRunsHereComeAndGo) {
+    if (::geteuid() != 0 ||
+        qv::test::run_program({"/usr/bin/unshare", "--pid", "--fork", "--mount-proc", "true"}).status != 0)
+        GTEST_SKIP() << "no second PID namespace can be made here";
+    const std::vector<std::string> namespaced = large_sources(dir_ / "in" / "ns", dir_ / "out", "eq", 5);
+    large_sources(dir_ / "in" / "here", dir_ / "out", "killed", 5);
+    // Another machine's run with a live-looking id (this process's, with its start), and the older form of a killed
+    // run's name here.
+    const std::string other_machine =
+        ".eq3.qvf." + qv::test::owner_tag(::getpid(), 1, qv::test::another_owner_place()) + "part";
+    const std::string older = ".eq4.qvf." + std::to_string(::getpid()) + "-1.part";
+    for (const std::string& name : {other_machine, older}) write_file(dir_ / "out" / name, "half");
+
+    background_run contained(dir_, home_,
+                             {"convert-batch", "in/ns", "--to", "same", "-o", "out", "--no-log", "-j", "2"},
+                             {"/usr/bin/unshare", "--pid", "--fork", "--mount-proc"});
+    const std::vector<std::string> held = stop_holding_private_names(contained, dir_ / "out");
+    ASSERT_FALSE(held.empty()) << "the run in the other namespace ended before it was caught holding a private name";
+    // A run here killed while it held one of its own.
+    std::vector<std::string> killed_held;
+    {
+        background_run killed(dir_, home_,
+                              {"convert-batch", "in/here", "--to", "same", "-o", "out", "--no-log", "-j", "1"});
+        killed_held = stop_holding_private_names(killed, dir_ / "out");
+        killed.signal(SIGKILL);
+        EXPECT_EQ(killed.finish().status, -1);
+    }
+    ASSERT_FALSE(killed_held.empty());
+    for (const std::string& name : killed_held) ASSERT_TRUE(fs::exists(dir_ / "out" / name)) << name;
+    std::vector<std::string> kept = {other_machine, older};
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> left = held;
+    left.insert(left.end(), kept.begin(), kept.end());
+    std::sort(left.begin(), left.end());
+
+    const qv::test::tool_outcome here =
+        run({"convert-batch", "in/quadratic.qvf", "in/matrix.qvf", "--to", "svg", "-o", "out", "--no-log"});
+    EXPECT_EQ(here.status, 0) << here.err;
+    EXPECT_EQ(hidden_parts(dir_ / "out"), left);
+
+    contained.go_on();
+    const qv::test::tool_outcome finished = contained.finish();
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(finished.out, "5 of 5 files converted\n") << finished.err;
+    EXPECT_EQ(hidden_parts(dir_ / "out"), kept);
+    for (const std::string& name : namespaced) {
+        EXPECT_GT(read_file(dir_ / "out" / name).size(), 1'000'000u) << name;
+        EXPECT_EQ(read_file(dir_ / "out" / (name.substr(0, name.size() - 4) + "_Old.qvf")), "the old target") << name;
+    }
+}
+
+// The private folders of runs that import Word documents, in the temporary folder.
+std::vector<std::string> private_folders(const fs::path& temporary) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(temporary)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("quorvelix-batch-")) found.push_back(name);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Waits until the run imports a Word document: a private folder of the temporary folder that was not there before,
+// holding a document's folder. Answers its name, empty when the run ended first.
+std::string importing(background_run& run, const fs::path& temporary) {
+    const std::vector<std::string> before = private_folders(temporary);
+    while (run.running()) {
+        for (const std::string& name : private_folders(temporary)) {
+            if (std::find(before.begin(), before.end(), name) != before.end()) continue;
+            std::error_code ec;
+            for (fs::directory_iterator it(temporary / name, ec), end; !ec && it != end; it.increment(ec)) {
+                if (it->path().filename().string().starts_with("word-")) return name;
+            }
+        }
+        ::usleep(1000);
+    }
+    return {};
+}
+
+// A run that converts Word documents imports them in a private folder of the temporary folder; each run killed there
+// (kill -9) left that folder behind with the equations' files, and no later run removed it. The next run that imports
+// one removes what killed runs left; a live run's folder stays, and so do a folder named as a dead run's of another
+// machine or namespace, of another user (a shared temporary folder), a link named so, and one in the older form that
+// says no owner.
+TEST_F(QuorvelixConvertBatch, TheNextWordRunRemovesThePrivateFolderAKilledRunLeft) {
+    const fs::path temporary = dir_ / "tmp";
+    fs::create_directories(temporary);
+    fs::permissions(temporary, fs::perms::all | fs::perms::sticky_bit);
+    const char* was = std::getenv("TMPDIR");
+    struct restore {
+        std::string value;
+        bool set;
+        ~restore() {
+            if (set) {
+                ::setenv("TMPDIR", value.c_str(), 1);
+            } else {
+                ::unsetenv("TMPDIR");
+            }
+        }
+    } restored{was != nullptr ? was : "", was != nullptr};
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    fs::create_directories(dir_ / "in" / "word");
+    for (int i = 0; i < 8; ++i)
+        fs::copy_file(fs::path(QV_TEST_DATA_DIR) / "word" / "latex4.docx",
+                      dir_ / "in" / "word" / ("paper" + std::to_string(i) + ".docx"));
+    for (const char* folder : {"killed", "live", "next"}) fs::create_directories(dir_ / "out" / folder);
+
+    const std::string dead = qv::test::owner_tag(::getpid(), 1);  // this id, another start: a run that ended
+    const std::string other_machine =
+        "quorvelix-batch-" + qv::test::owner_tag(::getpid(), 1, qv::test::another_owner_place()) + "Ab12Cd";
+    const std::string other_user = "quorvelix-batch-" + dead + "Ef34Gh";
+    const std::string link = "quorvelix-batch-" + dead + "Ij56Kl";
+    const std::string older = "quorvelix-batch-Mn78Op";
+    std::vector<std::string> kept = {other_machine, link, older};
+    for (const std::string& name : {other_machine, older}) {
+        fs::create_directories(temporary / name / "word-Qr90St");
+        write_file(temporary / name / "word-Qr90St" / "paper_1.tmp", "an equation");
+    }
+    fs::create_directories(dir_ / "linked");
+    write_file(dir_ / "linked" / "notes.txt", "the user's");
+    fs::create_directory_symlink(dir_ / "linked", temporary / link);
+    if (::geteuid() == 0) {
+        fs::create_directories(temporary / other_user / "word-Uv12Wx");
+        write_file(temporary / other_user / "word-Uv12Wx" / "paper_1.tmp", "another user's equation");
+        for (const fs::path& path : {temporary / other_user, temporary / other_user / "word-Uv12Wx",
+                                     temporary / other_user / "word-Uv12Wx" / "paper_1.tmp"})
+            ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0) << path;
+        kept.push_back(other_user);
+    }
+    std::sort(kept.begin(), kept.end());
+
+    std::string killed_folder;
+    {
+        background_run killed(dir_, home_, {"convert-batch", "in/word", "-o", "out/killed", "--no-log", "-j", "2"});
+        killed_folder = importing(killed, temporary);
+        killed.signal(SIGKILL);
+        EXPECT_EQ(killed.finish().status, -1);
+    }
+    ASSERT_FALSE(killed_folder.empty()) << "the run ended before it imported a document";
+    ASSERT_TRUE(fs::is_directory(temporary / killed_folder));
+    background_run live(dir_, home_, {"convert-batch", "in/word", "-o", "out/live", "--no-log", "-j", "2"});
+    const std::string live_folder = importing(live, temporary);
+    ASSERT_FALSE(live_folder.empty()) << "the run ended before it imported a document";
+    live.stop();
+
+    const qv::test::tool_outcome next = run({"convert-batch", "in/word/paper0.docx", "-o", "out/next", "--no-log"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_FALSE(fs::exists(temporary / killed_folder)) << killed_folder;
+    std::vector<std::string> left = kept;
+    left.push_back(live_folder);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(private_folders(temporary), left);
+    EXPECT_EQ(read_file(dir_ / "linked" / "notes.txt"), "the user's");
+    EXPECT_EQ(read_file(temporary / older / "word-Qr90St" / "paper_1.tmp"), "an equation");
+
+    live.go_on();
+    const qv::test::tool_outcome finished = live.finish();
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(finished.out, "8 of 8 files converted\n");
+    EXPECT_EQ(private_folders(temporary), kept);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/owner_tags.h"
 
 namespace {
 
@@ -142,7 +146,7 @@ TEST_F(ReplaceFile, FailuresAreReportedWithTheReason) {
 }
 
 // A write killed half way leaves its temporary; the next write to the same target removes it, and
-// leaves the temporaries of writers that still run and names that are not a temporary's.
+// leaves the temporaries of writers that still run or may run elsewhere, and names that are not a temporary's.
 TEST_F(ReplaceFile, AWriteRemovesTheTemporariesOfKilledWriters) {
     const fs::path target = folder / "target.svg";
     int ready[2];
@@ -173,36 +177,104 @@ TEST_F(ReplaceFile, AWriteRemovesTheTemporariesOfKilledWriters) {
     EXPECT_EQ(left[0].rfind(prefix + std::to_string(writer) + "-", 0), 0u) << left[0];
 
     // Beside it: a temporary of this process (its writer runs), one whose id is this process's but
-    // whose start time is another's (the id was used again), and a name in no temporary's form.
+    // whose start time is another's (the id was used again), one of that id and start on another machine or in
+    // another PID namespace (whose processes cannot be told from here), one named in the older form that does not
+    // say its place, and a name in no temporary's form.
     const std::string own = prefix + qv::platform::temporary_owner_tag() + "abcdef";
-    const std::string reused = prefix + std::to_string(::getpid()) + "-1.abcdef";
+    const std::string reused = prefix + qv::test::owner_tag(::getpid(), 1) + "abcdef";
+    const std::string elsewhere =
+        prefix + qv::test::owner_tag(::getpid(), 1, qv::test::another_owner_place()) + "abcdef";
+    const std::string older = prefix + std::to_string(::getpid()) + "-1.abcdef";
     const std::string foreign = prefix + "abcdef";
-    for (const std::string& name : {own, reused, foreign}) std::ofstream(folder / name) << "x";
+    for (const std::string& name : {own, reused, elsewhere, older, foreign}) std::ofstream(folder / name) << "x";
 
     ASSERT_TRUE(replace_file(target, "whole"));
     EXPECT_EQ(read(target), "whole");
     EXPECT_FALSE(fs::exists(folder / left[0]));
-    EXPECT_TRUE(fs::exists(folder / own));
     EXPECT_FALSE(fs::exists(folder / reused));
-    EXPECT_TRUE(fs::exists(folder / foreign));
-    EXPECT_EQ(entries(), 3u);
+    for (const std::string& name : {own, elsewhere, older, foreign}) EXPECT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_EQ(entries(), 5u);
     // Another target's temporaries are not this write's business.
     const fs::path other = folder / "other.svg";
-    const std::string others = qv::platform::temporary_name_prefix(other) + std::to_string(writer) + "-1.abcdef";
+    const std::string others = qv::platform::temporary_name_prefix(other) + qv::test::owner_tag(writer, 1) + "abcdef";
     std::ofstream(folder / others) << "x";
     ASSERT_TRUE(replace_file(target, "again"));
     EXPECT_TRUE(fs::exists(folder / others));
 }
 
+// A writer in another PID namespace (a container, a sandbox sharing the folder) keeps its temporary while a writer
+// here replaces the same file: its id means another process here (there it is 1, here the system's first process),
+// and a write here took its temporary away, so that its own write failed. Both writes complete, the later last.
+TEST_F(ReplaceFile, AWriterInAnotherPidNamespaceKeepsItsTemporary) {
+    const fs::path target = folder / "shared.qvf";
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t outer = ::fork();
+    ASSERT_GE(outer, 0);
+    if (outer == 0) {
+        ::close(ready[0]);
+        ::close(go[1]);
+        // The new namespace gets its own /proc, as a container has it; the mount stays in a mount namespace of its own.
+        if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            ::_exit(77);
+        const pid_t inner = ::fork();
+        if (inner == 0) {
+            if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) ::_exit(77);
+            const auto written = replace_file_with(target, [&](const fs::path& temporary, std::string&) {
+                std::ofstream(temporary, std::ios::binary) << "theirs";
+                char byte = 0;
+                return ::write(ready[1], "x", 1) == 1 && ::read(go[0], &byte, 1) == 1;
+            });
+            ::_exit(written ? 0 : 1);
+        }
+        int status = 0;
+        if (inner < 0 || ::waitpid(inner, &status, 0) != inner) ::_exit(1);
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    char byte = 0;
+    const bool writing = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    if (!writing) {
+        ::close(go[1]);
+        int status = 0;
+        ::waitpid(outer, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 77) << status;
+        GTEST_SKIP() << "no second PID namespace can be made here";
+    }
+    const auto ours = replace_file(target, "ours");
+    EXPECT_TRUE(ours) << ours.message;
+    EXPECT_EQ(read(target), "ours");
+    EXPECT_EQ(entries(), 2u);
+    EXPECT_EQ(::write(go[1], "x", 1), 1);
+    ::close(go[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(outer, &status, 0), outer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(read(target), "theirs");
+    EXPECT_EQ(entries(), 1u);
+}
+
 // Temporaries a writer names itself for many targets of one folder, with a suffix of its own: one listing removes those
-// of every target whose writers no longer run, and leaves a running writer's, other suffixes, names that are not
-// hidden and folders alone.
+// of every target whose writers no longer run, and leaves a running writer's, one of another machine or namespace, one
+// in the older form, other suffixes, names that are not hidden and folders alone.
 TEST_F(ReplaceFile, StaleTemporariesOfEveryTargetEndingInASuffixAreRemoved) {
-    const std::string dead = std::to_string(::getpid()) + "-1.";  // this id, another start: killed
+    const std::string dead = qv::test::owner_tag(::getpid(), 1);  // this id, another start: killed
     const std::string running = qv::platform::temporary_owner_tag();
+    const std::string elsewhere = qv::test::owner_tag(::getpid(), 1, qv::test::another_owner_place());
+    const std::string older = std::to_string(::getpid()) + "-1.";
     const std::vector<std::string> stale = {".a.svg." + dead + "part", ".b.c.png." + dead + "part"};
-    const std::vector<std::string> kept = {".a.svg." + running + "part", ".a.svg." + dead + "other",
-                                           "a.svg." + dead + "part", ".part", "..part"};
+    const std::vector<std::string> kept = {".a.svg." + running + "part",
+                                           ".a.svg." + elsewhere + "part",
+                                           ".a.svg." + older + "part",
+                                           ".a.svg." + dead + "other",
+                                           "a.svg." + dead + "part",
+                                           ".part",
+                                           "..part"};
     for (const std::string& name : stale) std::ofstream(folder / name) << "half";
     for (const std::string& name : kept) std::ofstream(folder / name) << "x";
     fs::create_directories(folder / (".d.svg." + dead + "part"));
@@ -220,7 +292,7 @@ TEST_F(ReplaceFile, ASetTakesItsNamesWholeAndClearsItsNamesStaleTemporaries) {
     const fs::path third = folder / "eq-3.qvf";
     ASSERT_TRUE(replace_file(second, "old second"));
     ::chmod(second.c_str(), 0640);
-    const std::string dead_tag = std::to_string(::getpid()) + "-1.abcdef";  // this id, another start: killed
+    const std::string dead_tag = qv::test::owner_tag(::getpid(), 1) + "abcdef";  // this id, another start: killed
     const std::string stale = qv::platform::temporary_name_prefix(third) + dead_tag;
     const std::string others = qv::platform::temporary_name_prefix(folder / "other.qvf") + dead_tag;
     for (const std::string& name : {stale, others}) std::ofstream(folder / name) << "half";
