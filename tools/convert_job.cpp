@@ -12,6 +12,7 @@
 #include "app/document/complete_qvf.h"
 #include "app/document/doc_open.h"
 #include "app/document/plain_tex_text.h"
+#include "app/document/tex_reading.h"
 #include "convert/ml_convert.h"
 #include "convert/tree/ml_error.h"
 #include "core/base/failure_codes.h"
@@ -245,40 +246,34 @@ bool read_mathml(const std::string& name, const std::vector<char>& bytes, std::s
     return taken_in(name, "MathML", qvf);
 }
 
-// The first math segment of a LaTeX text (a formula without delimiters reads as one) as QVF text. What the Plain
-// TeX reader had to leave out goes to `lost`.
-bool read_latex(const std::string& name, const std::string& latex, std::string& qvf,
-                std::vector<CMlWarning::Record>& warnings, std::vector<std::string>& lost) {
+// The first math segment of a LaTeX text (a formula without delimiters reads as one) as QVF text, display math in
+// "$$" pairs as the program's Plain TeX when it is that dialect, as opening the file reads it. What the reader
+// could not keep goes to `lost`, its other remarks to `notes`.
+bool read_latex(const std::string& name, const std::string& latex, std::string& qvf, std::vector<std::string>& lost,
+                std::vector<std::string>& notes) {
     cml_import_settings_t settings;
     settings.compact = 0;
     settings.platform = 0;
     settings.version = 774;
     settings.math_index = 1;
-    bool plain_tex = false;
-    std::string plain_text;
-    std::string read;
-    if (cml_latex_to_qvf(latex, read, settings, plain_tex, plain_text)) {
-        qvf = std::move(read);
-        warnings = CMlWarning::GetInstance().GetRecords();
-        return taken_in(name, "LaTeX", qvf);
-    }
-    if (plain_tex) {
-        // Display math in "$$" pairs is the Plain TeX dialect's.
-        const qv::app::plain_tex_import r = qv::app::plain_tex_display_to_qvf(latex, settings.math_index, plain_text);
-        if (r.qvf.empty()) {
+    qv::app::tex_reading reading = qv::app::read_tex_math(latex, settings);
+    const bool plain_tex = reading.by == qv::app::tex_reading::reader::plain_tex;
+    if (reading.qvf.empty()) {
+        if (plain_tex) {
             tool_error("%s cannot be read as Plain TeX: line %d, column %d: %s", input_label(name).c_str(),
-                       r.error.place.line, r.error.place.column, r.error.message.c_str());
+                       reading.error.place.line, reading.error.place.column, reading.error.message.c_str());
             return false;
         }
-        for (const plain_tex_problem& p : r.absorbed) lost.push_back(qv::app::plain_tex_lost_text(p));
-        qvf = r.qvf;
-        return taken_in(name, "Plain TeX", qvf);
+        const CMlError& error = CMlError::GetInstance();
+        const std::string detail = cml_without_function(error.GetMessage());
+        tool_error("%s cannot be read as LaTeX: %s%s%s", input_label(name).c_str(), error.GetFailureText().c_str(),
+                   detail.empty() ? "" : ": ", detail.c_str());
+        return false;
     }
-    const CMlError& error = CMlError::GetInstance();
-    const std::string detail = cml_without_function(error.GetMessage());
-    tool_error("%s cannot be read as LaTeX: %s%s%s", input_label(name).c_str(), error.GetFailureText().c_str(),
-               detail.empty() ? "" : ": ", detail.c_str());
-    return false;
+    qvf = std::move(reading.qvf);
+    lost = std::move(reading.losses);
+    notes = std::move(reading.notes);
+    return taken_in(name, plain_tex ? "Plain TeX" : "LaTeX", qvf);
 }
 
 // How the text notations without a document form of their own are read: the reader, its settings and what the
@@ -371,12 +366,13 @@ int run_convert(const tool_args& args) {
     std::string qvf;
     std::vector<CMlWarning::Record> read_warnings;
     std::vector<std::string> read_losses;
+    std::vector<std::string> read_notes;
     if (const text_reader* reader = text_reader_of(from, name)) {
         if (!read_text_notation(name, *reader, bytes, qvf, read_warnings)) return k_status_failed;
     } else if (is_mathml_file(name)) {
         if (!read_mathml(name, bytes, qvf, read_warnings)) return k_status_failed;
     } else if (file_extension(name) == "tex") {
-        if (!read_latex(name, std::string(bytes.begin(), bytes.end()), qvf, read_warnings, read_losses))
+        if (!read_latex(name, std::string(bytes.begin(), bytes.end()), qvf, read_losses, read_notes))
             return k_status_failed;
     } else {
         if (!readable_equation(name, bytes)) return k_status_failed;
@@ -400,6 +396,7 @@ int run_convert(const tool_args& args) {
     std::vector<std::pair<std::string, int>> lost;
     std::vector<std::pair<std::string, int>> notes;
     for (std::string& loss : read_losses) add_counted(lost, std::move(loss));
+    for (std::string& note : read_notes) add_counted(notes, std::move(note));
     for (const CMlWarning::Record& record : read_warnings)
         add_counted(cml_is_loss(record) ? lost : notes, cml_record_text(record));
     for (const CMlWarning::Record& record : CMlWarning::GetInstance().GetRecords())

@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "app/document/doc_open.h"
-#include "app/document/plain_tex_text.h"
 #include "app/document/quorvelix_doc.h"
+#include "app/document/tex_reading.h"
 #include "app/values/program_helpers.h"
 #include "convert/ml_convert.h"
 #include "convert/readers/mathtype/ml_mathtype.h"
@@ -41,17 +41,6 @@ constexpr const char* k_unreadable_data = "its equation data could not be read";
 
 constexpr std::string_view k_mathml_mtef_marker = "MathType@MTEF@";
 constexpr std::string_view k_latex_mtef_marker = "MathType!MTEF!";
-
-// Replaces the first "$$" by "$", then the next one after it.
-void single_dollars(std::string& text) {
-    std::size_t at = 0;
-    for (int i = 0; i < 2; ++i) {
-        at = text.find("$$", at);
-        if (at == std::string::npos) return;
-        text.erase(at, 1);
-        ++at;
-    }
-}
 
 // The title of equation n of a file: the path itself for the first, else "-n" before the path's
 // last '.' (or after the path when it has none).
@@ -434,63 +423,21 @@ std::string place_text(const plain_tex_place& place) {
     return "line " + std::to_string(place.line) + ", column " + std::to_string(place.column);
 }
 
-// The Plain TeX reading of the display segment `settings` names in `text`; empty when there is none
-// or it does not read.
-plain_tex_import display_segment_as_plain_tex(const std::string& text, const cml_import_settings_t& settings) {
-    // Only "$$" opens such a segment: a text without one is not converted here only to be converted again.
-    if (text.find("$$") == std::string::npos) return {};
-    std::string qvf;
-    bool plain = false;
-    std::string segment;
-    if (cml_latex_to_qvf(text, qvf, settings, plain, segment) || !plain) return {};
-    return plain_tex_display_to_qvf(text, settings.math_index, segment);
-}
-
 }  // namespace
 
 int CQuorvelixDoc::LoadLaTeXOrPlainTeX(const std::string& text, const cml_import_settings_t& settings,
                                        const std::string& title) {
-    // Display math in "$$" pairs that the Plain TeX reader takes whole, knowing every word in it, is the program's
-    // Plain TeX, as `convert` reads it: read as LaTeX, what the program saved could open as another equation without
-    // a word ("\vec {xy}" an arrow over x alone). A word the dialect lacks ("\mathbf") leaves it to LaTeX.
-    const plain_tex_import display = display_segment_as_plain_tex(text, settings);
-    const bool display_whole = !display.qvf.empty() && display.absorbed.empty();
-    if (display_whole && display.unknown_words.empty()) {
-        if (LoadConvertedText(display.qvf, title) == 0) return 0;
-        m_import_losses.clear();
-        return 1;
-    }
-    std::string single = text;
-    single_dollars(single);
-    std::string qvf;
-    bool plain = false;
-    std::string plain_text;
-    std::vector<std::string> losses;
-    if (cml_latex_to_qvf(single, qvf, settings, plain, plain_text)) {
-        // The reader's warnings are gone once anything else converts: kept with the document for its caller.
-        losses = cml_losses();
-        // Display math read as LaTeX keeps the dialect's own words ("\matrix", "\tover") and the letters it writes
-        // as words of their own ("\foo") as text: a file the program saved as Plain TeX would not open as the
-        // equation it was. Where the Plain TeX reader takes the segment whole, its reading is the equation.
-        if (!losses.empty() && display_whole) {
-            qvf = display.qvf;
-            losses.clear();
-        }
-    } else if (plain) {
-        // Display math is the program's Plain TeX. Groups its reader had to leave empty are text the
-        // equation lost, reported like LaTeX's.
-        plain_tex_import read = plain_tex_display_to_qvf(single, settings.math_index, plain_text);
-        if (read.qvf.empty()) {
-            CMlError::GetInstance().Set(k_parse_error_code, place_text(read.error.place) + ": " + read.error.message);
-            return 0;
-        }
-        for (const plain_tex_problem& p : read.absorbed) losses.push_back(plain_tex_lost_text(p));
-        qvf = std::move(read.qvf);
-    } else {
+    // LaTeX, or display math in "$$" pairs as the program's Plain TeX, as `convert` and the batch read it.
+    tex_reading reading = read_tex_math(text, settings);
+    if (reading.qvf.empty()) {
+        // The dialect's failure is told as the converters' parse error, with its place.
+        if (reading.by == tex_reading::reader::plain_tex)
+            CMlError::GetInstance().Set(k_parse_error_code,
+                                        place_text(reading.error.place) + ": " + reading.error.message);
         return 0;
     }
-    if (LoadConvertedText(qvf, title) == 0) return 0;
-    m_import_losses = std::move(losses);
+    if (LoadConvertedText(reading.qvf, title) == 0) return 0;
+    m_import_losses = std::move(reading.losses);
     return 1;
 }
 

@@ -69,6 +69,10 @@ void write_plain_tex(std::string& out, const ceq* root, bool root_index = false,
 // ships, "quorvelix.tex"), a definition for each of the notes' letter words, the written equation and "\bye".
 std::string plain_tex_document(std::string_view macros, std::string_view equation, const plain_tex_writing& notes);
 
+// How a standalone document defines a letter word ("\\def\\foo{...}"): as its letters in function style, the meaning
+// the reader gives the word, so that a document holding the definition knows the word.
+std::string plain_tex_letter_word_definition(std::string_view word);
+
 // The symbol words of a write that the macro file (its text) has no sign for: a document plain tex typesets shows
 // their names instead ("\\qv@nosign" marks them there).
 std::vector<std::string> plain_tex_signless_symbols(std::string_view macros, const plain_tex_writing& notes);

@@ -35,6 +35,12 @@ constexpr std::int32_t k_style_function = 1;
 constexpr std::int32_t k_style_variable = 2;
 constexpr std::int32_t k_style_number = 6;
 constexpr std::int32_t k_style_text = 7;
+// The styles of the other alphabets' letters.
+constexpr std::int32_t k_style_double_struck = 33;
+constexpr std::int32_t k_style_script = 34;
+constexpr std::int32_t k_style_fraktur = 35;
+// The space "\\ " makes.
+constexpr std::int32_t k_space_between_words = 5;
 
 void set_children(ceq* parent, ceq* chain) {
     if (chain == nullptr) {
@@ -83,15 +89,65 @@ void set_size(ceq* node, std::int32_t level) {
     node->set_flag(CEQ_HAS_SIZE, true);
 }
 
-void mark_mathstyle(ceq* node) {
-    node->set_flag(CEQ_TEX_SUBTREE, true);
-    for (ceq* c = node->first_child; c != nullptr; c = c->next) mark_mathstyle(c);
-}
-
 std::int32_t typed_style(int byte) {
     if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')) return k_style_variable;
     if (byte >= '0' && byte <= '9') return k_style_number;
     return 0;
+}
+
+// The letters a group of text holds were read as math, where letters that spell a function's name keep their style
+// ("int" in "internal"): in text they are letters like the others.
+void unmark_function_runs(ceq* node) {
+    if (node == nullptr || node->has_flag(CEQ_TEX_SUBTREE)) return;
+    if (node->kind == ceq_kind_char && node->subkind == 0 && node->style == k_style_variable)
+        node->set_flag(CEQ_HAS_STYLE, false);
+    for (ceq* c = node->first_child; c != nullptr; c = c->next) unmark_function_runs(c);
+}
+
+// A typed letter or digit in another alphabet's style: upright, as those alphabets are, unless a face was given.
+void set_alphabet(ceq* node, std::int32_t alphabet) {
+    if (node == nullptr || node->has_flag(CEQ_TEX_SUBTREE)) return;
+    if (node->kind == ceq_kind_char && node->subkind == 0 && typed_style(node->code) != 0) {
+        node->style = alphabet;
+        node->set_flag(CEQ_HAS_STYLE, true);
+        if (!node->has_flag(CEQ_HAS_FACE)) {
+            node->cell.face = 0;
+            node->set_flag(CEQ_HAS_FACE, true);
+        }
+    }
+    for (ceq* c = node->first_child; c != nullptr; c = c->next) set_alphabet(c, alphabet);
+}
+
+// In text, "\\ " is the blank typed between its words, which the writer writes so: a character, where in math it
+// is a space of its own.
+void text_blanks(ceq* node) {
+    if (node == nullptr || node->has_flag(CEQ_TEX_SUBTREE)) return;
+    for (ceq* c = node->first_child; c != nullptr; c = c->next) {
+        if (c->kind == ceq_kind_space && c->subkind == k_space_between_words) {
+            ceq* blank = celem_char::new_node(0, ' ');
+            if (blank == nullptr) continue;
+            blank->cell = c->cell;
+            blank->flags = c->flags & (CEQ_HAS_FONT | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_SIZE | CEQ_HAS_CLASS);
+            blank->size_level = c->size_level;
+            blank->parent = c->parent;
+            blank->previous = c->previous;
+            blank->next = c->next;
+            if (c->previous != nullptr) c->previous->next = blank;
+            if (c->next != nullptr) c->next->previous = blank;
+            if (node->first_child == c) node->first_child = blank;
+            c->previous = c->next = nullptr;
+            c->parent = nullptr;
+            ceq_free_tree(c);
+            c = blank;
+        } else {
+            text_blanks(c);
+        }
+    }
+}
+
+void mark_mathstyle(ceq* node) {
+    node->set_flag(CEQ_TEX_SUBTREE, true);
+    for (ceq* c = node->first_child; c != nullptr; c = c->next) mark_mathstyle(c);
 }
 
 }  // namespace
@@ -138,7 +194,8 @@ void plain_tex_reader::apply_environment(ceq* v) {
         n->cell.face = e.style_bits;
         if (!e.face.empty()) n->set_flag(CEQ_HAS_FONT, true);
         if (e.size > 0) n->set_flag(CEQ_HAS_POINTSIZE, true);
-        if (e.style_bits != 0) n->set_flag(CEQ_HAS_FACE, true);
+        if (e.style_bits != 0 || e.face_given) n->set_flag(CEQ_HAS_FACE, true);
+        if (e.alphabet != 0) set_alphabet(n, e.alphabet);
     }
 }
 
@@ -594,7 +651,11 @@ ceq* plain_tex_reader::group_prefix(std::int32_t token, ceq* group) {
             return g;
         case TK_TEXT_KW:
             g = boxed(group);
-            if (g != nullptr) set_style(g, k_style_text);
+            if (g != nullptr) {
+                unmark_function_runs(g);
+                text_blanks(g);
+                set_style(g, k_style_text);
+            }
             return g;
         case TK_FULLSTYLE:
         case TK_SCRIPTSTYLE:
@@ -663,9 +724,23 @@ void plain_tex_reader::font_size(std::int32_t size) { environment().size = stati
 
 void plain_tex_reader::font_style(std::int32_t token) {
     plain_tex_environment& e = environment();
+    // As in TeX, each word chooses the letters' font: the script letters of "\cal" give way to "\rm", "\bf" and
+    // "\it", and the other way round.
+    if (token == TK_CAL) {
+        e.alphabet = k_style_script;
+        return;
+    }
+    e.alphabet = 0;
+    e.face_given = true;
     if (token == TK_RM) e.style_bits = 0;
     if (token == TK_BF) e.style_bits |= 1;
     if (token == TK_IT) e.style_bits |= 2;
+}
+
+ceq* plain_tex_reader::alphabet(std::int32_t token, ceq* argument) {
+    ceq* box = boxed(argument);
+    if (box != nullptr) set_alphabet(box, token == TK_BBB ? k_style_double_struck : k_style_fraktur);
+    return box;
 }
 
 // --- Accents and infix operators -------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 /* The Plain TeX dialect's grammar. GNU Bison makes the LALR(1) tables from it when the program is
    built; conflicts are resolved as the classic construction does (shift before reduce, the earlier
    rule among reductions), which the grammar relies on: a script or an accent binds to what stands
-   right before it, "\buildrel a \over b" takes its "\over" before a line would, and "\operatorname{...}"
-   followed by a script is the operator with that script rather than letters before it. Each rule's
-   action is one builder step (plain_tex_builder.cpp). */
+   right before it, and "\operatorname{...}" followed by a script is the operator with that script rather
+   than letters before it. The "\over" of a "\buildrel" is a token of its own, which the lexer tells from a
+   fraction's. Each rule's action is one builder step (plain_tex_builder.cpp). */
 
 %code requires {
 #include "layout/plaintex/plain_tex_reader.h"
@@ -26,7 +26,7 @@ static void yyerror(plain_tex_reader& reader, const char* message) { reader.synt
 %define api.prefix {plain_tex_}
 %define parse.error verbose
 %param {plain_tex_reader& reader}
-%expect 38
+%expect 41
 
 
 
@@ -70,6 +70,7 @@ static void yyerror(plain_tex_reader& reader, const char* message) { reader.synt
 %token TK_STRUCT 470 TK_SKEW 471 TK_VFILL 472 TK_TEXTSTYLE 474 TK_DISPLAYLINES 475
 %token TK_DISPLAYSTYLE 476 TK_EQALIGNNO 477 TK_LEQALIGNNO 478
 %token TK_CHAR 479 TK_WIDE_CHAR 480 TK_SYMBOL 481 TK_WIDE_TEXT 482 TK_TEXT 483 TK_WIDETILDE 484
+%token TK_BBB 485 TK_FRAK 486 TK_CAL 487 TK_BUILDREL_OVER 488
 
 %destructor { plain_tex_reader::free_chain($$.node); } <>
 
@@ -141,6 +142,7 @@ font_change
     | TK_RM                          { reader.font_style(TK_RM); $$.node = nullptr; }
     | TK_BF                          { reader.font_style(TK_BF); $$.node = nullptr; }
     | TK_IT                          { reader.font_style(TK_IT); $$.node = nullptr; }
+    | TK_CAL                         { reader.font_style(TK_CAL); $$.node = nullptr; }
     ;
 
 character
@@ -341,7 +343,8 @@ template
     | TK_CROOT line TK_OF argument                          { $$.node = reader.radical(true, $2.node, $4.node); CHECK($$.node); }
     | frac_word argument argument                           { $$.node = reader.fraction($1.number, $2.node, $3.node); CHECK($$.node); }
     | decoration_word argument                              { $$.node = reader.decoration($1.number, $2.node); CHECK($$.node); }
-    | TK_BUILDREL argument TK_OVER argument                 { $$.node = reader.buildrel($2.node, $4.node); CHECK($$.node); }
+    | TK_BUILDREL buildrel_top TK_BUILDREL_OVER argument    { $$.node = reader.buildrel($2.node, $4.node); CHECK($$.node); }
+    | alphabet_word argument                                { $$.node = reader.alphabet($1.number, $2.node); CHECK($$.node); }
     | TK_VPHANTOM argument                                  { $$.node = reader.vphantom($2.node); CHECK($$.node); }
     | TK_PMATRIX group                                      { $$.node = reader.pmatrix($2.node); CHECK($$.node); }
     | TK_BORDERMATRIX group                                 { $$.node = reader.bordermatrix($2.node); }
@@ -356,6 +359,14 @@ fenced
     | fence_scope line               { $$.node = reader.first_line($2.node); reader.pop_environment_to($1.number - 1); }
     ;
 fence_scope : %empty                 { $$.node = nullptr; $$.number = reader.push_environment(true); } ;
+/* What "\buildrel" sets on top is all that stands before its "\over", as TeX takes its delimited argument, in a
+   scope of its own: TeX sets it as a script, a group, so a font change there stays there. */
+buildrel_top
+    : fence_scope                    { $$.node = nullptr; reader.pop_environment_to($1.number - 1); }
+    | fence_scope line               { $$.node = reader.first_line($2.node); reader.pop_environment_to($1.number - 1); }
+    ;
+/* The letters of another alphabet: "\Bbb" and "\frak" take one argument, as the AMS fonts' macros do. */
+alphabet_word : TK_BBB { $$.number = TK_BBB; } | TK_FRAK { $$.number = TK_FRAK; } ;
 binom_word : TK_BINOM | TK_TBINOM | TK_DBINOM ;
 frac_word
     : TK_FRAC { $$.number = TK_FRAC; } | TK_THICKFRAC { $$.number = TK_THICKFRAC; } | TK_DFRAC { $$.number = TK_DFRAC; }

@@ -24,6 +24,7 @@ struct plain_tex_keyword {
 
 // Sorted by name, byte-wise: found by binary search.
 constexpr plain_tex_keyword k_keywords[] = {
+    {"\\Bbb", TK_BBB},
     {"\\Big", TK_BIG2},
     {"\\Bigg", TK_BIG2},
     {"\\Biggl", TK_BIGL2},
@@ -67,6 +68,7 @@ constexpr plain_tex_keyword k_keywords[] = {
     {"\\breve", TK_BREVE},
     {"\\bright", TK_BRIGHT},
     {"\\buildrel", TK_BUILDREL},
+    {"\\cal", TK_CAL},
     {"\\cases", TK_CASES},
     {"\\check", TK_CHECK},
     {"\\choose", TK_CHOOSE},
@@ -100,6 +102,7 @@ constexpr plain_tex_keyword k_keywords[] = {
     {"\\eqtop", TK_EQTOP},
     {"\\font", TK_FONT},
     {"\\frac", TK_FRAC},
+    {"\\frak", TK_FRAK},
     {"\\fullstyle", TK_FULLSTYLE},
     {"\\gather", TK_GATHER},
     {"\\gdef", TK_GDEF},
@@ -257,6 +260,9 @@ int fence_delimiter_byte(char c) {
     }
 }
 
+// The rest of the writer's "\\unsupported_template", after the letters of its control word.
+constexpr std::string_view k_unsupported_tail = "_template";
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_high(char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; }
@@ -349,15 +355,18 @@ bool plain_tex_reader::previous_is_single_character() const {
         case TK_BPRIME:
         case TK_BREVE:
         case TK_PRIMES:
+        case TK_BBB:
+        case TK_FRAK:
             return true;
         default:
             return false;
     }
 }
 
-// TeX takes the relation after a "\buildrel"'s "\over" as one token: "\buildrel def \over = y" sets "def" over
-// "=", with "y" after. The "\over" of a fraction inside braces is not the buildrel's.
-void plain_tex_reader::follow_buildrel(int token) {
+// TeX takes what stands before a "\buildrel"'s "\over" for the text on top and the one token after it for the
+// relation: "\buildrel \rm def \over = y" sets "def" over "=", with "y" after. That "\over" is answered as a token
+// of its own; the "\over" of a fraction inside braces is not the buildrel's.
+int plain_tex_reader::follow_buildrel(int token) {
     relation_next_ = false;
     switch (token) {
         case TK_BEGIN_GROUP:
@@ -374,11 +383,13 @@ void plain_tex_reader::follow_buildrel(int token) {
             if (!buildrel_depths_.empty() && buildrel_depths_.back() == group_depth_) {
                 buildrel_depths_.pop_back();
                 relation_next_ = true;
+                return TK_BUILDREL_OVER;
             }
             break;
         default:
             break;
     }
+    return token;
 }
 
 bool plain_tex_reader::previous_is_large_op() const { return previous_ >= TK_SUM && previous_ <= TK_BIGUPLUS; }
@@ -534,10 +545,10 @@ int plain_tex_reader::next_token(plain_tex_value* value) {
             }
         }
         if (token < 0) return token;
-        follow_buildrel(token);
+        token = follow_buildrel(token);
         // Primes, font changes and sizes leave the token before them in force.
         if (token != TK_PRIMES && token != TK_FONT_SWITCH && token != TK_SIZE && token != TK_RM && token != TK_BF &&
-            token != TK_IT)
+            token != TK_IT && token != TK_CAL)
             previous_ = token;
         return token;
     }
@@ -685,7 +696,21 @@ int plain_tex_reader::control_sequence(plain_tex_value* value) {
         return -1;
     }
     pos_ = end;
+    // What the writer has no form for keeps its content under this word, which the macro file defines as that
+    // content (the word's name goes on to "_template"): the group after it reads as the content.
+    if (word == "\\unsupported" && text_.compare(pos_, k_unsupported_tail.size(), k_unsupported_tail) == 0) {
+        pos_ += k_unsupported_tail.size();
+        return k_no_token;
+    }
     const int kw = find_keyword(word);
+    // The relation after a "\buildrel"'s "\over" is one sign: a word the dialect reads as a long arrow or a bar
+    // between two groups is that sign there.
+    if (kw >= 0 && relation_next_) {
+        if (const int s = find_symbol(word); s >= 0) {
+            value->number = s;
+            return TK_SYMBOL;
+        }
+    }
     if (kw >= 0) return keyword(kw, value);
     const std::string_view name = word.substr(1);
     if (const int f = name.empty() ? -1 : find_function(name); f >= 0) {

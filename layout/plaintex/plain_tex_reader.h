@@ -28,6 +28,10 @@ struct plain_tex_environment {
     std::string face;
     float size = 0.0f;
     std::int32_t style_bits = 0;  // bit 0 bold, bit 1 italic
+    // Whether "\rm", "\bf" or "\it" gave the face: "\rm" sets letters upright, which their style would not.
+    bool face_given = false;
+    // The style of the letters of another alphabet ("\cal": script), 0 for none.
+    std::int32_t alphabet = 0;
 };
 
 class plain_tex_reader {
@@ -124,6 +128,7 @@ public:
     ceq* fraction(std::int32_t token, ceq* a, ceq* b);
     ceq* decoration(std::int32_t token, ceq* a);
     ceq* buildrel(ceq* over, ceq* relation);
+    ceq* alphabet(std::int32_t token, ceq* argument);
     ceq* vphantom(ceq* a);
     ceq* pmatrix(ceq* group);
     ceq* bordermatrix(ceq* group);
@@ -150,7 +155,7 @@ private:
     bool previous_is_large_op() const;
     bool previous_is_fence() const;
     bool previous_is_sized_fence() const;
-    void follow_buildrel(int token);
+    int follow_buildrel(int token);
 
     // The builder's steps.
     ceq* make(ceq* node);

@@ -8,12 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/myfont.h"
 #include "core/model/ceq_tree.h"
 #include "core/services/ceqn_auto_style.h"
 #include "core/tables/ceqn_tables.h"
 #include "core/tables/ceqn_vocabulary.h"
 #include "layout/elements/chars/char_layout.h"
 #include "layout/elements/chars/elem_accent.h"
+#include "layout/elements/chars/elem_char.h"
 #include "layout/plaintex/plain_tex.h"
 #include "layout/plaintex/plain_tex_nodes.h"
 #include "layout/plaintex/plain_tex_reader.h"
@@ -34,6 +36,24 @@ constexpr std::int32_t k_no_break_space = 0xA0;
 
 // The explicit attributes a prefix writes.
 constexpr std::uint32_t k_attribute_bits = CEQ_HAS_SIZE | CEQ_HAS_CLASS | CEQ_HAS_FACE;
+
+constexpr std::int32_t k_style_text = 7;
+
+// The letters of the other alphabets: what plain TeX with the AMS fonts writes them with (the word before them and
+// what closes it; none where it has no such letters), and whether the font has small letters and digits besides
+// the capitals.
+struct alphabet_form {
+    std::int32_t style;
+    const char* name;
+    const char* open;
+    const char* close;
+    bool small_letters;
+};
+constexpr alphabet_form k_alphabets[] = {
+    {33, "double-struck", "\\Bbb{", "}", false}, {34, "script", "{\\cal ", "}", false},
+    {35, "fraktur", "\\frak{", "}", true},       {36, "sans-serif", nullptr, nullptr, false},
+    {37, "monospace", nullptr, nullptr, false},
+};
 
 const char* size_keyword(int index) {
     switch (index) {
@@ -89,6 +109,41 @@ std::string spoken(const char* name) {
 }
 
 bool is_letter(std::int32_t code) { return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z'); }
+
+// A typed character in another alphabet's style: that alphabet.
+const alphabet_form* alphabet_of(const ceq* n) {
+    if (n == nullptr || n->kind != ceq_kind_char || n->subkind != 0) return nullptr;
+    for (const alphabet_form& form : k_alphabets)
+        if (form.style == n->style) return &form;
+    return nullptr;
+}
+
+// Whether plain TeX draws the character in that alphabet: the capitals, and in a font that has them, the small
+// letters and digits (the other fonts have other signs in their places).
+bool drawn_in(const alphabet_form& form, std::int32_t code) {
+    if (form.open == nullptr) return false;
+    if (code >= 'A' && code <= 'Z') return true;
+    return form.small_letters && (is_letter(code) || (code >= '0' && code <= '9'));
+}
+
+// Text: a typed or double-byte character in the style of text.
+bool is_text(const ceq* n) {
+    return n != nullptr && n->kind == ceq_kind_char && (n->subkind == 0 || n->subkind == 3) && n->style == k_style_text;
+}
+
+// Whether two nodes have the same explicit attributes, which a group writes.
+bool same_attributes(const ceq* a, const ceq* b) {
+    return (a->flags & k_attribute_bits) == (b->flags & k_attribute_bits) && a->size_index() == b->size_index() &&
+           a->spacing_class == b->spacing_class && a->cell.face == b->cell.face;
+}
+
+// A character as a message names it.
+std::string character_name(const ceq* n) {
+    if (n->code > 0x20 && n->code < 0x7F) return std::string(1, static_cast<char>(n->code));
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(qv::platform::map_c1_char(n->code)));
+    return code;
+}
 
 std::string template_name(int code) {
     const ctempl_traits* traits = ctempl_traits_of(code);
@@ -246,6 +301,8 @@ private:
         // Only letters make a control word: "\:" or "\(" would be another word or none at all, so punctuation in
         // function style is written as the character it is.
         if (n->kind == ceq_kind_char && n->subkind == 0 && n->style == 1 && is_letter(n->code)) return function_run(n);
+        if (is_text(n) && opens_text(n)) return text_run(n);
+        if (const alphabet_form* form = alphabet_of(n)) return alphabet_run(n, *form);
         const bool before_script = n->kind == ceq_kind_template && is_script(n->next);
         if (before_script) out_ += "{";
         element(n);
@@ -257,6 +314,44 @@ private:
         return n != nullptr && n->kind == ceq_kind_template &&
                (n->subkind == ctempl_code_subscript_superscript || n->subkind == ctempl_code_subscript ||
                 n->subkind == ctempl_code_superscript);
+    }
+
+    // Characters in the style of text, as many as follow with the same attributes: upright letters that read back
+    // as text, where bare letters would be set in italic and read back as variables; a blank in it reads back as the
+    // blank it is. A run opens at a character that is written (one without a form writes nothing).
+    static bool opens_text(const ceq* n) {
+        return n->subkind == celem_char_double_byte || n->code == k_space || n->code == k_no_break_space ||
+               (n->code >= k_first_printable && n->code <= k_last_printable);
+    }
+
+    const ceq* text_run(const ceq* first) {
+        out_ += "\\text{";
+        const ceq* n = first;
+        for (; is_text(n) && same_attributes(n, first); n = n->next) character(n);
+        out_ += "}";
+        return n;
+    }
+
+    // Letters of another alphabet, as many as follow in it with the same attributes, under the word of its font. A
+    // character the font does not draw, or an alphabet plain TeX lacks, is written as the character alone; a face
+    // these fonts do not have is written with them but not drawn. Both are noted.
+    const ceq* alphabet_run(const ceq* first, const alphabet_form& form) {
+        if (!drawn_in(form, first->code)) {
+            lost("the " + std::string(form.name) + " " + character_name(first) +
+                 " not converted (written in the style of its place)");
+            element(first);
+            return first->next;
+        }
+        out_ += form.open;
+        const ceq* n = first;
+        for (; alphabet_of(n) == &form && drawn_in(form, n->code) && same_attributes(n, first); n = n->next) {
+            if (n->has_flag(CEQ_HAS_FACE) && (n->cell.face & (myfont_bold | myfont_italic)) != 0)
+                lost(std::string("the ") + ((n->cell.face & myfont_bold) != 0 ? "bold" : "italic") + " face of the " +
+                     form.name + " " + character_name(n) + " not converted");
+            character(n);
+        }
+        out_ += form.close;
+        return n;
     }
 
     const ceq* function_run(const ceq* first) {
@@ -680,7 +775,9 @@ private:
             case cvariable_code_vertical_line:
                 return "|";
             case cvariable_code_vertical_double_line:
+                return "\\|";
             case cvariable_code_vertical_triple_line:
+                lost("a " + stretchy_name(d->subkind) + " fence not converted (written as a double bar)");
                 return "\\|";
             case cvariable_code_lbbracket:
                 return "\\lbbracket ";
@@ -704,6 +801,12 @@ private:
         argument(content);
         out_ += "\\right";
         out_ += right;
+    }
+
+    // A fraction's bar is the single line "\\over" draws; a double, triple or invisible one has no form.
+    void fraction_bar(const ceq* bar) {
+        if (bar != nullptr && bar->subkind != cvariable_code_horizontal_line)
+            lost("the fraction's " + stretchy_name(bar->subkind) + " not converted (written as a single bar)");
     }
 
     void integral_sign(const ceq* s) {
@@ -836,6 +939,9 @@ private:
                 const int v = a != nullptr ? a->position : 0;
                 const bool twice = c3 != nullptr && (c3->subkind == cvariable_code_vertical_double_line ||
                                                      c3->subkind == cvariable_code_vertical_triple_line);
+                if (c3 != nullptr && c3->subkind == cvariable_code_vertical_triple_line)
+                    lost("the " + stretchy_name(c3->subkind) +
+                         " between two groups not converted (written as a double bar)");
                 out_ += "{";
                 A(c1);
                 if (v >= 0 && v <= 2) {
@@ -848,6 +954,7 @@ private:
                 break;
             }
             case ctempl_code_vertical_fraction:
+                fraction_bar(c3);
                 out_ += "{";
                 A(c2);
                 out_ += "\\over";
@@ -855,6 +962,7 @@ private:
                 out_ += "}";
                 break;
             case ctempl_code_script_vertical_fraction:
+                fraction_bar(c3);
                 out_ += "{";
                 A(c2);
                 out_ += "\\tover";
@@ -1256,6 +1364,11 @@ void write_plain_tex(std::string& out, const ceq* root, bool root_index, plain_t
     w.equation(root);
 }
 
+std::string plain_tex_letter_word_definition(std::string_view word) {
+    const std::string letters(word);
+    return "\\def\\" + letters + "{\\mathop{\\rm " + letters + "}\\nolimits}";
+}
+
 std::string plain_tex_document(std::string_view macros, std::string_view equation, const plain_tex_writing& notes) {
     std::string document(macros);
     if (!document.empty() && document.back() != '\n') document += '\n';
@@ -1266,8 +1379,8 @@ std::string plain_tex_document(std::string_view macros, std::string_view equatio
         defined.push_back(word);
         // Plain TeX knows none of these words (the writer names an operator for the letters of one it knows); a
         // word another TeX knows keeps that TeX's meaning.
-        document += "\\expandafter\\ifx\\csname " + word + "\\endcsname\\relax\\def\\" + word + "{\\mathop{\\rm " +
-                    word + "}\\nolimits}\\fi\n";
+        document += "\\expandafter\\ifx\\csname " + word + "\\endcsname\\relax" +
+                    plain_tex_letter_word_definition(word) + "\\fi\n";
     }
     document += "\\nopagenumbers\n";
     // The dialect ends a pile's rows with carriage returns; TeX ends an input line at one and drops the rest of

@@ -226,7 +226,9 @@ TEST_F(QuorvelixConvertBatch, TheTexAnnotationSettingCountsForConvertAndTheBatch
 // A .tex file reads as the same equation through `convert`, `open` and the batch: LaTeX as LaTeX, and display math
 // in "$$" pairs, as `convert --to plaintex` writes the program's Plain TeX (alone, or in the standalone document
 // plain tex typesets), through the Plain TeX reader. `open` and the batch read such display math as LaTeX first, so
-// that an arrow the program wrote over x y ("\vec {xy}") came back over x alone.
+// that an arrow the program wrote over x y ("\vec {xy}") came back over x alone. A word the dialect writes for
+// letters in function style ("\foo") is one no reader knows but where the standalone document defines it: each
+// command reads it as those letters and lists it.
 TEST_F(QuorvelixConvertBatch, ATexFileReadsAsTheSameEquationThroughConvertOpenAndTheBatch) {
     const fs::path tex = dir_ / "tex";
     fs::create_directories(tex);
@@ -253,8 +255,12 @@ TEST_F(QuorvelixConvertBatch, ATexFileReadsAsTheSameEquationThroughConvertOpenAn
                "\\end{document}\n");
     write_file(tex / "display.tex", "$$\\vec {xy} = \\hat {ab}$$\n");
     const std::vector<std::string> files = {"dialect", "standalone", "words", "inline", "document", "display"};
+    const std::string unknown_word = "\\foo: a word no reader knows, read as its letters";
     const qv::test::tool_outcome batch = run({"convert-batch", tex.string(), "--to", "qvf", "-o", "out", "--no-log"});
-    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(batch.status, 3) << batch.err;
+    EXPECT_NE(batch.err.find("words.tex: the target lacks what the conversion left out:\n  Lost:" + unknown_word),
+              std::string::npos)
+        << batch.err;
     EXPECT_EQ(batch.out, "6 of 6 files converted\n");
     const auto content = [](const std::string& qvf) {
         const std::size_t at = qvf.find("\\CONTENT");
@@ -265,15 +271,91 @@ TEST_F(QuorvelixConvertBatch, ATexFileReadsAsTheSameEquationThroughConvertOpenAn
         SCOPED_TRACE(name);
         const std::string path = (tex / (name + ".tex")).string();
         const qv::test::tool_outcome converted = run({"convert", path, "--to", "qvf"});
-        EXPECT_EQ(converted.status, 0) << converted.err;
+        const qv::test::tool_outcome open = run({"open", path});
+        if (name == "words") {
+            EXPECT_EQ(converted.status, 3) << converted.err;
+            EXPECT_NE(converted.err.find(unknown_word), std::string::npos) << converted.err;
+            EXPECT_EQ(open.status, 3) << open.err;
+            EXPECT_NE(open.err.find(unknown_word), std::string::npos) << open.err;
+        } else {
+            EXPECT_EQ(converted.status, 0) << converted.err;
+            EXPECT_EQ(open.status, 0) << open.err;
+        }
         const std::string read = content(converted.out);
         ASSERT_FALSE(read.empty()) << converted.out;
-        EXPECT_EQ(content(opened(path)), read) << read_file(path);
+        EXPECT_EQ(content(without_title_and_date(open.out)), read) << read_file(path);
         EXPECT_EQ(content(read_file(dir_ / "out" / (name + ".qvf"))), read) << read_file(path);
         if (name == "dialect") arrow = read;
     }
     // What the program wrote reads back as the equation it was.
     EXPECT_NE(arrow.find("\\T(49){\\B{\\C(xy)}\\A(2,3)}"), std::string::npos) << arrow;
+}
+
+// Display math in "$$" pairs is the program's Plain TeX where it is that dialect, else LaTeX where LaTeX takes it,
+// alike in `convert`, `open` (its equation saved) and the batch: `convert` read "\mathbf" and "\mathrm" as letters in
+// function style with status 0 where the others set v bold and d upright, and "open" read a "\buildrel" the dialect
+// refused as LaTeX, which kept "\buildrel" as text. A word no reader knows is listed with status 3 by each (but where
+// the standalone document defines it as its letters), and a display neither reads is refused by each at its place
+// (the batch then reads the file as AsciiMath, its second reader for ".tex").
+TEST_F(QuorvelixConvertBatch, EachTexFileReadsAlikeThroughConvertOpenAndTheBatch) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int status;
+        const char* holds;  // in the equation's content, or in what each command says when the status is 1
+        const char* lost;   // listed by each command, or empty
+    };
+    const Case cases[] = {
+        {"latex_words", "$$\\mathbf{v} = \\mathrm{d}x$$", 0, "\\C[,,,,,,,2,,](v)\\S(187)\\C[,,,,,0,,1,,](d)\\C(x)", ""},
+        {"latex_environment", "$$\\begin{array}{c} a \\\\ b \\end{array}$$", 0, "\\M(1,0){\\B{\\C(a)}\\B{\\C(b)}}", ""},
+        {"buildrel_font", "$$a \\buildrel \\rm def \\over = b$$", 0,
+         "\\C(a)\\T(52){\\B{\\C[,,,,,,,1,,](def)}\\B{\\S(187)}}\\C(b)", ""},
+        {"buildrel_arrow", "$$x \\buildrel f \\over \\longrightarrow y$$", 0,
+         "\\C(x)\\T(52){\\B{\\C(f)}\\B{\\S(278)}}\\C(y)", ""},
+        {"dialect_alphabets", "$${\\cal L} = \\Bbb{R} + \\text{area}$$", 0,
+         "\\C[,,,34,,,,1,,](L)\\S(187)\\C[,,,33,,,,1,,](R)\\S(378)\\C[,,,7,,,,,,](area)", ""},
+        {"unknown_word", "$$\\foo x$$", 3, "\\C[,,,1,,,,,,](foo)\\C(x)",
+         "\\foo: a word no reader knows, read as its letters"},
+        {"defined_word", "\\def\\foo{\\mathop{\\rm foo}\\nolimits}\n$$\\foo x$$\n\\bye\n", 0,
+         "\\C[,,,1,,,,,,](foo)\\C(x)", ""},
+        {"latex_and_unknown", "$$\\mathbf{v} = \\foo x$$", 3, "\\C[,,,,,,,2,,](v)\\S(187)",
+         "\\foo: The Command was ignored"},
+        {"neither", "$$\\left( x \\cr y \\right)$$", 1, "line 1, column 12: unexpected \"\\cr y \\right)$$\"", ""},
+    };
+    const auto content = [](const std::string& qvf) {
+        const std::size_t at = qvf.find("\\CONTENT");
+        return at == std::string::npos ? std::string() : qvf.substr(at);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string name = c.name;
+        write_file(dir_ / "in" / (name + ".tex"), c.text);
+        const std::string source = "in/" + name + ".tex";
+        const qv::test::tool_outcome converted = run({"convert", source, "--to", "qvf"});
+        const qv::test::tool_outcome opened = run({"open", source, "-o", name + "-opened.qvf"});
+        const qv::test::tool_outcome batch =
+            run({"convert-batch", source, "--to", "qvf", "-o", "out", "--no-log", "--no-keep-old"});
+        EXPECT_EQ(converted.status, c.status) << converted.err;
+        EXPECT_EQ(opened.status, c.status) << opened.err;
+        if (c.status == 1) {
+            for (const qv::test::tool_outcome* o : {&converted, &opened, &batch})
+                EXPECT_NE(o->err.find(c.holds), std::string::npos) << o->err;
+            EXPECT_FALSE(fs::exists(dir_ / (name + "-opened.qvf")));
+            continue;
+        }
+        EXPECT_EQ(batch.status, c.status) << batch.err;
+        const std::string read = content(converted.out);
+        EXPECT_NE(read.find(c.holds), std::string::npos) << read;
+        EXPECT_EQ(content(read_file(dir_ / (name + "-opened.qvf"))), read);
+        EXPECT_EQ(content(read_file(dir_ / "out" / (name + ".qvf"))), read);
+        for (const qv::test::tool_outcome* o : {&converted, &opened, &batch}) {
+            if (*c.lost != '\0') {
+                EXPECT_NE(o->err.find(c.lost), std::string::npos) << o->err;
+            } else {
+                EXPECT_EQ(o->err, "");
+            }
+        }
+    }
 }
 
 }  // namespace

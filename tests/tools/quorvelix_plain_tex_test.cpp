@@ -487,6 +487,52 @@ TEST(QuorvelixPlainTex, FunctionStyleWordsTypesetAndReadBackInFunctionStyle) {
     }
 }
 
+// Text, letters of the AMS fonts' alphabets and a binomial, written as a standalone document: plain tex sets the
+// words of text upright (they were bare letters, set in italic, which read back as variables), the double-struck,
+// script and fraktur capitals from those fonts (they were written as upright letters, "{\\rm R}"), and n and k of the
+// binomial alike, as the screen draws them (\\buildrel set n as a script); each reads back in its style.
+TEST(QuorvelixPlainTex, TextWordsAlphabetsAndBinomialsTypesetAsDrawnAndReadBack) {
+    QV_REQUIRE_PROGRAM(tex, "tex", "texlive-binaries");
+    const work_folder folder;
+    const std::string source = folder.write(
+        "styles.qvf",
+        ml_sample_qvf(
+            "\\B{\\C[,,,7,,,,,,](radius)\\S(187)\\C[,,,33,,,,1,,](R)\\S(378)\\C[,,,34,,,,1,,](L)"
+            "\\S(378)\\C[,,,35,,,,1,,](g)\\S(378)\\T(0,0){\\B{\\T(52){\\B{\\C(n)}\\B{\\C(k)}}}\\V(3)\\V(4)}}"));
+    const outcome written = folder.run({"convert", source, "--to", "plaintex", "--standalone", "-o", "styles.tex"});
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.err, "");
+    const std::string document = folder.read("styles.tex");
+    const std::string equation = document.substr(std::min(document.size(), document.find("$$")));
+    // The page tex ships, listed in its log: each character with the font it was set in.
+    folder.write("traced.tex", "\\tracingoutput=1 \\showboxbreadth=10000 \\showboxdepth=10000\n" + document);
+    const qv::test::program_result run = qv::test::run_program(
+        {tex, "-interaction=nonstopmode", "-halt-on-error", "traced.tex"}, {"/dev/null", folder.path().string()});
+    const std::string log = folder.read("traced.log");
+    ASSERT_TRUE(run.ran && run.status == 0 && log.find("\n! ") == std::string::npos)
+        << equation << "\n"
+        << log.substr(std::min(log.size(), log.find("\n! ")));
+    const auto set_in = [&](const std::string& font, char c) {
+        return log.find("\\" + font + " " + std::string(1, c) + "\n") != std::string::npos;
+    };
+    for (const char c : std::string("radius")) {
+        EXPECT_TRUE(set_in("tenrm", c)) << c << " upright\n" << equation;
+        EXPECT_FALSE(set_in("teni", c)) << c << " in italic\n" << equation;
+    }
+    EXPECT_TRUE(set_in("tenmsb", 'R')) << equation;
+    EXPECT_TRUE(set_in("tensy", 'L')) << equation;
+    EXPECT_TRUE(set_in("teneufm", 'g')) << equation;
+    EXPECT_TRUE(set_in("teni", 'n') && set_in("teni", 'k')) << equation;
+    EXPECT_FALSE(set_in("seveni", 'n')) << "n as a script\n" << equation;
+
+    const outcome same = folder.run({"convert", source, "--to", "qvf"});
+    ASSERT_EQ(same.status, 0) << same.err;
+    const outcome back = folder.run({"convert", "styles.tex", "--to", "qvf"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.err, "");
+    EXPECT_EQ(qvf_content(back.out), qvf_content(same.out)) << equation;
+}
+
 // Piles and alignments read from TeX, written as standalone documents: plain tex typesets each (a pile's rows
 // stood bare in the display, "! Misplaced \cr"; a pile's last line end left a blank line inside a macro's argument,
 // "! Paragraph ended before \eqcenter was complete"; the rows' groups hid their marks, "! Misplaced alignment tab

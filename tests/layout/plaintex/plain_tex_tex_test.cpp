@@ -364,9 +364,10 @@ TEST_F(PlainTexTypesetting, DrawsAsTheSameMathematicsWrittenByHand) {
         {"t08_diagonal_fraction", "$$1/2$$"},
         {"t56_negate_slash", "$$x$$"},
         {"t13_division", "$$\\mathclose)\\overline{12}$$"},
-        // The box drawn on top is the text TeX sets over the relation.
-        {"t52_buildrel", "$$\\buildrel def\\over =$$"},
-        {"t52_binomial", "$$\\left(\\buildrel n\\over k\\right)$$"},
+        // The box drawn on top is the text TeX sets over the relation, at the relation's size as the screen draws
+        // it (plain TeX's \\buildrel sets it as a script).
+        {"t52_buildrel", "$$\\mathrel{\\mathop{\\kern0pt =}\\limits^{\\displaystyle def}}$$"},
+        {"t52_binomial", "$$\\left(\\mathrel{\\mathop{\\kern0pt k}\\limits^{\\displaystyle n}}\\right)$$"},
     };
     for (const hand_case& c : cases) {
         SCOPED_TRACE(c.name);
