@@ -150,8 +150,11 @@ std::string meaning_of_items(const std::vector<qvf_item>& items) {
             if (numbers[0] == "4" && numbers[1] == "0")
                 text += "T(56){B{" + inner + "}V(21)}";
             else if (numbers[0] == "0" || numbers[0] == "1" || numbers[0] == "2")
-                text += "T(" + std::string(numbers[0] == "0" ? "48" : numbers[0] == "1" ? "50" : "49") + "){B{" +
-                        inner + "}" + mark + "}";
+                text += "T(" +
+                        std::string(numbers[0] == "0"   ? "48"
+                                    : numbers[0] == "1" ? "50"
+                                                        : "49") +
+                        "){B{" + inner + "}" + mark + "}";
             else
                 text += mark + "{" + inner + "}";
         } else if (item.keyword == "T") {
@@ -164,8 +167,8 @@ std::string meaning_of_items(const std::vector<qvf_item>& items) {
             }
             text += "T(" + (code == 47 ? item.parameters : std::to_string(code)) + "){" + inner + "}";
         } else if (item.keyword == "V" && (numbers[0] == "1" || numbers[0] == "2")) {
-            text += "I(" + std::string(numbers[0] == "1" ? "0" : "1") + "," + (numbers.size() > 1 ? numbers[1] : "1") +
-                    ")";
+            text +=
+                "I(" + std::string(numbers[0] == "1" ? "0" : "1") + "," + (numbers.size() > 1 ? numbers[1] : "1") + ")";
         } else if (item.keyword == "V" && (numbers[0] == "60" || numbers[0] == "61" || numbers[0] == "62")) {
             text += numbers[0] == "62" ? "V(0)" : "V(25)";
         } else {
@@ -213,8 +216,8 @@ std::vector<std::string> constructs_of(const std::string& content) {
 }
 
 struct spoken_case {
-    std::string group;     // "example" or "template"
-    std::string code;      // the template code's row, for a template
+    std::string group;  // "example" or "template"
+    std::string code;   // the template code's row, for a template
     std::string name;
     outcome written;
     std::string spoken;
@@ -282,7 +285,8 @@ TEST(QuorvelixSpeech, EveryExampleAndTemplateReadsBackAsTheSameEquationOrSaysWha
 
     std::vector<std::vector<std::string>> writes, reads;
     for (const spoken_case& c : cases) {
-        writes.push_back({"convert", "source/" + c.name + ".qvf", "--to", "speech", "-o", "written/" + c.name + ".txt"});
+        writes.push_back(
+            {"convert", "source/" + c.name + ".qvf", "--to", "speech", "-o", "written/" + c.name + ".txt"});
         reads.push_back({"convert", "written/" + c.name + ".txt", "--from", "speech", "--to", "qvf", "-o",
                          "read/" + c.name + ".qvf"});
     }
@@ -329,8 +333,8 @@ TEST(QuorvelixSpeech, EveryExampleAndTemplateReadsBackAsTheSameEquationOrSaysWha
         EXPECT_EQ(c.read.status, 0) << c.spoken << "\n" << c.read.err;
         const std::string again = qv::test::read_file(dir / "read" / (c.name + ".qvf"));
         const bool same = c.read.status == 0 && meaning_of(again) == meaning_of(source);
-        EXPECT_TRUE(same) << "reads back as another equation:\n  " << c.spoken << "  " << meaning_of(source)
-                          << "\n  " << meaning_of(again);
+        EXPECT_TRUE(same) << "reads back as another equation:\n  " << c.spoken << "  " << meaning_of(source) << "\n  "
+                          << meaning_of(again);
         if (same) {
             examples_same += c.group == "example" ? 1 : 0;
             pieces_same += c.group == "template" ? 1 : 0;
@@ -350,11 +354,11 @@ TEST(QuorvelixSpeech, EveryExampleAndTemplateReadsBackAsTheSameEquationOrSaysWha
 }
 
 // LaTeX as people write it, written as spoken text and read back: the same LaTeX as the equation's own. A sum's and
-// an integral's operand of several words and a square before a sign.
+// an integral's operand of several words, a text between terms and a square before a sign.
 TEST(QuorvelixSpeech, LatexSpokenAndReadBackIsTheSameLatex) {
     const work_folder folder;
     for (const char* latex : {"\\sum_{k=1}^n k^2", "\\int_0^\\infty e^{-x^2} dx", "\\int_0^1 {x dx} = \\frac{1}{2}",
-                              "x^2+1", "\\prod_i (a_i+1)^2 - 1"}) {
+                              "x^2+1", "a\\text{ and }b", "\\prod_i (a_i+1)^2 - 1"}) {
         SCOPED_TRACE(latex);
         const std::string source = folder.write("in.tex", latex);
         const outcome direct = folder.run({"convert", source, "--to", "latex"});
@@ -380,12 +384,16 @@ TEST(QuorvelixSpeech, SentencesReadAsPeopleMeanThem) {
         // An operand of several words after "of".
         {"sum sub k equals 1 super n, of k squared, plus 1", "\\sum\\nolimits_{{k}=1}^{n}{{k}^{2}}+1"},
         {"quantity a plus b, slash c", "{{a}+{b}}/{c}"},
+        // Words of text between terms.
+        {"a and b", "a\\text{ and }b"},
+        {"x equals 1 if y", "{x}=1\\text{ if }{y}"},
         {"open left floor x right floor", "\\lfloor x\\rfloor"},
     };
     const work_folder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spoken);
-        const outcome o = folder.run({"convert", folder.write("in.txt", c.spoken), "--from", "speech", "--to", "latex"});
+        const outcome o =
+            folder.run({"convert", folder.write("in.txt", c.spoken), "--from", "speech", "--to", "latex"});
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_NE(o.out.find(std::string("\\[\n") + c.latex + "\n\\]"), std::string::npos) << o.out;
     }

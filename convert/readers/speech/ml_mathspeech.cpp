@@ -103,6 +103,10 @@ constexpr Style kStyles[] = {
     {"german", CMlAttribute::kUnset, CMlAttribute::kStyleFraktur},
 };
 
+// The words of text said between terms ("x equals 1 if y greater than 0"): text with a blank on each side, as
+// "\text{ and }" is, rather than the letters of a variable.
+constexpr std::string_view kTextWords[] = {"and", "or", "if"};
+
 constexpr std::string_view kCapital = "capital";
 constexpr std::string_view kNewline = "newline";
 constexpr std::string_view kSymbolOf = "symbol of ";
@@ -326,6 +330,10 @@ bool CMlMathSpeech::ReadWord(const std::string& text, std::size_t& pos, const CM
             return true;
         case kCharacter:
             return CreateCharacter(word.text, word.attribute, parent);
+        case kTextWord:
+            parent->AddChild(std::make_unique<CMlCharacter>(word.text, 0, 0))->attribute =
+                frame_.TextWordAttribute(word.attribute);
+            return true;
         case kSpaceWord:
             return ReadSpace(parent);
         case kSlash:
@@ -418,6 +426,13 @@ bool CMlMathSpeech::GetWord(const std::string& text, std::size_t& pos, speech_wo
         word.kind = kCharacter;
         word.text = std::move(key);
         pos = at;
+        return true;
+    }
+    for (std::string_view text_word : kTextWords) {
+        if (!WholeWordAt(text, pos, text_word)) continue;
+        word.kind = kTextWord;
+        word.text = " " + std::string(text_word) + " ";
+        pos += text_word.size();
         return true;
     }
     CMlAttribute styled = word.attribute;

@@ -57,6 +57,7 @@ enum : int {
     kQuadRoot,
     kLongArrow,  // its code is the arrow's stretchy-symbol code
     kQuantity,
+    kTextWord,  // its text is the word with a blank on each side
 };
 }  // namespace speech_kind
 
