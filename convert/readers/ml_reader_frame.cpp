@@ -317,6 +317,16 @@ void CMlReaderFrame::FillStyleSlots(double size, const std::string& unit, int co
     }
 }
 
+CMlAttribute CMlReaderFrame::TextWordAttribute(const CMlAttribute& element) const {
+    CMlAttribute out = GetStyleSlot(kSlotVariable);
+    out.face = element.present && element.face > 0 ? element.face & ~CMlAttribute::kFaceItalic : 0;
+    if (out.face == 0) out.face = CMlAttribute::kFacePlain;
+    out.size = CMlAttribute::kUnsetSize;
+    if (!out.font_name.empty()) out.font_number = preference_->AddNewFont(out.font_name, true);
+    out.present = true;
+    return out;
+}
+
 void CMlReaderFrame::AddSymbol(int id, int code, const CMlAttribute& attribute, CMlTemplate* parent) const {
     auto node = std::make_unique<CMlSymbol>(id, code);
     node->attribute = attribute;

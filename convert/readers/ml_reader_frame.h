@@ -75,6 +75,11 @@ public:
     void ApplyFontStyle(CMlAttribute& out, std::string_view text, const CMlAttribute& element,
                         bool font_name_faces) const;
 
+    // The attribute words of text take (a text's words, "if", "and"): upright in the element's face, in the variable
+    // slot's font named by its number, as the LaTeX reader gives the words of "\text". The equation keeps them as
+    // the words they are; letters in the variable slot's style are a variable's, which the editor sets in italic and
+    // joins with the letters beside them ("x if y" would be the one variable "xify").
+    CMlAttribute TextWordAttribute(const CMlAttribute& element) const;
     // The element's attribute with the look a character of the mathematical alphanumeric block gives its letter, as
     // the reader's font commands would: bold and italic as the face, an alphabet as its letter style (where
     // with_alphabet says the reader has that style for the letter; else the letter keeps the element's style).

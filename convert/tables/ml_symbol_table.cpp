@@ -228,7 +228,11 @@ std::string cml_symbol_mathematica(int32_t id) {
 std::string cml_symbol_speech(int32_t id, const std::string& separator) {
     const CMlSymbolRow* row = first_symbol_row(id);
     if (!row) return kNone;
-    if (has_text(row->speech)) return row->speech;
+    // A name that begins with "squared" ("squared plus") reads as the square of what stands before it and the
+    // word after ("x squared plus 1"): that symbol is said by its glyph, as one without a spoken name is.
+    constexpr std::string_view kSquared = "squared ";
+    if (has_text(row->speech) && std::string_view(row->speech).substr(0, kSquared.size()) != kSquared)
+        return row->speech;
     return std::string(kSpeechSymbol) + separator + kSpeechOf + separator + row->glyph;
 }
 

@@ -625,6 +625,26 @@ std::string CMlTemplate::GenerateMathSpeech(const speech_options_t& settings) {
     return result;
 }
 
+std::string CMlTemplate::GenerateMathSpeechAsOneWord(const speech_options_t& settings) {
+    const std::string spoken = GenerateMathSpeech(settings);
+    if (SpeaksAsOneRowWord()) return spoken;
+    constexpr int kAfter = 2;
+    constexpr int kBefore = 1;
+    const std::string end = settings.all_end_clause == 1 ? PadSpeechWord("end quantity", settings, kBefore) : ",";
+    return PadSpeechWord("quantity", settings, kAfter) + spoken + end;
+}
+
+std::string CMlTemplate::GenerateMathSpeechOperand(const std::string& operator_words,
+                                                   const speech_options_t& settings) {
+    const std::string spoken = GenerateMathSpeech(settings);
+    if (spoken.empty() || SpeaksAsOneRowWord()) return spoken;
+    constexpr int kAfter = 2;
+    constexpr int kBefore = 1;
+    const std::string end =
+        settings.all_end_clause == 1 ? PadSpeechWord("end " + operator_words, settings, kBefore) : ",";
+    return PadSpeechWord("of", settings, kAfter) + spoken + end;
+}
+
 void CMlTemplate::SetColor(int color, int color_index, bool apply) {
     for (CMlBase* child : children_) child->SetColor(color, color_index, apply);
 }

@@ -103,6 +103,11 @@ public:
     // Answered by the character node, which also reports its word class; the composite's spoken text asks
     // it only of character nodes.
     virtual std::string GenerateMathSpeechChar(const speech_options_t& settings, int& speech_class);
+    // Whether the spoken text reads the node's words back as one word: a character, a symbol, or a construct that
+    // opens with its own word and closes with its end ("fraction a over b,"), never one that applies to the word
+    // before it ("x prime", "a slash b"). A word that takes the next word alone (an operator's operand, a slash's
+    // denominator) or the word before (a slash's numerator, an accent's base) takes the node whole only then.
+    virtual bool SpeaksAsOneWord() const { return false; }
     // The node as a composite or as a character node, null when it is none: the passes that walk every node of a
     // tree ask it of each, where a cast per node cost as much as the rest of the pass.
     virtual CMlTemplate* AsTemplate() { return nullptr; }
@@ -221,6 +226,14 @@ public:
     std::string GenerateAsciiMath(const asciimath_options_t& settings) override;
     std::string GenerateMathematica(const asciimath_options_t& settings) override;
     std::string GenerateMathSpeech(const speech_options_t& settings) override;
+    // The row's spoken text as one word: as it is when its one node speaks as one word, else held together as a
+    // group ("quantity x y," or "quantity x y end quantity").
+    std::string GenerateMathSpeechAsOneWord(const speech_options_t& settings);
+    // The row's spoken text as an operator's operand: as it is when it is one word (or none), else after "of" and up
+    // to the separator or the operator's end words ("of k squared," or "of k squared end sum").
+    std::string GenerateMathSpeechOperand(const std::string& operator_words, const speech_options_t& settings);
+    // Whether the row holds one node that speaks as one word.
+    bool SpeaksAsOneRowWord() const { return GetChildCount() == 1 && GetChild(0)->SpeaksAsOneWord(); }
     void SetColor(int color, int color_index, bool apply) override;
     void NormalizeStyle() override;
 

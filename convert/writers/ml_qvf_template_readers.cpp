@@ -141,8 +141,8 @@ bool CMlQvfParser::ReadFraction(int number, std::string_view option, std::string
     if (!TemplateCommands(content, 2, "ReadFraction", commands)) return false;
     int bar = CMlFraction::kDefaultBar;
     // MathML writes a fraction whose bar is a double or triple line as a relation with the parts over and under
-    // it. A body without a third command has the plain bar.
-    if (mathml_ && number == ctempl_code_vertical_fraction && commands.size() > kFractionBarCommand) {
+    // it; spoken text, which has one bar, lists the others. A body without a third command has the plain bar.
+    if (number == ctempl_code_vertical_fraction && commands.size() > kFractionBarCommand) {
         CommandInfo info;
         if (!PartsOf(commands[kFractionBarCommand], info)) return false;
         bar = info.parameters.empty() ? 0 : ParameterInt(info.parameters);

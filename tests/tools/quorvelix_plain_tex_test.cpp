@@ -161,57 +161,6 @@ TEST(QuorvelixPlainTex, WritesToATexFileAndRefusesStandaloneElsewhere) {
 // equation and of what reads back, blanks and spaces aside), but for the equations standalone/misses.txt lists with
 // the reason, which must still differ.
 
-// Runs the program once for each argument list, several at once, each in `dir` with its own standard output and
-// error; answers the runs' outcomes in order.
-std::vector<outcome> run_all(const fs::path& dir, const fs::path& home,
-                             const std::vector<std::vector<std::string>>& runs) {
-    constexpr std::size_t k_at_once = 8;
-    std::vector<outcome> outcomes(runs.size());
-    std::vector<std::pair<pid_t, std::size_t>> running;
-    const auto output = [&](std::size_t k, const char* stream) {
-        return dir / (".run" + std::to_string(k) + "." + stream);
-    };
-    const auto reap = [&]() {
-        int wstatus = 0;
-        const pid_t pid = waitpid(-1, &wstatus, 0);
-        const auto it = std::find_if(running.begin(), running.end(), [&](const auto& r) { return r.first == pid; });
-        if (it == running.end()) return;
-        const std::size_t k = it->second;
-        running.erase(it);
-        outcomes[k].status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-        outcomes[k].out = qv::test::read_file(output(k, "out"));
-        outcomes[k].err = qv::test::read_file(output(k, "err"));
-        fs::remove(output(k, "out"));
-        fs::remove(output(k, "err"));
-    };
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-        while (running.size() >= k_at_once) reap();
-        std::vector<std::string> args = runs[k];
-        args.insert(args.begin(), QV_TOOL_PATH);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const std::string out = output(k, "out").string();
-        const std::string err = output(k, "err").string();
-        // A child reopening its standard output would write what this process had not written yet.
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (std::freopen("/dev/null", "r", stdin) == nullptr || std::freopen(out.c_str(), "w", stdout) == nullptr ||
-                std::freopen(err.c_str(), "w", stderr) == nullptr || chdir(dir.c_str()) != 0)
-                _exit(90);
-            setenv("HOME", home.c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-            setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-            execv(argv[0], argv.data());
-            _exit(qv::test::k_exec_failed);
-        }
-        if (pid > 0) running.emplace_back(pid, k);
-    }
-    while (!running.empty()) reap();
-    return outcomes;
-}
-
 // What an AsciiMath text says, without the blanks and spaces that carry no meaning ("\ " is a space element, a
 // typed blank or a no-break space another), nor the empty script a space alone was.
 std::string meaning_of(const std::string& asciimath) {
@@ -314,7 +263,7 @@ TEST(QuorvelixPlainTex, EveryStandaloneDocumentTypesetsAndReadsBackOrSaysWhatItL
         opens.push_back({"open", name + ".mtef", "-o", "source/" + name + ".qvf"});
         cases.emplace_back("MathType", name, "source/" + name + ".qvf");
     }
-    const std::vector<outcome> opened = run_all(dir, dir / "home", opens);
+    const std::vector<outcome> opened = qv::test::run_tools(dir, dir / "home", opens);
     for (std::size_t k = 0; k < opened.size(); ++k)
         EXPECT_TRUE(opened[k].status == 0 || opened[k].status == 3) << opens[k][1] << ": " << opened[k].err;
     std::sort(cases.begin(), cases.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
@@ -326,7 +275,7 @@ TEST(QuorvelixPlainTex, EveryStandaloneDocumentTypesetsAndReadsBackOrSaysWhatItL
         writes.push_back({"convert", c.source, "--to", "plaintex", "--standalone", "-o", "written/" + c.name + ".tex"});
         reads.push_back({"convert", "written/" + c.name + ".tex", "--to", "qvf", "-o", "read/" + c.name + ".qvf"});
     }
-    const std::vector<outcome> written = run_all(dir, dir / "home", writes);
+    const std::vector<outcome> written = qv::test::run_tools(dir, dir / "home", writes);
     std::vector<standalone_case*> all;
     for (std::size_t k = 0; k < cases.size(); ++k) {
         cases[k].written = written[k];
@@ -334,12 +283,12 @@ TEST(QuorvelixPlainTex, EveryStandaloneDocumentTypesetsAndReadsBackOrSaysWhatItL
         all.push_back(&cases[k]);
     }
     typeset_all(tex, dir, all);
-    const std::vector<outcome> read = run_all(dir, dir / "home", reads);
+    const std::vector<outcome> read = qv::test::run_tools(dir, dir / "home", reads);
     // The meanings: both folders to AsciiMath, each in one batch.
     const std::vector<outcome> batches =
-        run_all(dir, dir / "home",
-                {{"convert-batch", "source", "--to", "asciimath", "-o", "source-am", "--no-log", "-j", "1"},
-                 {"convert-batch", "read", "--to", "asciimath", "-o", "read-am", "--no-log", "-j", "1"}});
+        qv::test::run_tools(dir, dir / "home",
+                            {{"convert-batch", "source", "--to", "asciimath", "-o", "source-am", "--no-log", "-j", "1"},
+                             {"convert-batch", "read", "--to", "asciimath", "-o", "read-am", "--no-log", "-j", "1"}});
     for (std::size_t k = 0; k < cases.size(); ++k) {
         cases[k].read = read[k];
         cases[k].meaning = meaning_of(qv::test::read_file(dir / "source-am" / (cases[k].name + ".txt")));
@@ -447,7 +396,7 @@ TEST(QuorvelixPlainTex, FunctionStyleWordsTypesetAndReadBackInFunctionStyle) {
         writes.push_back({"convert", cases.back().source, "--to", "qvf", "-o", "same/" + name + ".qvf"});
         reads.push_back({"convert", "written/" + name + ".tex", "--to", "qvf", "-o", "read/" + name + ".qvf"});
     }
-    const std::vector<outcome> written = run_all(dir, dir / "home", writes);
+    const std::vector<outcome> written = qv::test::run_tools(dir, dir / "home", writes);
     std::vector<standalone_case*> all;
     for (std::size_t k = 0; k < cases.size(); ++k) {
         cases[k].written = written[2 * k];
@@ -456,7 +405,7 @@ TEST(QuorvelixPlainTex, FunctionStyleWordsTypesetAndReadBackInFunctionStyle) {
         all.push_back(&cases[k]);
     }
     typeset_all(tex, dir, all);
-    const std::vector<outcome> read = run_all(dir, dir / "home", reads);
+    const std::vector<outcome> read = qv::test::run_tools(dir, dir / "home", reads);
     for (std::size_t k = 0; k < cases.size(); ++k) {
         const standalone_case& c = cases[k];
         SCOPED_TRACE(words[k].letters);
@@ -559,13 +508,13 @@ TEST(QuorvelixPlainTex, PilesAndAlignmentsReadFromTeXTypesetAndReadBack) {
         runs.push_back({"convert", name + ".tex", "--to", "asciimath"});
         runs.push_back({"convert", name + ".tex", "--to", "plaintex", "--standalone", "-o", name + "-plain.tex"});
     }
-    const std::vector<outcome> first = run_all(folder.path(), folder.path() / "home", runs);
+    const std::vector<outcome> first = qv::test::run_tools(folder.path(), folder.path() / "home", runs);
     runs.clear();
     for (std::size_t k = 0; k < std::size(inputs); ++k) {
         const std::string name = "pile" + std::to_string(k);
         runs.push_back({"convert", name + "-plain.tex", "--to", "asciimath"});
     }
-    const std::vector<outcome> back = run_all(folder.path(), folder.path() / "home", runs);
+    const std::vector<outcome> back = qv::test::run_tools(folder.path(), folder.path() / "home", runs);
     for (std::size_t k = 0; k < std::size(inputs); ++k) {
         SCOPED_TRACE(inputs[k]);
         const std::string name = "pile" + std::to_string(k);

@@ -11,11 +11,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qv::test {
@@ -133,6 +135,57 @@ inline tool_outcome run_tool(const fs::path& dir, const fs::path& home, std::vec
     fs::remove(out_path);
     fs::remove(err_path);
     return o;
+}
+
+// Runs the program once for each argument list, several at once, each in `dir` with its own standard output and
+// error; answers the runs' outcomes in order.
+inline std::vector<tool_outcome> run_tools(const fs::path& dir, const fs::path& home,
+                                           const std::vector<std::vector<std::string>>& runs) {
+    constexpr std::size_t k_at_once = 8;
+    std::vector<tool_outcome> outcomes(runs.size());
+    std::vector<std::pair<pid_t, std::size_t>> running;
+    const auto output = [&](std::size_t k, const char* stream) {
+        return dir / (".run" + std::to_string(k) + "." + stream);
+    };
+    const auto reap = [&]() {
+        int wstatus = 0;
+        const pid_t pid = waitpid(-1, &wstatus, 0);
+        const auto it = std::find_if(running.begin(), running.end(), [&](const auto& r) { return r.first == pid; });
+        if (it == running.end()) return;
+        const std::size_t k = it->second;
+        running.erase(it);
+        outcomes[k].status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+        outcomes[k].out = read_file(output(k, "out"));
+        outcomes[k].err = read_file(output(k, "err"));
+        fs::remove(output(k, "out"));
+        fs::remove(output(k, "err"));
+    };
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        while (running.size() >= k_at_once) reap();
+        std::vector<std::string> args = runs[k];
+        args.insert(args.begin(), QV_TOOL_PATH);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string out = output(k, "out").string();
+        const std::string err = output(k, "err").string();
+        // A child reopening its standard output would write what this process had not written yet.
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (std::freopen("/dev/null", "r", stdin) == nullptr || std::freopen(out.c_str(), "w", stdout) == nullptr ||
+                std::freopen(err.c_str(), "w", stderr) == nullptr || chdir(dir.c_str()) != 0)
+                _exit(90);
+            setenv("HOME", home.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+            execv(argv[0], argv.data());
+            _exit(k_exec_failed);
+        }
+        if (pid > 0) running.emplace_back(pid, k);
+    }
+    while (!running.empty()) reap();
+    return outcomes;
 }
 
 // A folder of the test's own, removed again; the program runs in it.

@@ -25,7 +25,9 @@
 #include "convert/xml/ml_xml.h"
 
 #include "core/base/utf8.h"
+#include "core/model/ceqn_values.h"
 #include "core/qvf/ceqn_import_mgr.h"
+#include "core/tables/ceqn_tables.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +102,15 @@ int CodeOf(const Named (&table)[N], std::string_view word) {
     for (const Named& row : table)
         if (word == row.word) return row.code;
     return -1;
+}
+
+// Whether the editor takes the word for one of its function names, which it sets upright as a word of its own.
+bool EditorFunction(std::string_view word) {
+    for (int i = 0; i < ceqn_function_count; ++i) {
+        const mystring& name = ceqn_function_at(i)->name;
+        if (std::string_view(name.data(), name.length()) == word) return true;
+    }
+    return false;
 }
 
 const std::string& Argument(const asciimath_element& element, std::size_t i) {
@@ -307,7 +318,10 @@ bool CMlAsciiMath::ReadCommand(const asciimath_element& element, const CMlAttrib
         case kFunctionWord:
             return ReadFunctionWord(element.text, attribute, parent);
         case kQuotedWord:
-            return ReadFunctionWord(Argument(element, 0), attribute, parent);
+            // text(...), mbox(...) and "...": what they hold, as words.
+            return CreateWords(Argument(element, 0), element.attribute, parent);
+        case kSpacedWord:
+            return CreateWords(" " + element.text + " ", attribute, parent);
         case kFencedFunction:
             return ReadFencedFunction(element, attribute, parent);
         case kOverUnderSet:
@@ -572,11 +586,17 @@ CMlFence* CMlAsciiMath::CreateFence(const std::string& opening, const std::strin
 }
 
 bool CMlAsciiMath::ReadFunctionWord(const std::string& word, const CMlAttribute& attribute, CMlTemplate* parent) {
-    // A function name or a text is one upright character node.
+    // A function name is one upright character node, which the editor sets as the function it knows. One it does
+    // not know (lcm, Lim, Sin) is a word of text: in the plain face alone it would be letters of a variable.
+    if (!EditorFunction(word)) return CreateWords(word, attribute, parent);
     CMlAttribute upright = attribute;
     upright.face = CMlAttribute::kFacePlain;
     upright.present = true;
     return CreateCharacter(word, upright, parent);
+}
+
+bool CMlAsciiMath::CreateWords(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent) {
+    return CreateCharacter(text, frame_.TextWordAttribute(attribute), parent, true);
 }
 
 bool CMlAsciiMath::ReadFencedFunction(const asciimath_element& element, const CMlAttribute& attribute,
@@ -612,7 +632,8 @@ bool CMlAsciiMath::ReadOverUnderSet(const asciimath_element& element, const CMlA
            ReadElements(Argument(element, 0), attribute, over ? added->GetUpper() : added->GetLower(), false);
 }
 
-bool CMlAsciiMath::CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent) {
+bool CMlAsciiMath::CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent,
+                                   bool words) {
     // The text is UTF-8: ASCII runs are character nodes; a character outside ASCII is the symbol of its Unicode
     // value, or else the character itself by that value (a QVF character holds code-page bytes, not UTF-8).
     std::size_t run = 0;
@@ -624,7 +645,10 @@ bool CMlAsciiMath::CreateCharacter(const std::string& text, const CMlAttribute& 
         if (i > run) {
             const std::string ascii = text.substr(run, i - run);
             auto node = std::make_unique<CMlCharacter>(ascii, 0, 0);
-            frame_.ApplyFontStyle(node->attribute, ascii, attribute, true);
+            if (words)
+                node->attribute = attribute;
+            else
+                frame_.ApplyFontStyle(node->attribute, ascii, attribute, true);
             parent->AddChild(std::move(node));
         }
         if (i == text.size()) break;
@@ -649,7 +673,10 @@ bool CMlAsciiMath::CreateCharacter(const std::string& text, const CMlAttribute& 
             cml_add_warning(kCmlCharacterReplaced, cml_unicode_name(code));
             node = std::make_unique<CMlCharacter>("?", 0, 0);
         }
-        frame_.ApplyFontStyle(node->attribute, {}, attribute, true);
+        if (words)
+            node->attribute = attribute;
+        else
+            frame_.ApplyFontStyle(node->attribute, {}, attribute, true);
         parent->AddChild(std::move(node));
     }
     return true;

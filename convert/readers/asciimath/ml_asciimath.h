@@ -58,6 +58,7 @@ public:
     static constexpr int kOverUnderSet = 19;    // overset, underset: the first argument over or under the second
     static constexpr int kStyled = 20;          // a font command's bracketed operand, read as elements in its style
     static constexpr int kLostBracket = 21;     // a corner bracket's word alone: no sign the editor has, listed
+    static constexpr int kSpacedWord = 22;      // and, or, if: a word of text with a blank on each side
 
     explicit CMlAsciiMath(const cml_import_settings_t& settings);
     virtual ~CMlAsciiMath();
@@ -105,7 +106,11 @@ private:
     bool ReadFunctionWord(const std::string& word, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadFencedFunction(const asciimath_element& element, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadOverUnderSet(const asciimath_element& element, const CMlAttribute& attribute, CMlTemplate* parent);
-    bool CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent);
+    // words: the text is words of text, in the attribute as it is given; else each ASCII run takes the style of
+    // what it begins with.
+    bool CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent,
+                         bool words = false);
+    bool CreateWords(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent);
     CMlFence* CreateFence(const std::string& opening, const std::string& closing, const CMlAttribute& attribute,
                           CMlTemplate* parent, bool& known);
 

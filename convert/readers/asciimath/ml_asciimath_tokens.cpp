@@ -38,8 +38,8 @@ constexpr Command kCommands[] = {
     {"ddot", 1, CMlAsciiMath::kAccent},         {"dddot", 1, CMlAsciiMath::kAccent},
     {"//", 1, CMlAsciiMath::kSmallFraction},    {"/", 1, CMlAsciiMath::kFraction},
     {"\\ ", 0, CMlAsciiMath::kSpace},           {"quad", 0, CMlAsciiMath::kSpace},
-    {"qquad", 0, CMlAsciiMath::kSpace},         {"and", 0, CMlAsciiMath::kFunctionWord},
-    {"or", 0, CMlAsciiMath::kFunctionWord},     {"if", 0, CMlAsciiMath::kFunctionWord},
+    {"qquad", 0, CMlAsciiMath::kSpace},         {"and", 0, CMlAsciiMath::kSpacedWord},
+    {"or", 0, CMlAsciiMath::kSpacedWord},       {"if", 0, CMlAsciiMath::kSpacedWord},
     {"sinh", 0, CMlAsciiMath::kFunctionWord},   {"cosh", 0, CMlAsciiMath::kFunctionWord},
     {"tanh", 0, CMlAsciiMath::kFunctionWord},   {"sin", 0, CMlAsciiMath::kFunctionWord},
     {"cos", 0, CMlAsciiMath::kFunctionWord},    {"tan", 0, CMlAsciiMath::kFunctionWord},
@@ -414,7 +414,10 @@ bool CMlAsciiMath::GetNextElement(std::string& text, std::size_t& pos, asciimath
         return finish(command.kind);
     }
 
-    if (ReadQuotedText(text, pos, element)) return finish(kText);
+    if (ReadQuotedText(text, pos, element)) {
+        element.arguments = {element.text};
+        return finish(kQuotedWord);
+    }
     if (ReadFontPrefix(text, pos, element)) return finish(element.kind == kStyled ? kStyled : kText);
 
     // A command's argument that is a number is the whole number, digits with a decimal point between them: "ceil

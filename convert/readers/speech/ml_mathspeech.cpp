@@ -18,6 +18,7 @@
 #include <array>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,14 +53,13 @@ constexpr Word kConstructs[] = {
     {"cuberoot", kCubeRoot},
     {"quadroot", kQuadRoot},
     {"to the power of", kSuper},
+    {"quantity", kQuantity},
 };
 
 constexpr std::string_view kModifiers[] = {
     "squared",         "cubed",    "over bar",    "vector", "over tilde",   "over dot",     "over double dot",
     "over triple dot", "over hat", "over degree", "prime",  "double prime", "triple prime", "degree",
 };
-
-constexpr std::string_view kNotSquared[] = {"squared dot", "squared minus", "squared plus", "squared times"};
 
 constexpr Word kOperators[] = {
     {"sum", kSum},
@@ -102,6 +102,10 @@ constexpr Style kStyles[] = {
     {"bold", CMlAttribute::kFaceBold, CMlAttribute::kUnset},
     {"german", CMlAttribute::kUnset, CMlAttribute::kStyleFraktur},
 };
+
+// The words of text said between terms ("x equals 1 if y greater than 0"): text with a blank on each side, as
+// "\text{ and }" is, rather than the letters of a variable.
+constexpr std::string_view kTextWords[] = {"and", "or", "if"};
 
 constexpr std::string_view kCapital = "capital";
 constexpr std::string_view kNewline = "newline";
@@ -186,6 +190,8 @@ bool CMlMathSpeech::ReadMathSpeech(const std::string& text) {
     depth_ = 0;
     too_deep_ = false;
     words_read_ = 0;
+    group_ = Group{};
+    previous_group_ = Group{};
     if (const std::string why = cml_why_no_text(text); !why.empty()) {
         cml_report_error(kNotSpeech, "CMlMathSpeech::ReadMathSpeech: " + why + ": the file holds no text");
         return false;
@@ -261,6 +267,7 @@ bool CMlMathSpeech::ReadWord(const std::string& text, std::size_t& pos, const CM
         explicit DepthGuard(int& d) : depth(d) { ++depth; }
         ~DepthGuard() { --depth; }
     } guard(depth_);
+    previous_group_ = std::exchange(group_, Group{});
     speech_word word;
     word.attribute = attribute;
     if (!GetWord(text, pos, word)) return true;
@@ -293,6 +300,8 @@ bool CMlMathSpeech::ReadWord(const std::string& text, std::size_t& pos, const CM
             return ReadTable(text, pos, attribute, parent);
         case kCrossout:
             return ReadThrough(text, pos, attribute, parent);
+        case kQuantity:
+            return ReadQuantity(text, pos, attribute, parent);
         case kSuperscript:
         case kSubscript:
         case kOverscript:
@@ -321,6 +330,10 @@ bool CMlMathSpeech::ReadWord(const std::string& text, std::size_t& pos, const CM
             return true;
         case kCharacter:
             return CreateCharacter(word.text, word.attribute, parent);
+        case kTextWord:
+            parent->AddChild(std::make_unique<CMlCharacter>(word.text, 0, 0))->attribute =
+                frame_.TextWordAttribute(word.attribute);
+            return true;
         case kSpaceWord:
             return ReadSpace(parent);
         case kSlash:
@@ -334,10 +347,8 @@ bool CMlMathSpeech::GetWord(const std::string& text, std::size_t& pos, speech_wo
     skip_blank_chars(text, pos);
     if (pos >= text.size()) return false;
     for (std::size_t code = 0; code < std::size(kModifiers); ++code) {
+        // "x squared plus 1" is x² + 1: the symbols whose names begin with "squared" are said by their glyph.
         if (!PrefixAt(text, pos, kModifiers[code])) continue;
-        if (code == 0 && std::any_of(std::begin(kNotSquared), std::end(kNotSquared),
-                                     [&](std::string_view w) { return PrefixAt(text, pos, w); }))
-            break;
         word.kind = kModifier;
         word.code = static_cast<int>(code);
         pos += kModifiers[code].size();
@@ -417,6 +428,13 @@ bool CMlMathSpeech::GetWord(const std::string& text, std::size_t& pos, speech_wo
         pos = at;
         return true;
     }
+    for (std::string_view text_word : kTextWords) {
+        if (!WholeWordAt(text, pos, text_word)) continue;
+        word.kind = kTextWord;
+        word.text = " " + std::string(text_word) + " ";
+        pos += text_word.size();
+        return true;
+    }
     CMlAttribute styled = word.attribute;
     const bool has_style = ReadStyle(text, pos, styled);
     skip_blank_chars(text, pos);
@@ -449,6 +467,16 @@ bool CMlMathSpeech::ReadStyle(const std::string& text, std::size_t& pos, CMlAttr
         return true;
     }
     return false;
+}
+
+std::vector<std::unique_ptr<CMlBase>> CMlMathSpeech::TakePrevious(CMlTemplate* parent) {
+    std::size_t first = parent->GetChildCount() == 0 ? 0 : parent->GetChildCount() - 1;
+    if (previous_group_.parent == parent && previous_group_.end == parent->GetChildCount())
+        first = previous_group_.first;
+    previous_group_ = Group{};
+    std::vector<std::unique_ptr<CMlBase>> taken(parent->GetChildCount() - first);
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) *it = parent->RemoveLastChild();
+    return taken;
 }
 
 bool CMlMathSpeech::CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent) {

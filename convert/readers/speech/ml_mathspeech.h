@@ -9,8 +9,10 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CMlTemplate;
 
@@ -54,6 +56,8 @@ enum : int {
     kCubeRoot,
     kQuadRoot,
     kLongArrow,  // its code is the arrow's stretchy-symbol code
+    kQuantity,
+    kTextWord,  // its text is the word with a blank on each side
 };
 }  // namespace speech_kind
 
@@ -117,15 +121,28 @@ private:
                        const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadTable(const std::string& text, std::size_t& pos, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadThrough(const std::string& text, std::size_t& pos, const CMlAttribute& attribute, CMlTemplate* parent);
+    bool ReadQuantity(const std::string& text, std::size_t& pos, const CMlAttribute& attribute, CMlTemplate* parent);
     bool ReadSpace(CMlTemplate* parent);
 
     bool CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent);
+    // What a word that applies to the word before it takes ("x prime", "a slash b", "x under bar"): the parent's
+    // last node, or every node of a group ("quantity x y, vector") when the word before was that group.
+    std::vector<std::unique_ptr<CMlBase>> TakePrevious(CMlTemplate* parent);
     // A decoration of the under or over table standing at pos, followed by the end, the end word or the separator;
     // its kind and code. pos moves past its words.
     bool ReadDecoration(const std::string& text, std::size_t& pos, bool under, std::string_view end_word, int& kind,
                         int& code);
 
+    // The nodes a group ("quantity ... ,") put into its parent, from first to its end.
+    struct Group {
+        const CMlTemplate* parent = nullptr;
+        std::size_t first = 0;
+        std::size_t end = 0;
+    };
+
     CMlReaderFrame frame_;
+    Group group_;           // made by the word just read
+    Group previous_group_;  // made by the word before the one being read
     std::string separator_ = ",";
     int depth_ = 0;          // words being read, one inside the other
     bool too_deep_ = false;  // reading stopped at a limit: every box fails on the way out

@@ -5,13 +5,16 @@
 
 #include "convert/tree/accents/ml_accent.h"
 #include "convert/tree/arrows/ml_long_arrow.h"
+#include "convert/tree/boxes/ml_box.h"
 #include "convert/tree/boxes/ml_through.h"
 #include "convert/tree/decorations/ml_under_over.h"
 #include "convert/tree/fences/ml_fence.h"
 #include "convert/tree/fractions/ml_fraction.h"
+#include "convert/tree/leaves/ml_character.h"
 #include "convert/tree/leaves/ml_space.h"
 #include "convert/tree/matrix/ml_matrix.h"
 #include "convert/tree/ml_error.h"
+#include "convert/tree/ml_text.h"
 #include "convert/tree/operators/ml_integral.h"
 #include "convert/tree/operators/ml_sum.h"
 #include "convert/tree/roots/ml_root.h"
@@ -59,18 +62,18 @@ struct Fence {
 };
 
 constexpr Fence kOpeningFences[] = {
-    {"left parenthesis", 3},      {"left bracket", 5},   {"left brace", 7},
-    {"left anglebracket", 9},     {"vertical line", 22}, {"double vertical line", 24},
-    {"triple vertical line", 57}, {"right bracket", 6},  {"left barred bracket", 33},
-    {"left floor", 11},           {"right floor", 12},   {"left ceil", 13},
-    {"right ceil", 14},
+    {"left parenthesis", 3},      {"left bracket", 5},        {"left brace", 7},
+    {"left anglebracket", 9},     {"vertical line", 22},      {"double vertical line", 24},
+    {"triple vertical line", 57}, {"right bracket", 6},       {"left barred bracket", 33},
+    {"left floor", 11},           {"right floor", 12},        {"left ceil", 13},
+    {"right ceil", 14},           {"left shell bracket", 39},
 };
 constexpr Fence kClosingFences[] = {
-    {"right parenthesis", 4},     {"right bracket", 6},  {"right brace", 8},
-    {"right anglebracket", 10},   {"vertical line", 22}, {"double vertical line", 24},
-    {"triple vertical line", 57}, {"left bracket", 5},   {"right barred bracket", 34},
-    {"left floor", 11},           {"right floor", 12},   {"left ceil", 13},
-    {"right ceil", 14},
+    {"right parenthesis", 4},     {"right bracket", 6},        {"right brace", 8},
+    {"right anglebracket", 10},   {"vertical line", 22},       {"double vertical line", 24},
+    {"triple vertical line", 57}, {"left bracket", 5},         {"right barred bracket", 34},
+    {"left floor", 11},           {"right floor", 12},         {"left ceil", 13},
+    {"right ceil", 14},           {"right shell bracket", 40},
 };
 
 struct Accent {
@@ -107,6 +110,15 @@ bool PrefixAt(std::string_view text, std::size_t pos, std::string_view word) {
     return pos <= text.size() && text.size() - pos >= word.size() && text.compare(pos, word.size(), word) == 0;
 }
 
+// The word at pos, followed by a blank or the end of the text.
+bool WholeWordAt(std::string_view text, std::size_t pos, std::string_view word) {
+    if (!PrefixAt(text, pos, word)) return false;
+    const std::size_t after = pos + word.size();
+    return after == text.size() || text[after] == ' ';
+}
+
+constexpr std::string_view kOperandWord = "of";
+
 // The leading decimal number of a text; 0 when there is none or it is out of reach.
 long LeadingNumber(std::string_view text) {
     std::size_t begin = 0;
@@ -120,27 +132,39 @@ long LeadingNumber(std::string_view text) {
     return i == begin ? 0 : value;
 }
 
+// Every child of the box, taken out in their order.
+std::vector<std::unique_ptr<CMlBase>> TakeAll(CMlTemplate* box) {
+    std::vector<std::unique_ptr<CMlBase>> children(box->GetChildCount());
+    for (auto it = children.rbegin(); it != children.rend(); ++it) *it = box->RemoveLastChild();
+    return children;
+}
+
 }  // namespace
 
 CMlMathSpeech::BoxEnd CMlMathSpeech::FillBox(const std::string& text, std::size_t& pos, const CMlAttribute& attribute,
                                              CMlTemplate* box, std::initializer_list<std::string_view> stops,
                                              bool separator) {
+    // A group at the end of the box is no base for a word after the box.
+    const auto ended = [&](BoxEnd end) {
+        group_ = Group{};
+        return end;
+    };
     while (true) {
         skip_blank_chars(text, pos);
-        if (pos >= text.size()) return {BoxEnd::kEnd, -1};
+        if (pos >= text.size()) return ended({BoxEnd::kEnd, -1});
         int index = 0;
         for (std::string_view stop : stops) {
             if (PrefixAt(text, pos, stop)) {
                 pos += stop.size();
-                return {BoxEnd::kStop, index};
+                return ended({BoxEnd::kStop, index});
             }
             ++index;
         }
         if (separator && PrefixAt(text, pos, separator_)) {
             pos += separator_.size();
-            return {BoxEnd::kSeparator, -1};
+            return ended({BoxEnd::kSeparator, -1});
         }
-        if (!ReadWord(text, pos, attribute, box)) return {BoxEnd::kFalse, -1};
+        if (!ReadWord(text, pos, attribute, box)) return ended({BoxEnd::kFalse, -1});
     }
 }
 
@@ -188,8 +212,7 @@ bool CMlMathSpeech::ReadSlash(const std::string& text, std::size_t& pos, const C
                               CMlTemplate* parent) {
     auto node = std::make_unique<CMlFraction>(10, -1);
     node->attribute = attribute;
-    if (std::unique_ptr<CMlBase> previous = parent->RemoveLastChild())
-        node->GetNumerator()->AddChild(std::move(previous));
+    for (std::unique_ptr<CMlBase>& previous : TakePrevious(parent)) node->GetNumerator()->AddChild(std::move(previous));
     CMlFraction* added = parent->AddChild(std::move(node));
     return ReadWord(text, pos, attribute, added->GetDenominator());
 }
@@ -255,6 +278,19 @@ bool CMlMathSpeech::ReadFence(const std::string& text, std::size_t& pos, const C
     return true;
 }
 
+bool CMlMathSpeech::ReadQuantity(const std::string& text, std::size_t& pos, const CMlAttribute& attribute,
+                                 CMlTemplate* parent) {
+    // "quantity x y, vector": the words up to the separator (or "end quantity") stand where the group stands, held
+    // together for the word after them.
+    CMlBox held;
+    const BoxEnd end = FillBox(text, pos, attribute, &held, {"end quantity"}, true);
+    if (QV_BOX_FAILS(end)) return false;
+    const std::size_t first = parent->GetChildCount();
+    for (std::unique_ptr<CMlBase>& child : TakeAll(&held)) parent->AddChild(std::move(child));
+    group_ = Group{parent, first, parent->GetChildCount()};
+    return true;
+}
+
 bool CMlMathSpeech::ReadSubSpuer(const std::string& text, std::size_t& pos, const speech_word& word,
                                  const CMlAttribute& attribute, CMlTemplate* parent) {
     auto node = std::make_unique<CMlMultiScript>(0, 1);
@@ -300,12 +336,12 @@ bool CMlMathSpeech::ReadUnderOver(const std::string& text, std::size_t& pos, con
     const std::string_view end_word = over ? "end over" : "end under";
     int kind = 0;
     int code = 0;
-    // The previous node is the base; at the start of a line there is none and the base stays empty.
-    std::unique_ptr<CMlBase> previous = parent->RemoveLastChild();
+    // The previous node (or group) is the base; at the start of a line there is none and the base stays empty.
+    std::vector<std::unique_ptr<CMlBase>> previous = TakePrevious(parent);
     if (ReadDecoration(text, pos, !over, end_word, kind, code)) {
         auto node = std::make_unique<CMlUnderOver>(kind, code);
         node->attribute = attribute;
-        if (previous) node->GetContent()->AddChild(std::move(previous));
+        for (std::unique_ptr<CMlBase>& child : previous) node->GetContent()->AddChild(std::move(child));
         parent->AddChild(std::move(node));
         skip_blank_chars(text, pos);
         if (PrefixAt(text, pos, end_word))
@@ -316,7 +352,7 @@ bool CMlMathSpeech::ReadUnderOver(const std::string& text, std::size_t& pos, con
     }
     auto node = std::make_unique<CMlScript>(over ? 23 : 22);
     node->attribute = attribute;
-    if (previous) node->GetBase()->AddChild(std::move(previous));
+    for (std::unique_ptr<CMlBase>& child : previous) node->GetBase()->AddChild(std::move(child));
     CMlScript* added = parent->AddChild(std::move(node));
     if (over) return !QV_BOX_ENDS_FALSE(FillBox(text, pos, attribute, added->GetUpper(), {"end over"}, true));
     const BoxEnd lower = FillBox(text, pos, attribute, added->GetLower(), {"end under", "over"}, true);
@@ -416,12 +452,22 @@ bool CMlMathSpeech::ReadModifier(const speech_word& word, const CMlAttribute& at
         cml_report_error(kNotSpeech, "CMlMathSpeech::ReadModifier");
         return false;
     }
-    std::unique_ptr<CMlBase> previous = parent->RemoveLastChild();
-    if (!previous) return true;
+    std::vector<std::unique_ptr<CMlBase>> previous = TakePrevious(parent);
+    if (previous.empty()) return true;
     const Accent& accent = kModifierAccents[word.code - 2];
-    auto node = std::make_unique<CMlAccent>(accent.kind, accent.code, -1);
+    // A character or symbol takes the mark itself; anything more (two letters, a fraction) is in the accent
+    // template of the mark's side, which holds a box.
+    const CMlCharacter* character = previous.size() == 1 ? previous[0]->AsCharacter() : nullptr;
+    const bool alone =
+        previous.size() == 1 && ((character != nullptr && cml_split_characters(character->text).size() == 1) ||
+                                 previous[0]->kind == CML_KIND_SYMBOL);
+    const int template_code = alone              ? -1
+                              : accent.kind == 0 ? ctempl_code_left_accent
+                              : accent.kind == 1 ? ctempl_code_right_accent
+                                                 : ctempl_code_upper_accent;
+    auto node = std::make_unique<CMlAccent>(accent.kind, accent.code, template_code);
     node->attribute = attribute;
-    node->box->AddChild(std::move(previous));
+    for (std::unique_ptr<CMlBase>& child : previous) node->box->AddChild(std::move(child));
     parent->AddChild(std::move(node));
     return true;
 }
@@ -487,6 +533,13 @@ bool CMlMathSpeech::ReadIntegral(const std::string& text, std::size_t& pos, cons
     // An operator whose group ends after it ("fraction a over sum , b") has no operand: the separator is the
     // group's.
     if (pos >= text.size() || PrefixAt(text, pos, separator_)) return true;
+    // "of" opens an operand of several words, up to the separator or the operator's end words ("sum sub k equals 1
+    // super n, of k squared, plus 1"); without it the operand is the one word that follows.
+    if (WholeWordAt(text, pos, kOperandWord)) {
+        pos += kOperandWord.size();
+        const std::string end = "end " + std::string(op.words);
+        return !QV_BOX_ENDS_FALSE(FillBox(text, pos, attribute, body, {end}, true));
+    }
     return ReadWord(text, pos, attribute, body);
 }
 

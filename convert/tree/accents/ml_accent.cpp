@@ -337,43 +337,72 @@ std::string CMlAccent::GenerateMathematica(const asciimath_options_t& settings) 
 
 std::string CMlAccent::GenerateMathSpeech(const speech_options_t& settings) {
     if (!IsKnownKind()) return Warn(kAccentMessage);
-    const std::string x = box->GenerateMathSpeech(settings);
-    const auto after = [&](const char* word) { return x + PadSpeechWord(word, settings, kBefore); };
-    const auto over = [&](const char* word) {
-        return x + PadSpeechWord("over", settings, kAround) + PadSpeechWord(word, settings, kNoBlank);
-    };
-    if (accent_kind != kUpper) {
+    // Every mark is said after what it marks, which it takes as one word: a mark before it has no spoken form.
+    const char* word = nullptr;
+    bool over = false;  // said "over" and the mark's name
+    const char* lost = nullptr;
+    if (accent_kind == kLeft) {
+        lost = accent_code == kGrave                                  ? "left bprime accent"
+               : accent_code >= kPrime && accent_code <= kTriplePrime ? "left prime accent"
+                                                                      : kScriptMessage;
+    } else if (accent_kind == kRight) {
         switch (accent_code) {
             case kPrime:
-                return after("prime");
+                word = "prime";
+                break;
             case kDoublePrime:
-                return after("double prime");
+                word = "double prime";
+                break;
             case kTriplePrime:
-                return after("triple prime");
+                word = "triple prime";
+                break;
             case kDegree:
-                return after("degree");
+                word = "degree";
+                break;
             default:
-                return Warn(accent_kind == kLeft && accent_code == kGrave ? "left bprime accent" : kScriptMessage) + x;
+                lost = kScriptMessage;
+                break;
+        }
+    } else {
+        switch (accent_code) {
+            case kArrow:
+                word = "vector";
+                break;
+            case kBar:
+                word = "bar";
+                over = true;
+                break;
+            case kTilde:
+                word = "tilde";
+                over = true;
+                break;
+            case kDot:
+                word = "dot";
+                over = true;
+                break;
+            case kDoubleDot:
+                word = "double dot";
+                over = true;
+                break;
+            case kTripleDot:
+                word = "triple dot";
+                over = true;
+                break;
+            case kHat:
+                word = "hat";
+                over = true;
+                break;
+            case kRing:
+                word = "degree";
+                over = true;
+                break;
+            default:
+                lost = UpperMarkMessage(accent_code);
+                break;
         }
     }
-    switch (accent_code) {
-        case kArrow:
-            return after("vector");
-        case kBar:
-            return over("bar");
-        case kTilde:
-            return over("tilde");
-        case kDot:
-            return over("dot");
-        case kDoubleDot:
-            return over("double dot");
-        case kTripleDot:
-            return over("triple dot");
-        case kHat:
-            return over("hat");
-        case kRing:
-            return over("degree");
-        default:
-            return Warn(UpperMarkMessage(accent_code)) + x;
-    }
+    if (word == nullptr) return Warn(lost) + box->GenerateMathSpeech(settings);
+    const std::string x = box->GenerateMathSpeechAsOneWord(settings);
+    if (over) return x + PadSpeechWord("over", settings, kAround) + PadSpeechWord(word, settings, kNoBlank);
+    return x + PadSpeechWord(word, settings, kBefore);
 }

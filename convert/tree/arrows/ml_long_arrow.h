@@ -22,6 +22,7 @@ public:
     // Mathematica-style and spoken text have no arrow with text: refused with a warning.
     std::string GenerateMathematica(const asciimath_options_t& settings) override;
     std::string GenerateMathSpeech(const speech_options_t& settings) override;
+    bool SpeaksAsOneWord() const override { return true; }
 
     bool HasUnder() const;
     bool HasOver() const;

@@ -35,4 +35,6 @@ public:
 
     // One character or symbol and nothing else.
     bool IsSingleSymbol() const;
+    // A row in a row speaks as one word when its one node does.
+    bool SpeaksAsOneWord() const override { return SpeaksAsOneRowWord(); }
 };

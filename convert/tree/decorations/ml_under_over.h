@@ -25,6 +25,7 @@ public:
     // Arrows and harpoons become under- and over-scripts; the lines and braces have no form there.
     std::string GenerateMathematica(const asciimath_options_t& settings) override;
     std::string GenerateMathSpeech(const speech_options_t& settings) override;
+    bool SpeaksAsOneWord() const override { return true; }
 
     int template_code;
     int symbol_code;

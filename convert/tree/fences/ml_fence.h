@@ -67,6 +67,7 @@ public:
     // Floor, ceiling, angle brackets and double bars on both sides are functions of the content.
     std::string GenerateMathematica(const asciimath_options_t& settings) override;
     std::string GenerateMathSpeech(const speech_options_t& settings) override;
+    bool SpeaksAsOneWord() const override { return true; }
 
     // A fence code's text in each notation; empty for a code the notation cannot show. The MathML text is a
     // reference ("&" name ";"), or a plain character for parentheses, brackets, braces and bars; "&;" for a code

@@ -32,6 +32,22 @@ bool IsDiagonalOrSlash(int kind) {
            kind == ctempl_code_slash_fraction;
 }
 
+// What the spoken text lists for a vertical fraction's bar other than the plain line; null for the plain line.
+const char* OtherBarName(int bar) {
+    switch (bar) {
+        case cvariable_code_horizontal_double_line:
+        case cvariable_code_horizontal_double_line_b:
+        case cvariable_code_horizontal_double_line_c:
+            return "double bar fraction";
+        case cvariable_code_horizontal_triple_line:
+            return "triple bar fraction";
+        case cvariable_code_horizontal_transparent_line:
+            return "fraction without a bar";
+        default:
+            return nullptr;
+    }
+}
+
 std::string NotConverted() {
     cml_add_warning(kNotConverted, kFraction);
     return {};
@@ -288,17 +304,26 @@ std::string CMlFraction::GenerateMathematica(const asciimath_options_t& settings
     return text;
 }
 
+bool CMlFraction::SpeaksAsOneWord() const {
+    return IsVertical(fraction_kind) || fraction_kind == ctempl_code_division ||
+           fraction_kind == ctempl_code_division_quotient;
+}
+
 std::string CMlFraction::GenerateMathSpeech(const speech_options_t& settings) {
     const auto end = [&](const char* words) {
         return settings.all_end_clause == 1 ? PadSpeechWord(words, settings, kBefore) : std::string(",");
     };
-    if (IsVertical(fraction_kind))
+    if (IsVertical(fraction_kind)) {
+        // Spoken text has one fraction bar: another is said as that one, and listed.
+        if (const char* other = OtherBarName(GetCode())) cml_add_warning(kNotConverted, other);
         return PadSpeechWord("fraction", settings, kAfter) + first_box->GenerateMathSpeech(settings) +
                PadSpeechWord("over", settings, kAround) + second_box->GenerateMathSpeech(settings) +
                end("end fraction");
+    }
+    // The slash takes the one word before it and the one after it: a part of more words is held together.
     if (IsDiagonalOrSlash(fraction_kind))
-        return first_box->GenerateMathSpeech(settings) + PadSpeechWord("slash", settings, kAround) +
-               second_box->GenerateMathSpeech(settings);
+        return first_box->GenerateMathSpeechAsOneWord(settings) + PadSpeechWord("slash", settings, kAround) +
+               second_box->GenerateMathSpeechAsOneWord(settings);
     if (fraction_kind == ctempl_code_division)
         return PadSpeechWord("vertical division", settings, kAfter) + first_box->GenerateMathSpeech(settings) +
                end("end vertical division");

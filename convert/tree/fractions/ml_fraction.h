@@ -38,6 +38,7 @@ public:
     // A derivative fraction written "( d )/( dx )" becomes "d/dx", the partial one becomes "D".
     std::string GenerateMathematica(const asciimath_options_t& settings) override;
     std::string GenerateMathSpeech(const speech_options_t& settings) override;
+    bool SpeaksAsOneWord() const override;
 
     int fraction_kind;
     int bar_code;

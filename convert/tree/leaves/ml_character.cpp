@@ -467,6 +467,11 @@ std::string CMlCharacter::GenerateMathematica(const asciimath_options_t&) {
     return cml_has_ascii_letter(result) ? " " + result + " " : result;
 }
 
+bool CMlCharacter::SpeaksAsOneWord() const {
+    // A function's name is one word ("sine"); other characters are read one by one.
+    return cml_split_characters(text).size() == 1 || !cml_function_word(text).empty();
+}
+
 std::string CMlCharacter::GenerateMathSpeechChar(const speech_options_t& settings, int& speech_class) {
     speech_class = CML_SPEECH_OTHER;
     const std::string sep = GetSpeechSeparator(settings);

@@ -31,6 +31,7 @@ public:
     std::string GenerateAsciiMath(const asciimath_options_t& settings) override;
     std::string GenerateMathematica(const asciimath_options_t& settings) override;
     std::string GenerateMathSpeechChar(const speech_options_t& settings, int& speech_class) override;
+    bool SpeaksAsOneWord() const override;
 
     // A backslash before every occurrence of the character.
     static std::string EscapeChar(const std::string& text, char character);

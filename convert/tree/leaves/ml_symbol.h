@@ -19,6 +19,7 @@ public:
     std::string GenerateAsciiMath(const asciimath_options_t& settings) override;
     std::string GenerateMathematica(const asciimath_options_t& settings) override;
     std::string GenerateMathSpeech(const speech_options_t& settings) override;
+    bool SpeaksAsOneWord() const override { return true; }
 
     int symbol_id;
     int variant;  // 4, 5 and 6 add MathML spacing as for characters

@@ -325,8 +325,13 @@ std::string CMlIntegral::GenerateMathSpeech(const speech_options_t& settings) {
         sign = PadSpeechWord((Shape() == kPlain ? kPlainWords : kContourWords)[sign_count - 1], settings, kNoBlanks);
     }
 
-    if (sign_alone) return sign;
-    const std::string i = integrand->GenerateMathSpeech(settings);
+    // A sign outside its template has no spoken form of its own: its name reads back as the integral over the
+    // word after it. It is said so, and listed.
+    if (sign_alone) {
+        cml_add_warning(kNotConverted, "integral sign outside its template");
+        return sign;
+    }
+    const std::string i = integrand->GenerateMathSpeechOperand(sign, settings);
     if (!HasLower()) return sign + " " + i;
     const bool beside = integral_code == ctempl_code_int_sub_box || integral_code == ctempl_code_int_sub_super_box;
     std::string text =

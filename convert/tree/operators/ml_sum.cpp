@@ -11,6 +11,7 @@ namespace {
 
 constexpr char kNotConverted[] = "The Equation was not converted";
 constexpr char kLargeOperator[] = "large operator";
+constexpr char kSignAlone[] = "operator sign outside its template";
 constexpr char kMathMLContext[] = "CMlSum::GenerateMathML";
 constexpr int kUnknownEntity = 3;
 constexpr int kPlatformMac = 1;
@@ -239,8 +240,13 @@ std::string CMlSum::GenerateMathematica(const asciimath_options_t& settings) {
 std::string CMlSum::GenerateMathSpeech(const speech_options_t& settings) {
     if (!IsKnownCode(operator_code)) return NotConverted(kLargeOperator);
     const std::string name = NameOrRefusal(NamesOf(symbol_id).speech);
-    if (sign_alone) return name;
-    const std::string o = operand->GenerateMathSpeech(settings);
+    // A sign outside its template has no spoken form of its own: its name reads back as the operator over the
+    // word after it (or as the symbol at the end of a group). It is said so, and listed.
+    if (sign_alone) {
+        cml_add_warning(kNotConverted, kSignAlone);
+        return name;
+    }
+    const std::string o = operand->GenerateMathSpeechOperand(name, settings);
     if (!HasLower()) return name + " " + o;
     const bool beside = operator_code == ctempl_code_op_sub_box || operator_code == ctempl_code_op_sub_super_box;
     std::string text =

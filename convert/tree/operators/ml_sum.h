@@ -26,6 +26,7 @@ public:
     std::string GenerateAsciiMath(const asciimath_options_t& settings) override;
     std::string GenerateMathematica(const asciimath_options_t& settings) override;
     std::string GenerateMathSpeech(const speech_options_t& settings) override;
+    bool SpeaksAsOneWord() const override { return !sign_alone; }
 
     bool HasLower() const;
     bool HasUpper() const;

@@ -28,6 +28,7 @@ public:
     std::string GenerateMathematica(const asciimath_options_t& settings) override;
     // An index 3 or 4 is spoken as cube root or fourth root.
     std::string GenerateMathSpeech(const speech_options_t& settings) override;
+    bool SpeaksAsOneWord() const override { return true; }
 
     bool HasIndex() const { return root_kind == kIndexRoot || root_kind == kMirroredIndexRoot; }
     bool IsSquareRoot() const { return root_kind == kSquareRoot || root_kind == kMirroredSquareRoot; }

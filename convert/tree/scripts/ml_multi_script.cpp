@@ -225,7 +225,7 @@ std::string CMlMultiScript::GenerateMathSpeech(const speech_options_t& settings)
     switch (PairOf(post_codes[0], false)) {
         case Pair::super: {
             const std::string power = post_superscripts[0]->GenerateMathSpeech(settings);
-            if (power == "2") return base + w("squared", kBefore) + " ";
+            if (power == "2") return base + w("squared", kBefore);
             if (power == "3") return base + w("cubed", kBefore);
             return base + w("to the power of", kAround) + power + ",";
         }

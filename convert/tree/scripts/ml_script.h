@@ -33,6 +33,7 @@ public:
     std::string GenerateAsciiMath(const asciimath_options_t& settings) override;
     std::string GenerateMathematica(const asciimath_options_t& settings) override;
     std::string GenerateMathSpeech(const speech_options_t& settings) override;
+    bool SpeaksAsOneWord() const override { return true; }
 
     int script_code;
     CMlBox* base_box;   // first child

@@ -163,7 +163,6 @@ const NotExpressed kReaderCasesNotExpressed[] = {
     {"characters_outside_ascii.test",
      "the writer has no AsciiMath text for an accented letter of the character table (e acute) and leaves it out "
      "with a warning"},
-    {"fonts.test", "a text with blanks is written letter by letter (\"and so\" as a n d s o)"},
     {"lone_angles.test",
      "the writer has no AsciiMath text for the symbol rangle (U+27E9) and leaves it out with a warning; the left "
      "angle alone is written (:, which opens a group with the angle fence after it"},

@@ -188,14 +188,16 @@ TEST(SpeechReaderWords, EverySpokenNameOfTheTableReadsAsItsSymbol) {
     std::map<std::string, int> earlier_names;
     for (const CMlSymbolSpeechRow& row : cml_symbol_speech_read_table()) earlier_names.emplace(row.speech, row.id);
     EXPECT_GT(earlier_names.size(), 300u);
-    // Modifier words are taken before names: the earlier names that begin with one never read as the symbol.
-    const std::set<std::string> modifier_led = {"prime", "double prime", "triple prime", "degree sign",
-                                                "squared rising diagonal slash"};
+    // Modifier words are taken before names: the names that begin with one never read as the symbol ("x squared
+    // plus 1" is x² + 1). The writer says the table's by their glyph.
+    const std::set<std::string> modifier_led = {
+        "prime",         "double prime", "triple prime",  "degree sign",          "squared dot",
+        "squared minus", "squared plus", "squared times", "squared dot operator", "squared rising diagonal slash"};
     for (const auto* names : {&table_names, &earlier_names}) {
         for (const auto& [name, id] : *names) {
-            if (modifier_led.count(name) != 0) continue;
             std::string read;
-            EXPECT_EQ(ReadsAsSymbol(name, read), id) << "\"" << name << "\" reads as\n" << read;
+            if (modifier_led.count(name) == 0)
+                EXPECT_EQ(ReadsAsSymbol(name, read), id) << "\"" << name << "\" reads as\n" << read;
             // The writer's own form of the symbol reads back as it.
             EXPECT_EQ(ReadsAsSymbol(cml_symbol_speech(id, " "), read), id) << cml_symbol_speech(id, " ");
         }

@@ -188,8 +188,8 @@ TEST_F(AccentTest, RightAndLeftAccentsInSixNotations) {
         // A left prime is written as a right one where the notation has primes.
         {"prime before the box",
          Accent(0, 5, "f"),
-         {left(5), "{}'{f}", pre("2032"), " f '", " f '", "f prime"},
-         Warn({"script"})},
+         {left(5), "{}'{f}", pre("2032"), " f '", " f '", "f"},
+         Warn({"script", "left prime accent"})},
     };
     Check(cases);
 }

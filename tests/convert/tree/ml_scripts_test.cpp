@@ -349,7 +349,7 @@ TEST_F(ScriptsTest, PowersSpokenAsSquaredAndCubed) {
         const char* speech;
     };
     const Case cases[] = {
-        {"2", "2", "x squared "},
+        {"2", "2", "x squared"},
         {"3", "3", "x cubed"},
         {"4", "4", "x to the power of 4,"},
         // Only the exact words: a number that begins with 2 is a power like any other.
@@ -365,7 +365,7 @@ TEST_F(ScriptsTest, PowersSpokenAsSquaredAndCubed) {
     // The end clause does not change a power.
     speech_options_t ends;
     ends.all_end_clause = 1;
-    EXPECT_EQ(power("2")->GenerateMathSpeech(ends), "x squared ");
+    EXPECT_EQ(power("2")->GenerateMathSpeech(ends), "x squared");
     EXPECT_EQ(Multi({}, {16})()->GenerateMathSpeech(ends), "x sub a end sub");
     EXPECT_EQ(Multi({}, {15})()->GenerateMathSpeech(ends), "x sub a super b end subsuper");
 }

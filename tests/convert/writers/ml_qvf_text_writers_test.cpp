@@ -58,7 +58,8 @@ TEST_F(QvfTextWritersTest, FunctionsCollapseBlanksTheSpeechWriterKeepsThem) {
     ASSERT_TRUE(cml_qvf_to_wolfram_query(ml_sample_qvf(kSum), query, options));
     EXPECT_EQ(query, std::string(kCmlWolframQueryAddress) + "x+%2B+1");
     std::string spoken;
-    ASSERT_TRUE(cml_qvf_to_mathspeech(ml_sample_qvf("\\B{\\C(b)\\T(17){\\B{\\C(2)}}\\S(291)\\C(4)}"), spoken, {}));
+    // A text's blanks are its own: "a", the text " and ", "b".
+    ASSERT_TRUE(cml_qvf_to_mathspeech(ml_sample_qvf("\\B{\\C(a)\\C[,,,,,0,,1,,]( and )\\C(b)}"), spoken, {}));
     EXPECT_NE(spoken.find("  "), std::string::npos) << spoken;
 }
 
