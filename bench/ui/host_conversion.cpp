@@ -51,6 +51,8 @@ constexpr int k_slow_reply_ms = 1500;
 static_assert(k_slow_reply_ms < net::k_editor_wait_ms);
 // A session that has not ended by then has gone wrong: the benchmark stops.
 constexpr auto k_session_limit = std::chrono::seconds(120);
+// How long the window is left to finish its start before the plug-in connects.
+constexpr auto k_settle = std::chrono::milliseconds(300);
 
 double ms_between(clock_type::time_point a, clock_type::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
@@ -130,11 +132,18 @@ session_times run_session(const session_request& request, int reply_ms) {
         if (reply_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply_ms));
         c.send(bytes);
     };
-    // The event loop's turns, from before the plug-in connects.
-    std::vector<clock_type::time_point> turns{clock_type::now()};
+    // The event loop's turns.
+    std::vector<clock_type::time_point> turns;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { turns.push_back(clock_type::now()); });
     tick.start(1);
+    // The start's own work (the first show and paint of the windows) is over before the plug-in
+    // comes; the loop waits for its next event, as the program's own loop does (the timer's comes
+    // within 1 ms), rather than spinning, which loses the processor to a loaded machine's other work.
+    const clock_type::time_point started = clock_type::now();
+    while (clock_type::now() - started < k_settle)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    turns.assign(1, clock_type::now());
     const clock_type::time_point connected_at = clock_type::now();
     std::thread plugin([&] {
         net::net_result result;
@@ -174,7 +183,7 @@ session_times run_session(const session_request& request, int reply_ms) {
     const clock_type::time_point limit = clock_type::now() + k_session_limit;
     while (!done || !session.isNull()) {
         if (clock_type::now() > limit) std::abort();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         // A window closed from the event loop goes in its next turn.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
