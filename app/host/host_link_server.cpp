@@ -67,6 +67,11 @@ bool host_link_server::Listen(int port, std::string& error) {
     return true;
 }
 
+bool host_link_server::Connected() const {
+    std::lock_guard lock(m_abort_mutex);
+    return m_channel.has_value() && m_channel->connected();
+}
+
 void host_link_server::EndConnection() {
     std::lock_guard lock(m_abort_mutex);
     if (m_channel) m_channel->close();
@@ -134,20 +139,20 @@ host_link_server::accept_outcome host_link_server::OnAccept(const std::function<
         std::lock_guard lock(m_abort_mutex);
         m_channel.emplace(std::move(connection));
         if (m_aborted) m_channel->shutdown();
-        m_in_dialogue = true;
+        m_in_use = true;
     }
     const accept_outcome outcome = RunDialogue(number_for, request, error);
     std::lock_guard lock(m_abort_mutex);
-    m_in_dialogue = false;
+    m_in_use = false;
     return outcome;
 }
 
 void host_link_server::Abort() {
     std::lock_guard lock(m_abort_mutex);
     m_aborted = true;
-    // The connection stays open until the dialogue ends it: its wait ends and its next read finds
-    // the connection closed.
-    if (m_in_dialogue && m_channel) m_channel->shutdown();
+    // The connection stays open until the dialogue or the send ends it: its wait ends and its
+    // next read or send finds the connection closed.
+    if (m_in_use && m_channel) m_channel->shutdown();
 }
 
 host_link_server::accept_outcome host_link_server::RunDialogue(const std::function<int(const std::string&)>& number_for,
@@ -266,7 +271,19 @@ host_link_server::accept_outcome host_link_server::RunDialogue(const std::functi
 
 host_link_server::send_outcome host_link_server::SendBack(const std::string* eps, std::string& error) {
     error.clear();
-    if (!Connected()) return send_outcome::no_connection;
+    {
+        std::lock_guard lock(m_abort_mutex);
+        if (!m_channel || !m_channel->connected()) return send_outcome::no_connection;
+        if (m_aborted) m_channel->shutdown();
+        m_in_use = true;
+    }
+    const send_outcome outcome = SendResult(eps, error);
+    std::lock_guard lock(m_abort_mutex);
+    m_in_use = false;
+    return outcome;
+}
+
+host_link_server::send_outcome host_link_server::SendResult(const std::string* eps, std::string& error) {
     net::message_channel& channel = *m_channel;
     std::string word;
     auto failed = [&](channel_status status, const char* step) {

@@ -87,7 +87,8 @@ public:
     // The listening socket, for the window to be told when a connection waits; -1 without one.
     int ListeningSocket() const { return m_listener.fd(); }
     bool Listening() const { return m_listener.valid(); }
-    bool Connected() const { return m_channel.has_value() && m_channel->connected(); }
+    // Asked from any thread: the connection may be ending on another.
+    bool Connected() const;
 
     // What a connection that waited gave.
     enum class accept_outcome {
@@ -105,6 +106,7 @@ public:
     // once, as a closed connection.
     accept_outcome OnAccept(const std::function<int(const std::string&)>& number_for, host_request& request,
                             std::string& error);
+    // Ends the dialogue or the send under way on another thread, and any that starts after it.
     void Abort();
 
     // What sending the result gave.
@@ -113,7 +115,9 @@ public:
         sent,           // the plug-in has the result (or the plain close)
         failed          // the result did not reach the plug-in: `error` says why
     };
-    // Sends the EPS (or, without one, the plain close) and ends the session.
+    // Sends the EPS (or, without one, the plain close) and ends the session. It waits for each of
+    // the plug-in's answers, so a window runs it on a thread of its own, as the dialogue; Abort
+    // ends it at once, failed.
     send_outcome SendBack(const std::string* eps, std::string& error);
     // Ends the session without a result when there is none to send (the equation cannot be written
     // as the plug-in reads it back): the connection closes, as when a dialogue fails, and the
@@ -131,13 +135,15 @@ private:
     // The data of a conversion word, whose length came with it: at least `min`, at most `max` bytes.
     bool ReadConversionData(std::uint64_t min, std::uint64_t max, std::string& data, std::string& error);
     bool DecodeBlock(const std::string& block, std::string& native_text, std::string& error);
+    send_outcome SendResult(const std::string* eps, std::string& error);
     void EndConnection();
 
     qv::platform::net::socket_handle m_listener;
     std::optional<qv::platform::net::message_channel> m_channel;
-    // Guards the connection's coming and going against Abort from another thread.
-    std::mutex m_abort_mutex;
-    bool m_in_dialogue = false;
+    // Guards the connection's coming and going against Abort and Connected from another thread.
+    mutable std::mutex m_abort_mutex;
+    // The dialogue or the send is using the connection (on its own thread).
+    bool m_in_use = false;
     bool m_aborted = false;
     bool m_served = false;
     bool m_port_taken = false;

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,14 +92,21 @@ inline double different_share(const QImage& a, const QImage& b, int tolerance) {
     return static_cast<double>(different) / (static_cast<double>(a.width()) * a.height());
 }
 
+// The running test's name as a file or hand-over name takes it: a parameterised test's "Name/Case"
+// with '_' for the '/'.
+inline std::string test_name_for_files() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
 class ui_test : public ::testing::Test {
 protected:
     void SetUp() override {
         qv::app::reset_run_mode_for_testing();
         m_storage = std::make_shared<qv::platform::memory_profile_storage>();
-        m_folder =
-            std::filesystem::temp_directory_path() / ("qv_ui_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("qv_ui_" + std::to_string(::getpid()) + "_" + test_name_for_files());
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
         // The user's own files (the palette's item list among them) stay out of the tests' way.
@@ -119,8 +127,7 @@ protected:
         o.make_profile = [storage](std::string root) {
             return std::make_unique<qv::platform::profile_store>(std::move(root), storage);
         };
-        o.handover_name = "qv-test-handover-" + std::to_string(::getpid()) + "-" +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        o.handover_name = "qv-test-handover-" + std::to_string(::getpid()) + "-" + test_name_for_files();
         o.install_ui_services = false;
         o.tips_at_startup = false;
         o.now = [] { return std::time_t{1'700'000'000}; };

@@ -30,11 +30,10 @@ CChildFrameInDesign::CChildFrameInDesign(qv::app::CQuorvelixDoc* doc, int zoom, 
     : CChildFrame(doc, zoom, std::move(hooks), parent), m_session(std::move(session)) {}
 
 CChildFrameInDesign::~CChildFrameInDesign() {
-    // A dialogue still running ends at once, as a closed connection.
-    if (m_dialogue.joinable()) {
-        m_server.Abort();
-        m_dialogue.join();
-    }
+    // A dialogue or a send still running ends at once, as a closed connection.
+    if (m_dialogue.joinable() || m_sending.joinable()) m_server.Abort();
+    if (m_dialogue.joinable()) m_dialogue.join();
+    if (m_sending.joinable()) m_sending.join();
 }
 
 bool CChildFrameInDesign::Listen(int port, const std::function<void(listen_result)>& heard) {
@@ -173,8 +172,8 @@ void CChildFrameInDesign::StartConversion(qv::app::CQuorvelixDoc& doc, const qv:
     m_conversion_limit->start(qv::app::k_host_conversion_limit_ms);
 }
 
-void CChildFrameInDesign::OnConversionDone(qv::app::host_text_result result) {
-    // The process and its watchers are done with (one of them may be the caller).
+void CChildFrameInDesign::EndConversion() {
+    // One of the watchers may be the caller: they go once it has returned.
     if (m_conversion_notifier != nullptr) {
         m_conversion_notifier->setEnabled(false);
         m_conversion_notifier->deleteLater();
@@ -186,6 +185,10 @@ void CChildFrameInDesign::OnConversionDone(qv::app::host_text_result result) {
         m_conversion_limit = nullptr;
     }
     m_conversion.reset();
+}
+
+void CChildFrameInDesign::OnConversionDone(qv::app::host_text_result result) {
+    EndConversion();
     // What the readers would have said on the way, said here.
     for (const qv::platform::message_request& message : result.messages) qv::platform::ui().message_box(message);
     using outcome = qv::app::host_text_result::outcome;
@@ -217,27 +220,32 @@ bool CChildFrameInDesign::PromptAndSendBack() {
     m_no_prompt = false;
     // While the dialogue runs the connection is its thread's; closing the window ends it.
     if (m_dialogue.joinable()) return true;
+    // The session's end is on its way: the window closes once it has arrived, and nothing goes twice.
+    if (m_sending.joinable()) return false;
     if (doc == nullptr || !qv::app::is_host_mode() || !m_server.Connected()) return true;
-    bool save = false;
     if (m_made_result) {
         // A conversion: its result is made already, and sent without a question.
-        std::string error;
-        const auto outcome = m_server.SendBack(&*m_made_result, error);
-        if (outcome == qv::app::host_link_server::send_outcome::failed)
-            std::fprintf(stderr, "%s: host link: %s\n", k_application_name, error.c_str());
+        std::optional<std::string> result = std::move(m_made_result);
         m_made_result.reset();
-        doc->MarkNotModified();
-        return true;
+        StartSending(std::move(result), false);
+        return false;
     }
+    bool save = false;
     if (doc->IsModified()) {
         save = no_prompt ||
                qv::platform::message_box(qv::app::k_host_save_question, k_application_name,
                                          qv::platform::message_buttons::yes_no,
                                          qv::platform::message_icon::question) == qv::platform::message_answer::yes;
     }
+    if (!save) {
+        StartSending(std::nullopt, false);
+        return false;
+    }
+    // The EPS is made here, from the document, which only this thread touches; the sending thread
+    // sends its bytes.
     std::string eps;
     std::string error;
-    if (save && (m_session.settings == nullptr || !qv::app::host_result_eps(*doc, *m_session.settings, eps, error))) {
+    if (m_session.settings == nullptr || !qv::app::host_result_eps(*doc, *m_session.settings, eps, error)) {
         // No result can be sent: the plug-in is told so at once rather than left waiting, and the
         // changes stay here.
         m_server.Refuse();
@@ -246,15 +254,55 @@ bool CChildFrameInDesign::PromptAndSendBack() {
         tell(formatted(k_result_not_sent_format, reason), qv::platform::message_icon::error);
         return false;
     }
-    const auto outcome = m_server.SendBack(save ? &eps : nullptr, error);
-    if (outcome == qv::app::host_link_server::send_outcome::failed && save) {
-        std::fprintf(stderr, "%s: host link: %s\n", k_application_name, error.c_str());
+    StartSending(std::move(eps), true);
+    return false;
+}
+
+void CChildFrameInDesign::StartSending(std::optional<std::string> result, bool told_on_failure) {
+    // The session ends here: a conversion still under way is not wanted any more.
+    EndConversion();
+    // What goes is what the equation holds now; the mark shows an edit made after it.
+    if (qv::app::CQuorvelixDoc* doc = GetActiveDocument()) {
+        m_change_mark_before_send = doc->modified;
+        doc->modified = 0;
+    }
+    // However long the plug-in takes over each answer, the window goes on answering the user; it
+    // hears of the end through its event loop.
+    m_sending = std::thread([this, result = std::move(result), told_on_failure] {
+        std::string error;
+        const auto outcome = m_server.SendBack(result ? &*result : nullptr, error);
+        QMetaObject::invokeMethod(
+            this, [this, outcome, error, told_on_failure] { OnSent(outcome, error, told_on_failure); },
+            Qt::QueuedConnection);
+    });
+}
+
+void CChildFrameInDesign::OnSent(qv::app::host_link_server::send_outcome outcome, std::string error,
+                                 bool told_on_failure) {
+    if (m_sending.joinable()) m_sending.join();
+    qv::app::CQuorvelixDoc* doc = GetActiveDocument();
+    const bool changed_meanwhile = doc != nullptr && doc->modified != 0;
+    if (doc != nullptr && m_change_mark_before_send != 0) doc->modified = m_change_mark_before_send;
+    const bool failed = outcome == qv::app::host_link_server::send_outcome::failed;
+    if (failed) std::fprintf(stderr, "%s: host link: %s\n", k_application_name, error.c_str());
+    if (failed && told_on_failure) {
+        // The window stays with the changes, and the session is over: closing it now is closing any
+        // changed equation.
+        Q_EMIT sessionEnded(false);
         tell(formatted(k_result_not_sent_format, error), qv::platform::message_icon::error);
-        return false;
+        return;
+    }
+    if (changed_meanwhile) {
+        // An edit made while the result went is not in it: the window stays with it, changed.
+        doc->SetModifiedFlag(true);
+        UpdateTitle();
+        Q_EMIT sessionEnded(false);
+        return;
     }
     // Sent, or declined: the session is over and the file save question has nothing to ask.
-    doc->MarkNotModified();
-    return true;
+    if (doc != nullptr) doc->MarkNotModified();
+    const bool closed = close();
+    Q_EMIT sessionEnded(closed);
 }
 
 void CChildFrameInDesign::closeEvent(QCloseEvent* event) {

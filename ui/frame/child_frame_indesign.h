@@ -1,13 +1,16 @@
 // A host-mode session window: one plug-in session's equation. It listens on the session's port,
 // runs the host link's dialogue when the plug-in connects (loading the equation it sent, or
 // applying the style set it named and sending the result at once), and sends the equation back as
-// EPS when it closes. A result that does not reach the plug-in keeps the window open with its
-// changes, and the user is told; one that cannot be written as EPS also ends the session, so that
-// the plug-in shows its alert rather than waiting for it.
+// EPS when it closes. The dialogue and the send each run on a thread of their own, so that the
+// window goes on answering however long the plug-in takes; a window whose result is on its way
+// closes once it has arrived. A result that does not reach the plug-in keeps the window open with
+// its changes, and the user is told; one that cannot be written as EPS also ends the session, so
+// that the plug-in shows its alert rather than waiting for it.
 #pragma once
 
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,13 +65,19 @@ public:
     void OnSocketEvent();
     // Whether a dialogue is running (on its own thread).
     bool InDialogue() const { return m_dialogue.joinable(); }
-    // The equation goes back (asking first when it changed and Update did not ask for it); false
-    // when a changed equation did not reach the plug-in.
+    // The equation goes back (asking first when it changed and Update did not ask for it): true
+    // when the window may close now (there is nothing to send); false when it stays, for now while
+    // the send runs (the window then closes by itself) or for good when the result cannot be made.
     bool PromptAndSendBack();
+    // Whether the session's end (the result, or the plain close) is on its way to the plug-in.
+    bool Sending() const { return m_sending.joinable(); }
 
 Q_SIGNALS:
     // The dialogue ran and the window shows the request (or failed and closes).
     void sessionStarted(bool ok);
+    // The send is over: `closing` when the window closes now, false when it stays with its
+    // equation (the changed equation did not reach the plug-in, or was changed again meanwhile).
+    void sessionEnded(bool closing);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -83,10 +92,23 @@ private:
     // The conversion's result: the equation goes back at once, or the plug-in is told that none
     // comes and the user why.
     void OnConversionDone(qv::app::host_text_result result);
+    // The conversion process and its watchers are done with.
+    void EndConversion();
+    // Sends the result (without one, the plain close) on the sending thread. `told_on_failure`:
+    // the result is the user's changed equation, which stays here, and the user is told, when it
+    // does not arrive.
+    void StartSending(std::optional<std::string> result, bool told_on_failure);
+    // The send's end, on the window's thread: the window closes, or stays with its equation.
+    void OnSent(qv::app::host_link_server::send_outcome outcome, std::string error, bool told_on_failure);
 
     qv::app::host_link_server m_server;
     // The dialogue with the plug-in, off the event loop; joined when it is done or the window goes.
     std::thread m_dialogue;
+    // The send of the session's end, likewise.
+    std::thread m_sending;
+    // The editor's change mark when the send began: the send clears it, so that an edit made while
+    // it runs (which the result does not hold) shows.
+    std::uint8_t m_change_mark_before_send = 0;
     QSocketNotifier* m_notifier = nullptr;
     session_hooks m_session;
     bool m_no_prompt = false;

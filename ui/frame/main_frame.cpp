@@ -126,7 +126,7 @@ CMainFrame::CMainFrame(qv::platform::profile_store& store, bool host_mode, main_
     file->addAction(tr("&Close"), QKeySequence(Qt::CTRL | Qt::Key_W), m_mdi, &QMdiArea::closeActiveSubWindow);
     // Each window asks its own save question; a Cancel stops the closing there.
     QAction* close_all = file->addAction(tr("C&lose All"), this, [this] {
-        if (m_hooks.close_all_documents) m_hooks.close_all_documents();
+        if (m_hooks.close_all_documents) m_hooks.close_all_documents(false);
     });
     close_all->setObjectName("CloseAll");
     // Many files into another format at once, with a log; not in the frame that edits one equation
@@ -662,7 +662,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
             doc->MarkNotModified();
         }
     }
-    if (m_hooks.close_all_documents && !m_hooks.close_all_documents()) {
+    if (m_hooks.close_all_documents && !m_hooks.close_all_documents(true)) {
         event->ignore();
         return;
     }

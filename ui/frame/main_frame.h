@@ -67,8 +67,9 @@ struct main_frame_hooks {
     std::function<void()> check_update;
     // One of the Help menu's pages (by its command id) in the desktop's browser.
     std::function<void(int)> help_page;
-    // Asked before the frame closes: every document may close (each asked in turn).
-    std::function<bool()> close_all_documents;
+    // Asked before the frame closes (`frame_closing`) and by Close All: every document may close
+    // (each asked in turn).
+    std::function<bool(bool frame_closing)> close_all_documents;
     // The program's own settings written as the frame closes, with the frame's in one replacement.
     std::function<void()> write_settings;
     // The single window's changed equation goes back to the program that asked for it.

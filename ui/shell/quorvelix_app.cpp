@@ -450,7 +450,7 @@ void CQuorvelixApp::CreateMainFrame(bool host_mode) {
     hooks.check_update = [this] { OnHelpCheckUpdate(); };
     hooks.help_page = [this](int id) { OnHelpPage(id); };
     hooks.import_export_options = [this] { OnImportExportOptions(); };
-    hooks.close_all_documents = [this] { return CloseAllDocuments(); };
+    hooks.close_all_documents = [this](bool frame_closing) { return CloseAllDocuments(frame_closing); };
     // Written again at exit, where an unchanged set leaves the file alone.
     hooks.write_settings = [this] { SaveImportExportOptions(); };
     hooks.host_update = [this] {
@@ -709,6 +709,7 @@ qv::app::CQuorvelixDoc* CQuorvelixApp::OnHostNewSession(
     --m_host_untitled;
     if (m_autosave != nullptr) m_autosave->Attach(doc);
     auto* child = new CChildFrameInDesign(doc, ViewZoom(), ChildHooks(), SessionHooks());
+    connect(child, &CChildFrameInDesign::sessionEnded, this, &CQuorvelixApp::OnSessionEnded);
     m_frame->AddChildFrame(child);
     if (auto* bridge = dynamic_cast<view_bridge*>(doc->GetFirstView())) bridge->attach(child->View());
     qv::app::set_active_document(doc);
@@ -730,12 +731,47 @@ CChildFrame* CQuorvelixApp::FrameOf(const qv::app::CQuorvelixDoc* doc) const {
     return nullptr;
 }
 
-bool CQuorvelixApp::CloseAllDocuments() {
+bool CQuorvelixApp::CloseAllDocuments(bool frame_closing) {
+    m_close_after_sends = pending_close::none;
     if (m_frame == nullptr) return true;
+    bool sending = false;
     for (QMdiSubWindow* window : m_frame->MdiArea()->subWindowList()) {
-        if (!window->close()) return false;
+        if (window->close()) continue;
+        // A session window whose equation is on its way back closes by itself once it has arrived;
+        // the windows after it are asked meanwhile.
+        auto* session = qobject_cast<CChildFrameInDesign*>(window);
+        if (session != nullptr && session->Sending()) {
+            sending = true;
+            continue;
+        }
+        return false;
     }
-    return true;
+    // Nothing quits or goes on before those sends have ended.
+    if (sending) m_close_after_sends = frame_closing ? pending_close::frame : pending_close::documents;
+    return !sending;
+}
+
+void CQuorvelixApp::OnSessionEnded(bool closing) {
+    if (m_close_after_sends == pending_close::none || m_frame == nullptr) return;
+    if (!closing) {
+        // A window stays with its equation (the user was told why): the close stops there.
+        m_close_after_sends = pending_close::none;
+        return;
+    }
+    for (QMdiSubWindow* window : m_frame->MdiArea()->subWindowList()) {
+        auto* session = qobject_cast<CChildFrameInDesign*>(window);
+        if (session != nullptr && session->Sending()) return;
+    }
+    const pending_close then = std::exchange(m_close_after_sends, pending_close::none);
+    // From the event loop, once the window that ended has gone.
+    QTimer::singleShot(0, this, [this, then] {
+        if (m_frame == nullptr) return;
+        if (then == pending_close::frame) {
+            m_frame->close();
+        } else {
+            CloseAllDocuments(false);
+        }
+    });
 }
 
 }  // namespace qv::ui

@@ -118,8 +118,11 @@ public:
     // window was made.
     qv::app::CQuorvelixDoc* OnHostNewSession(int port,
                                              const std::function<void(CChildFrameInDesign::listen_result)>& heard);
-    // Closes every document window, each with its save question; false when one refused.
-    bool CloseAllDocuments();
+    // Closes every document window, each with its save question; false when one refused, or when a
+    // session window's equation is still on its way back to the plug-in. Such a window closes once
+    // its equation has arrived, and the close then goes on (the frame's too, when `frame_closing`)
+    // as the last of those sends ends, unless a window stayed with its equation.
+    bool CloseAllDocuments(bool frame_closing = false);
     CChildFrame* FrameOf(const qv::app::CQuorvelixDoc* doc) const;
     // The autosave records of the documents; null before the main frame exists.
     qv::app::auto_recovery_service* AutoRecovery() const { return m_autosave.get(); }
@@ -162,6 +165,8 @@ private:
     child_frame_hooks ChildHooks();
     session_hooks SessionHooks();
     void AcceptHandover();
+    // A session window's send ended (`closing`: its window closes).
+    void OnSessionEnded(bool closing);
     // The documents opened from what an editor that ended without closing them left behind.
     std::vector<qv::app::CQuorvelixDoc*> RecoverAutoSavedDocuments();
     int ViewZoom();
@@ -201,6 +206,9 @@ private:
     // Held for the whole run by the host-mode editor, the one later starts hand their ports over to.
     qv::platform::file_lock m_host_lock;
     std::vector<int> m_sessions;
+    // What CloseAllDocuments goes on with once the sends it waits for have ended.
+    enum class pending_close { none, documents, frame };
+    pending_close m_close_after_sends = pending_close::none;
     std::thread m_update_thread;
     std::atomic<bool> m_update_cancel = false;
 };
