@@ -4,8 +4,6 @@
 
 #include "tool_runner.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -24,29 +22,13 @@ namespace fs = std::filesystem;
 
 using outcome = qv::test::tool_outcome;
 
-// A folder of the test's own, gone with the object.
-class work_folder {
-public:
-    work_folder() : path_(fs::temp_directory_path() / ("qv_tool_speech_" + std::to_string(getpid()))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~work_folder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    work_folder(const work_folder&) = delete;
-    work_folder& operator=(const work_folder&) = delete;
-    const fs::path& path() const { return path_; }
-
-    outcome run(std::vector<std::string> args) const { return qv::test::run_tool(path_, path_ / "home", args); }
+// The program runs in a folder of the test's own; `write` puts a text there and gives its path.
+class QuorvelixSpeech : public qv::test::ToolTest {
+protected:
     std::string write(const std::string& name, const std::string& text) const {
-        qv::test::write_file(path_ / name, text);
-        return (path_ / name).string();
+        qv::test::write_file(dir_ / name, text);
+        return (dir_ / name).string();
     }
-
-private:
-    fs::path path_;
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -258,9 +240,8 @@ TEST(QuorvelixSpeechMeaning, TheComparisonSetsAsideOnlyWhatSpokenTextDoesNotSay)
 // code holding the stretchy codes it takes, cut at the plus signs between its constructs), written as spoken text
 // and read back: a write with status 0 reads back as the same equation (meaning_of); a write that says what the
 // spoken text lacks (status 3) is one that tests/data/convert/speech/round_trip_losses.txt names with the reason.
-TEST(QuorvelixSpeech, EveryExampleAndTemplateReadsBackAsTheSameEquationOrSaysWhatItLacks) {
-    const work_folder folder;
-    const fs::path& dir = folder.path();
+TEST_F(QuorvelixSpeech, EveryExampleAndTemplateReadsBackAsTheSameEquationOrSaysWhatItLacks) {
+    const fs::path& dir = dir_;
     for (const char* sub : {"source", "written", "read", "source-qvf"}) fs::create_directories(dir / sub);
     std::vector<spoken_case> cases;
     for (const auto& entry : fs::directory_iterator(fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "examples")) {
@@ -290,11 +271,11 @@ TEST(QuorvelixSpeech, EveryExampleAndTemplateReadsBackAsTheSameEquationOrSaysWha
         reads.push_back({"convert", "written/" + c.name + ".txt", "--from", "speech", "--to", "qvf", "-o",
                          "read/" + c.name + ".qvf"});
     }
-    const std::vector<outcome> written = qv::test::run_tools(dir, dir / "home", writes);
-    const std::vector<outcome> read = qv::test::run_tools(dir, dir / "home", reads);
+    const std::vector<outcome> written = qv::test::run_tools(dir, home_, writes);
+    const std::vector<outcome> read = qv::test::run_tools(dir, home_, reads);
     // The sources as the program takes them in, in one batch.
     const std::vector<outcome> sources = qv::test::run_tools(
-        dir, dir / "home", {{"convert-batch", "source", "--to", "qvf", "-o", "source-qvf", "--no-log", "-j", "1"}});
+        dir, home_, {{"convert-batch", "source", "--to", "qvf", "-o", "source-qvf", "--no-log", "-j", "1"}});
     EXPECT_NE(sources[0].status, 1) << sources[0].err;
 
     std::map<std::string, std::string> losses;
@@ -355,23 +336,22 @@ TEST(QuorvelixSpeech, EveryExampleAndTemplateReadsBackAsTheSameEquationOrSaysWha
 
 // LaTeX as people write it, written as spoken text and read back: the same LaTeX as the equation's own. A sum's and
 // an integral's operand of several words, a text between terms and a square before a sign.
-TEST(QuorvelixSpeech, LatexSpokenAndReadBackIsTheSameLatex) {
-    const work_folder folder;
+TEST_F(QuorvelixSpeech, LatexSpokenAndReadBackIsTheSameLatex) {
     for (const char* latex : {"\\sum_{k=1}^n k^2", "\\int_0^\\infty e^{-x^2} dx", "\\int_0^1 {x dx} = \\frac{1}{2}",
                               "x^2+1", "a\\text{ and }b", "\\prod_i (a_i+1)^2 - 1"}) {
         SCOPED_TRACE(latex);
-        const std::string source = folder.write("in.tex", latex);
-        const outcome direct = folder.run({"convert", source, "--to", "latex"});
-        const outcome spoken = folder.run({"convert", source, "--to", "speech", "-o", "spoken.txt"});
+        const std::string source = write("in.tex", latex);
+        const outcome direct = run({"convert", source, "--to", "latex"});
+        const outcome spoken = run({"convert", source, "--to", "speech", "-o", "spoken.txt"});
         ASSERT_EQ(spoken.status, 0) << spoken.err;
-        const outcome back = folder.run({"convert", "spoken.txt", "--from", "speech", "--to", "latex"});
+        const outcome back = run({"convert", "spoken.txt", "--from", "speech", "--to", "latex"});
         EXPECT_EQ(back.status, direct.status) << back.err;
-        EXPECT_EQ(back.out, direct.out) << qv::test::read_file(folder.path() / "spoken.txt");
+        EXPECT_EQ(back.out, direct.out) << qv::test::read_file(dir_ / "spoken.txt");
     }
 }
 
 // Sentences as people type them read as they mean them.
-TEST(QuorvelixSpeech, SentencesReadAsPeopleMeanThem) {
+TEST_F(QuorvelixSpeech, SentencesReadAsPeopleMeanThem) {
     struct Case {
         const char* spoken;
         const char* latex;
@@ -389,11 +369,9 @@ TEST(QuorvelixSpeech, SentencesReadAsPeopleMeanThem) {
         {"x equals 1 if y", "{x}=1\\text{ if }{y}"},
         {"open left floor x right floor", "\\lfloor x\\rfloor"},
     };
-    const work_folder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spoken);
-        const outcome o =
-            folder.run({"convert", folder.write("in.txt", c.spoken), "--from", "speech", "--to", "latex"});
+        const outcome o = run({"convert", write("in.txt", c.spoken), "--from", "speech", "--to", "latex"});
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_NE(o.out.find(std::string("\\[\n") + c.latex + "\n\\]"), std::string::npos) << o.out;
     }
