@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -149,7 +150,20 @@ mode_t file_creation_mask() {
     return mask;
 }
 
-target_attributes attributes_of(const std::filesystem::path& path) {
+// The mask as a set of files written at one moment takes it: read when the first new file of the set needs it, and
+// once (reading it costs as much as writing a small file).
+class creation_mask {
+public:
+    mode_t get() {
+        if (!m_mask) m_mask = file_creation_mask();
+        return *m_mask;
+    }
+
+private:
+    std::optional<mode_t> m_mask;
+};
+
+target_attributes attributes_of(const std::filesystem::path& path, creation_mask& mask) {
     target_attributes a;
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0) {
@@ -159,7 +173,7 @@ target_attributes attributes_of(const std::filesystem::path& path) {
         a.group = existing.st_gid;
         return a;
     }
-    a.mode = 0666 & ~file_creation_mask();
+    a.mode = 0666 & ~mask.get();
     return a;
 }
 
@@ -276,10 +290,19 @@ file_write_result finish(const std::filesystem::path& path, const std::string& t
 std::string temporary_name_prefix(const std::filesystem::path& path) { return "." + path.filename().string() + "."; }
 
 std::string temporary_owner_tag() {
-    // Asked again in a forked child, which is another writer.
+    // Made once per process and thread, not for each file (it reads three files of /proc): a set of a thousand files
+    // paid for it a thousand times. A forked child, another writer, has another id and makes its own.
+    struct made_tag {
+        long long pid = 0;
+        std::string tag;
+    };
+    thread_local made_tag made;
     const long long pid = ::getpid();
-    const long long start = process_start(pid);
-    return std::to_string(pid) + "-" + std::to_string(start > 0 ? start : 0) + "-" + this_place().tag + ".";
+    if (made.pid != pid) {
+        const long long start = process_start(pid);
+        made = {pid, std::to_string(pid) + "-" + std::to_string(start > 0 ? start : 0) + "-" + this_place().tag + "."};
+    }
+    return made.tag;
 }
 
 bool temporary_owner_may_run(std::string_view tag) { return writer_runs(tag, this_place()); }
@@ -297,7 +320,8 @@ int remove_stale_temporaries_ending(const std::filesystem::path& folder, std::st
 
 file_write_result replace_file(const std::filesystem::path& path, std::string_view data) {
     if (path.empty() || !path.has_filename()) return failed(path, EINVAL, "no file name");
-    const target_attributes attributes = attributes_of(path);
+    creation_mask mask;
+    const target_attributes attributes = attributes_of(path, mask);
     std::string temporary;
     const int fd = make_temporary(path, temporary);
     if (fd < 0) return failed(path, errno);
@@ -316,7 +340,8 @@ file_write_result replace_file(const std::filesystem::path& path, std::string_vi
 
 file_write_result replace_file_with(const std::filesystem::path& path, const file_writer& write) {
     if (path.empty() || !path.has_filename()) return failed(path, EINVAL, "no file name");
-    const target_attributes attributes = attributes_of(path);
+    creation_mask mask;
+    const target_attributes attributes = attributes_of(path, mask);
     std::string temporary;
     const int fd = make_temporary(path, temporary);
     if (fd < 0) return failed(path, errno);
@@ -365,8 +390,9 @@ file_write_result replace_files(std::span<const file_contents> files) {
     const auto discard = [&temporaries](std::size_t from) {
         for (std::size_t i = from; i < temporaries.size(); ++i) ::unlink(temporaries[i].c_str());
     };
+    creation_mask mask;
     for (const file_contents& file : files) {
-        const target_attributes attributes = attributes_of(file.path);
+        const target_attributes attributes = attributes_of(file.path, mask);
         std::string temporary;
         const int fd = make_fresh_temporary(file.path, temporary);
         if (fd < 0) {
