@@ -204,8 +204,9 @@ bool taken_in(const std::string& name, const char* notation, std::string& qvf, b
     if (!(keep_date ? qv::app::complete_qvf_keeping_date(qvf, complete, &problem)
                     : qv::app::complete_qvf(qvf, complete, &problem))) {
         if (problem.failure == fail_out_of_memory) {
-            tool_error("%s: the equation read from %s cannot be taken in: out of memory", input_label(name).c_str(),
-                       notation);
+            // The reason names the bound when the equation is larger than one may be; else memory ran out.
+            tool_error("%s: the equation read from %s cannot be taken in: %s", input_label(name).c_str(), notation,
+                       problem.reason.empty() ? "out of memory" : problem.reason.c_str());
             return false;
         }
         // The reader's text is ours, not the user's: say what in it is wrong, and where.

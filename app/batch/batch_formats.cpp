@@ -223,6 +223,9 @@ batch_result document_batch_formats::read(batch_reader reader, const std::string
         // A notation the converter refused says why, without the converter's own names.
         if (no_equation(reader) == batch_result::convert_error && CMlError::GetInstance().GetCode() != 0)
             m_failure = converter_failure_reason();
+        // One the converter read whose equation could not be taken in (more nodes than one may hold) says that.
+        else if (no_equation(reader) == batch_result::convert_error && !doc.TakeInProblem().empty())
+            m_failure = doc.TakeInProblem();
         // A picture says what of its equation data is missing or damaged, and where, as opening it says.
         if (no_equation(reader) == batch_result::unsupported && !doc.NativeProblem().empty())
             m_failure = path + ": " + doc.NativeProblem();
