@@ -162,8 +162,10 @@ bool compact_settings(const std::string& qvf) {
 
 std::vector<std::string> document_batch_formats::take_losses() {
     std::vector<std::string> losses = std::exchange(m_read_losses, {});
+    // Each of the writer's losses once, after the reader's, found through a set: a hostile text makes millions.
+    std::unordered_set<std::string> seen(losses.begin(), losses.end());
     for (std::string& loss : std::exchange(m_losses, {})) {
-        if (std::find(losses.begin(), losses.end(), loss) == losses.end()) losses.push_back(std::move(loss));
+        if (seen.insert(loss).second) losses.push_back(std::move(loss));
     }
     return losses;
 }
