@@ -93,11 +93,14 @@ bool cml_is_asciimath_input(const std::string& asciimath) {
 }
 
 std::string cml_collapse_blanks(std::string text) {
-    std::size_t at = text.find("  ");
-    while (at != std::string::npos) {
-        text.erase(at, 1);
-        at = text.find("  ", at);
+    // One pass, each character moved once: a blank erased at a time moved the rest of the text every time, which a
+    // long formula of many blanks paid as the square of its length.
+    std::size_t kept = 0;
+    for (const char c : text) {
+        if (IsBlank(c) && kept > 0 && IsBlank(text[kept - 1])) continue;
+        text[kept++] = c;
     }
+    text.resize(kept);
     return text;
 }
 
