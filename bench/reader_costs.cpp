@@ -6,19 +6,32 @@
 // linear in its input. Non-ASCII MathML text is measured at 10 thousand, 100 thousand and 1 million characters.
 //
 // The heap is counted by this program's own operator new and delete, as in qvf_to_latex_costs.
+//
+// BM_Command/<shape> runs the whole command a user runs (`quorvelix convert` to a notation, `open`, `convert-batch`)
+// as a child process on texts of one shape that double from 128 KB to 2 MB, up to and past the most elements one
+// equation holds: the reader, the equation taken in, the writer. Its counters: the exit status, the processor time
+// and its ratio to the half size's ("time_per_doubling", 2 for a linear road), the peak resident memory per input
+// byte (the bound is 1 KB; "peak_per_input_byte" counts the program's own start too, "added_per_input_byte" only
+// what the doubling added). A text past the bound ends in a refusal that names it, status 1, within the same bounds.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <map>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/ml_convert.h"
 #include "import_settings.h"
+#include "run_process.h"
 
 namespace {
 
@@ -204,5 +217,163 @@ BENCHMARK(BM_LatexNestedEnvironments)->Apply(sizes);
 BENCHMARK(BM_MathMLIdentifierRow)->Apply(sizes);
 BENCHMARK(BM_MathMLCData)->Apply(sizes);
 BENCHMARK(BM_MathMLNonAsciiText)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Distinct words, each a backslash and "w" with four letters after it ("\\waaaa", "\\wbaaa", ...): names no reader
+// knows, each of which a reader keeps and lists on its own.
+std::string distinct_words(std::size_t bytes, std::string_view after) {
+    std::string out;
+    out.reserve(bytes + 16);
+    for (std::size_t n = 0; out.size() < bytes; ++n) {
+        out += "\\w";
+        for (std::size_t k = 0, rest = n; k < 4; ++k, rest /= 26) out += static_cast<char>('a' + rest % 26);
+        out += after;
+    }
+    return out;
+}
+
+// A text of a shape at a size, the file it is written to and the command run on it.
+struct command_shape {
+    const char* name;
+    const char* extension;
+    std::string (*text)(std::size_t bytes);
+    std::vector<std::string> arguments;  // after the input's name; "OUT" is replaced by the output's path
+};
+
+const command_shape k_command_shapes[] = {
+    {"latex_backslashes_to_qvf",
+     "tex",
+     [](std::size_t n) { return std::string(n, '\\'); },
+     {"convert", "--to", "qvf", "-o", "OUT.qvf"}},
+    {"latex_backslashes_open", "tex", [](std::size_t n) { return std::string(n, '\\'); }, {"open", "-o", "OUT.qvf"}},
+    {"latex_letters_to_qvf",
+     "tex",
+     [](std::size_t n) { return repeated("a+", n); },
+     {"convert", "--to", "qvf", "-o", "OUT.qvf"}},
+    {"latex_fractions_to_qvf",
+     "tex",
+     [](std::size_t n) { return repeated("\\frac{a}{b}+", n); },
+     {"convert", "--to", "qvf", "-o", "OUT.qvf"}},
+    {"latex_unknown_commands_to_qvf",
+     "tex",
+     [](std::size_t n) { return distinct_words(n, " "); },
+     {"convert", "--to", "qvf", "-o", "OUT.qvf"}},
+    {"latex_fractions_batch_to_mathml",
+     "tex",
+     [](std::size_t n) { return repeated("\\frac{a}{b}+", n); },
+     {"convert-batch", "--to", "mathml", "--no-log", "-j", "1", "-o", "OUT"}},
+    {"plaintex_roots_to_qvf",
+     "tex",
+     [](std::size_t n) { return "$$" + repeated("\\sqrt[n]{x}", n) + "$$"; },
+     {"convert", "--to", "qvf", "-o", "OUT.qvf"}},
+    {"plaintex_roots_open",
+     "tex",
+     [](std::size_t n) { return "$$" + repeated("\\sqrt[n]{x}", n) + "$$"; },
+     {"open", "-o", "OUT.qvf"}},
+    {"plaintex_unknown_words_to_mathml",
+     "tex",
+     [](std::size_t n) { return "$$" + distinct_words(n, "+") + "$$"; },
+     {"convert", "--to", "mathml", "-o", "OUT.mml"}},
+    {"speech_lines_to_qvf",
+     "mathtxt",
+     [](std::size_t n) { return repeated("x\n", n); },
+     {"convert", "--to", "qvf", "-o", "OUT.qvf"}},
+    {"speech_lines_open", "mathtxt", [](std::size_t n) { return repeated("x\n", n); }, {"open", "-o", "OUT.qvf"}},
+    {"asciimath_fractions_to_qvf",
+     "amath",
+     [](std::size_t n) { return repeated("x/y+", n); },
+     {"convert", "--to", "qvf", "-o", "OUT.qvf"}},
+    {"asciimath_fractions_to_mathml",
+     "amath",
+     [](std::size_t n) { return repeated("x/y+", n); },
+     {"convert", "--to", "mathml", "-o", "OUT.mml"}},
+    {"asciimath_fractions_open", "amath", [](std::size_t n) { return repeated("x/y+", n); }, {"open", "-o", "OUT.qvf"}},
+    {"asciimath_fractions_batch_to_latex",
+     "amath",
+     [](std::size_t n) { return repeated("x/y+", n); },
+     {"convert-batch", "--to", "latex", "--no-log", "-j", "1", "-o", "OUT"}},
+    {"asciimath_sums_to_latex",
+     "amath",
+     [](std::size_t n) { return repeated("sum_(i=1)^n a_i +", n); },
+     {"convert", "--to", "latex", "-o", "OUT.tex"}},
+    {"asciimath_sums_to_mathml",
+     "amath",
+     [](std::size_t n) { return repeated("sum_(i=1)^n a_i +", n); },
+     {"convert", "--to", "mathml", "-o", "OUT.mml"}},
+    {"asciimath_sums_to_asciimath",
+     "amath",
+     [](std::size_t n) { return repeated("sum_(i=1)^n a_i +", n); },
+     {"convert", "--to", "asciimath", "-o", "OUT.txt"}},
+    {"asciimath_sums_to_speech",
+     "amath",
+     [](std::size_t n) { return repeated("sum_(i=1)^n a_i +", n); },
+     {"convert", "--to", "speech", "-o", "OUT.txt"}},
+    {"asciimath_sums_to_plaintex",
+     "amath",
+     [](std::size_t n) { return repeated("sum_(i=1)^n a_i +", n); },
+     {"convert", "--to", "plaintex", "-o", "OUT.txt"}},
+    {"asciimath_sums_to_mathematica",
+     "amath",
+     [](std::size_t n) { return repeated("sum_(i=1)^n a_i +", n); },
+     {"convert", "--to", "mathematica", "-o", "OUT.m"}},
+};
+
+// The processor time and peak of each shape's last size, for the next size's ratios.
+struct command_point {
+    double cpu = 0;
+    long peak_kb = 0;
+    std::size_t bytes = 0;
+};
+
+void BM_Command(benchmark::State& state, const command_shape* shape) {
+#ifdef QV_TOOL_PATH
+    static std::map<std::string, command_point> last;
+    namespace fs = std::filesystem;
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0)) << 10;
+    const fs::path folder = fs::temp_directory_path() / ("qv_bench_command_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "out");
+    const fs::path input = folder / (std::string("input.") + shape->extension);
+    std::ofstream(input, std::ios::binary) << shape->text(bytes);
+    std::vector<std::string> args{QV_TOOL_PATH, shape->arguments[0], input.string()};
+    for (std::size_t i = 1; i < shape->arguments.size(); ++i) {
+        std::string a = shape->arguments[i];
+        if (a.starts_with("OUT")) a = (folder / "out").string() + a.substr(3);
+        args.push_back(a);
+    }
+    // The batch writes into a folder; the other commands into a file beside it.
+    if (shape->arguments[0] != "convert-batch") fs::remove_all(folder / "out");
+    qv::bench::process_run run;
+    for (auto _ : state) run = qv::bench::run_process(args);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    state.counters["input_KB"] = static_cast<double>(bytes >> 10);
+    state.counters["status"] = run.ran ? run.exit_status : -1;
+    state.counters["cpu_s"] = run.cpu;
+    state.counters["peak_MB"] = static_cast<double>(run.peak_kb) / 1024;
+    state.counters["peak_per_input_byte"] = static_cast<double>(run.peak_kb) * 1024 / static_cast<double>(bytes);
+    command_point& before = last[shape->name];
+    if (before.bytes != 0 && before.bytes < bytes) {
+        state.counters["time_per_doubling"] = before.cpu > 0 ? run.cpu / before.cpu : 0;
+        state.counters["added_per_input_byte"] =
+            static_cast<double>(run.peak_kb - before.peak_kb) * 1024 / static_cast<double>(bytes - before.bytes);
+    }
+    before = {run.cpu, run.peak_kb, bytes};
+#else
+    static_cast<void>(shape);
+    state.SkipWithError("built without the command-line program");
+#endif
+}
+
+void doublings(benchmark::internal::Benchmark* b) {
+    for (int kb = 128; kb <= 2048; kb *= 2) b->Arg(kb);
+    b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+}
+
+const bool k_commands_registered = [] {
+    for (const command_shape& shape : k_command_shapes)
+        benchmark::RegisterBenchmark((std::string("BM_Command/") + shape.name).c_str(), BM_Command, &shape)
+            ->Apply(doublings);
+    return true;
+}();
 
 }  // namespace

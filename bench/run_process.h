@@ -1,6 +1,7 @@
 // A whole run of a program, as the benchmarks that time the command line against a peer or against doing nothing
 // take it: started with posix_spawn, its output thrown away, waited for; the wall time by the steady clock from
-// before the start to after the wait, the processor time of the child from the kernel's count.
+// before the start to after the wait, the processor time and the peak resident memory of the child from the kernel's
+// count.
 #pragma once
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@ struct process_run {
     int exit_status = -1;  // its exit status when it ran
     double wall = 0;       // seconds
     double cpu = 0;        // user and system seconds of the child
+    long peak_kb = 0;      // the largest resident set of a child (or of one it waited for), in KB
     // Ran and exited with status 0.
     bool succeeded() const { return ran && exit_status == 0; }
 };
@@ -61,6 +63,7 @@ inline process_run run_processes(const std::vector<std::vector<std::string>>& co
         if (run.exit_status == 0) run.exit_status = WEXITSTATUS(status);
         run.cpu += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        if (usage.ru_maxrss > run.peak_kb) run.peak_kb = usage.ru_maxrss;
     }
     run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!run.ran) run.exit_status = -1;

@@ -16,6 +16,8 @@
 #include "convert/xml/ml_xml.h"
 #include "core/base/utf8.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -41,6 +43,16 @@ void StartCall() {
 
 bool IsBlank(char c) { return c == ' '; }
 bool IsLeadingSpace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
+// A reader's tree, token and element lists and remarks are many small blocks of the heap, and the heap keeps their
+// room once they are gone; the equation the caller makes next of the reader's QVF text takes its nodes from pools of
+// their own, which that room does not serve. After a large text the room goes back to the system as the reader ends,
+// so that the two do not add up.
+constexpr std::size_t kReaderRoomGivenBackFrom = std::size_t{64} << 10;
+
+void GiveBackReaderRoom(std::size_t text_bytes) {
+    if (text_bytes >= kReaderRoomGivenBackFrom) malloc_trim(0);
+}
 
 void RemoveBlankBeside(std::string& text, const std::string& pair, std::size_t blank_offset) {
     std::size_t at = text.find(pair);
@@ -81,11 +93,14 @@ bool cml_is_asciimath_input(const std::string& asciimath) {
 }
 
 std::string cml_collapse_blanks(std::string text) {
-    std::size_t at = text.find("  ");
-    while (at != std::string::npos) {
-        text.erase(at, 1);
-        at = text.find("  ", at);
+    // One pass, each character moved once: a blank erased at a time moved the rest of the text every time, which a
+    // long formula of many blanks paid as the square of its length.
+    std::size_t kept = 0;
+    for (const char c : text) {
+        if (IsBlank(c) && kept > 0 && IsBlank(text[kept - 1])) continue;
+        text[kept++] = c;
     }
+    text.resize(kept);
     return text;
 }
 
@@ -146,13 +161,15 @@ bool cml_qvf_to_mathml(const std::string& qvf, std::string& mathml, const mathml
 
 bool cml_mathml_to_qvf(const std::string& mathml, std::string& qvf, const cml_import_settings_t& settings) {
     StartCall();
+    bool read = false;
     try {
         CMlMathML reader(settings);
-        return reader.ReadMathML(mathml.substr(cml_mathml_text_start(mathml))) && reader.OutputQvf(qvf);
+        read = reader.ReadMathML(mathml.substr(cml_mathml_text_start(mathml))) && reader.OutputQvf(qvf);
     } catch (const std::bad_alloc&) {
         cml_report_error(kOutOfMemory, "cml_mathml_to_qvf");
-        return false;
     }
+    GiveBackReaderRoom(mathml.size());
+    return read;
 }
 
 bool cml_qvf_to_latex(const std::string& qvf, std::string& latex, const latex_export_options_t& options,
@@ -175,13 +192,15 @@ bool cml_qvf_to_latex(const std::string& qvf, std::string& latex, const latex_ex
 bool cml_latex_to_qvf(const std::string& latex, std::string& qvf, const cml_import_settings_t& settings,
                       bool& plain_tex, std::string& plain_text) {
     StartCall();
+    bool read = false;
     try {
         CMlLatex reader(settings);
-        return reader.ReadLatex(latex, plain_tex, plain_text) && reader.OutputQvf(qvf);
+        read = reader.ReadLatex(latex, plain_tex, plain_text) && reader.OutputQvf(qvf);
     } catch (const std::bad_alloc&) {
         cml_report_error(kOutOfMemory, "cml_latex_to_qvf");
-        return false;
     }
+    GiveBackReaderRoom(latex.size());
+    return read;
 }
 
 bool cml_mathml_get_qvf_data(const std::string& mathml, const cml_import_settings_t& settings, std::string& comment,
@@ -357,14 +376,16 @@ bool cml_qvf_to_asciimath(const std::string& qvf, std::string& asciimath, const 
 
 bool cml_asciimath_to_qvf(const std::string& asciimath, std::string& qvf, const cml_import_settings_t& settings) {
     StartCall();
+    bool read = false;
     try {
         // The reader refuses what is no text itself, saying which character and where.
         CMlAsciiMath reader(settings);
-        return reader.ReadAsciiMath(asciimath) && reader.OutputQvf(qvf);
+        read = reader.ReadAsciiMath(asciimath) && reader.OutputQvf(qvf);
     } catch (const std::bad_alloc&) {
         cml_report_error(kOutOfMemory, "cml_asciimath_to_qvf");
-        return false;
     }
+    GiveBackReaderRoom(asciimath.size());
+    return read;
 }
 
 bool cml_qvf_to_mathematica(const std::string& qvf, std::string& mathematica, const asciimath_options_t& settings) {
@@ -404,11 +425,13 @@ bool cml_qvf_to_mathspeech(const std::string& qvf, std::string& speech, const sp
 
 bool cml_mathspeech_to_qvf(const std::string& speech, std::string& qvf, const cml_import_settings_t& settings) {
     StartCall();
+    bool read = false;
     try {
         CMlMathSpeech reader(settings);
-        return reader.ReadMathSpeech(speech) && reader.OutputQvf(qvf);
+        read = reader.ReadMathSpeech(speech) && reader.OutputQvf(qvf);
     } catch (const std::bad_alloc&) {
         cml_report_error(kOutOfMemory, "cml_mathspeech_to_qvf");
-        return false;
     }
+    GiveBackReaderRoom(speech.size());
+    return read;
 }

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -169,19 +170,26 @@ std::string notation_names() {
     return names;
 }
 
-// Each text once, in the order first said, with how often it was said.
-void add_counted(std::vector<std::pair<std::string, int>>& list, std::string text) {
-    for (auto& [seen, count] : list) {
-        if (seen == text) {
-            ++count;
-            return;
+// Each text once, in the order first said, with how often it was said. A text is found again through an index of
+// where it stands: a reader says a remark for every element of its text, and a hostile text makes millions, each
+// of them compared with every one before it otherwise.
+struct counted_texts {
+    std::vector<std::pair<std::string, int>> list;
+    std::unordered_map<std::string, std::size_t> index;
+
+    void add(std::string text) {
+        const auto [at, added] = index.try_emplace(text, list.size());
+        if (added) {
+            list.emplace_back(std::move(text), 1);
+        } else {
+            ++list[at->second].second;
         }
     }
-    list.emplace_back(std::move(text), 1);
-}
+    bool empty() const { return list.empty(); }
+};
 
-void print_counted(const std::vector<std::pair<std::string, int>>& list) {
-    for (const auto& [text, count] : list) {
+void print_counted(const counted_texts& texts) {
+    for (const auto& [text, count] : texts.list) {
         if (count == 1) {
             std::fprintf(stderr, "  %s\n", text.c_str());
         } else {
@@ -205,8 +213,9 @@ bool taken_in(const std::string& name, const char* notation, std::string& qvf, b
     if (!(keep_date ? qv::app::complete_qvf_keeping_date(qvf, complete, &problem)
                     : qv::app::complete_qvf(qvf, complete, &problem))) {
         if (problem.failure == fail_out_of_memory) {
-            tool_error("%s: the equation read from %s cannot be taken in: out of memory", input_label(name).c_str(),
-                       notation);
+            // The reason names the bound when the equation is larger than one may be; else memory ran out.
+            tool_error("%s: the equation read from %s cannot be taken in: %s", input_label(name).c_str(), notation,
+                       problem.reason.empty() ? "out of memory" : problem.reason.c_str());
             return false;
         }
         // The reader's text is ours, not the user's: say what in it is wrong, and where.
@@ -242,7 +251,7 @@ bool read_mathml(const std::string& name, const std::vector<char>& bytes, std::s
                    detail.empty() ? "" : ": ", detail.c_str());
         return false;
     }
-    warnings = CMlWarning::GetInstance().GetRecords();
+    warnings = CMlWarning::GetInstance().TakeRecords();
     return taken_in(name, "MathML", qvf);
 }
 
@@ -309,7 +318,7 @@ bool read_text_notation(const std::string& name, const text_reader& reader, cons
                        error.GetCodeText().c_str(), detail.empty() ? "" : ": ", detail.c_str());
         return false;
     }
-    warnings = CMlWarning::GetInstance().GetRecords();
+    warnings = CMlWarning::GetInstance().TakeRecords();
     return taken_in(name, reader.label, qvf);
 }
 
@@ -393,14 +402,14 @@ int run_convert(const tool_args& args) {
                    error.GetFailureText().c_str(), detail.empty() ? "" : ": ", detail.c_str());
         return k_status_failed;
     }
-    std::vector<std::pair<std::string, int>> lost;
-    std::vector<std::pair<std::string, int>> notes;
-    for (std::string& loss : read_losses) add_counted(lost, std::move(loss));
-    for (std::string& note : read_notes) add_counted(notes, std::move(note));
+    counted_texts lost;
+    counted_texts notes;
+    for (std::string& loss : read_losses) lost.add(std::move(loss));
+    for (std::string& note : read_notes) notes.add(std::move(note));
     for (const CMlWarning::Record& record : read_warnings)
-        add_counted(cml_is_loss(record) ? lost : notes, cml_record_text(record));
+        (cml_is_loss(record) ? lost : notes).add(cml_record_text(record));
     for (const CMlWarning::Record& record : CMlWarning::GetInstance().GetRecords())
-        add_counted(cml_is_loss(record) ? lost : notes, cml_record_text(record));
+        (cml_is_loss(record) ? lost : notes).add(cml_record_text(record));
     if (!write_output(out, text)) return k_status_failed;
     if (!notes.empty()) {
         tool_error("notes on %s:", input_label(name).c_str());

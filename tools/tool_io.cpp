@@ -415,7 +415,8 @@ const char* qvf_failure_text(std::uint32_t code) {
 void report_qvf_failure(const std::string& label, std::span<const char> bytes, std::uint32_t failure,
                         std::size_t stopped_at, const std::string& reason) {
     if (failure == fail_out_of_memory) {
-        tool_error("%s: %s", label.c_str(), qvf_failure_text(failure));
+        // A reason names the bound the equation goes past; without one, memory ran out.
+        tool_error("%s: %s", label.c_str(), reason.empty() ? qvf_failure_text(failure) : reason.c_str());
         return;
     }
     const bool blank =

@@ -166,8 +166,10 @@ bool compact_settings(const std::string& qvf) {
 
 std::vector<std::string> document_batch_formats::take_losses() {
     std::vector<std::string> losses = std::exchange(m_read_losses, {});
+    // Each of the writer's losses once, after the reader's, found through a set: a hostile text makes millions.
+    std::unordered_set<std::string> seen(losses.begin(), losses.end());
     for (std::string& loss : std::exchange(m_losses, {})) {
-        if (std::find(losses.begin(), losses.end(), loss) == losses.end()) losses.push_back(std::move(loss));
+        if (seen.insert(loss).second) losses.push_back(std::move(loss));
     }
     return losses;
 }
@@ -227,6 +229,9 @@ batch_result document_batch_formats::read(batch_reader reader, const std::string
         // A notation the converter refused says why, without the converter's own names.
         if (no_equation(reader) == batch_result::convert_error && CMlError::GetInstance().GetCode() != 0)
             m_failure = converter_failure_reason();
+        // One the converter read whose equation could not be taken in (more nodes than one may hold) says that.
+        else if (no_equation(reader) == batch_result::convert_error && !doc.TakeInProblem().empty())
+            m_failure = doc.TakeInProblem();
         // A picture says what of its equation data is missing or damaged, and where, as opening it says.
         if (no_equation(reader) == batch_result::unsupported && !doc.NativeProblem().empty())
             m_failure = path + ": " + doc.NativeProblem();

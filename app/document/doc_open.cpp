@@ -158,6 +158,7 @@ open_result CQuorvelixDoc::OnOpenDocument(const std::string& path) {
 open_result CQuorvelixDoc::OnOpenDocument(const std::string& path, open_branch branch) {
     m_failure_reported = false;
     m_native_problem.clear();
+    m_take_in_problem.clear();
     m_import_losses.clear();
     // A ".txt" may hold LaTeX or AsciiMath: its text decides between them.
     const bool plain_text = file_extension(path) == ".txt";

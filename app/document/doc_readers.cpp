@@ -130,7 +130,14 @@ int CQuorvelixDoc::LoadConvertedText(const std::string& qvf, const std::string& 
 }
 
 int CQuorvelixDoc::LoadConverterText(const std::string& qvf) {
-    if (LoadNativeText(qvf) == 0) return 0;
+    std::string refusal;
+    if (LoadNativeText(qvf, &refusal) == 0) {
+        // The converter did its part, and its record says nothing of what failed after it.
+        m_take_in_problem = "the equation read cannot be taken in: " + refusal;
+        CMlError::GetInstance().Reset();
+        return 0;
+    }
+    m_take_in_problem.clear();
     // What the reader could not keep is gone from the equation: kept with the document for whoever opened it,
     // sorted and worded as every other place that tells the user of a conversion's losses.
     m_import_losses = cml_losses();
@@ -138,7 +145,12 @@ int CQuorvelixDoc::LoadConverterText(const std::string& qvf) {
 }
 
 void CQuorvelixDoc::ReportImportFailure(const char* notation, const std::string& path) {
-    qv::platform::message_box(import_failure_text(notation, path), std::string());
+    // A converter that failed after an equation was refused has the last word.
+    const bool refused = CMlError::GetInstance().GetCode() == 0 && !m_take_in_problem.empty();
+    qv::platform::message_box(
+        refused ? "Error while Importing " + std::string(notation) + "!!\n" + m_take_in_problem + " in " + path + "."
+                : import_failure_text(notation, path),
+        std::string());
     m_failure_reported = true;
 }
 
@@ -348,6 +360,7 @@ int CQuorvelixDoc::ImportSvgFile(const std::string& path) {
 int CQuorvelixDoc::ImportMathMLFile(const std::string& path, int n) {
     // A text the converter refuses before it starts leaves no error of its own.
     CMlError::GetInstance().Reset();
+    m_take_in_problem.clear();
     std::string text;
     if (!read_document_file(path, k_document_max_file_bytes, text)) return 0;
     return ImportMathMLText(text, nullptr, path, n);
@@ -356,6 +369,7 @@ int CQuorvelixDoc::ImportMathMLFile(const std::string& path, int n) {
 int CQuorvelixDoc::ImportMathMLText(const std::string& text, cml_mathml_equations* parsed, const std::string& path,
                                     int n) {
     CMlError::GetInstance().Reset();
+    m_take_in_problem.clear();
     const impexp_options_t options = impexp_options().GetOptions();
     const cml_import_settings_t settings = import_settings(options, import_notation::mathml, n);
     const std::string title = equation_title(path, n);
@@ -387,6 +401,7 @@ int CQuorvelixDoc::ImportMathMLText(const std::string& text, cml_mathml_equation
 int CQuorvelixDoc::ImportLaTeXFile(const std::string& path, int n) {
     // A text the converter refuses before it starts leaves no error of its own.
     CMlError::GetInstance().Reset();
+    m_take_in_problem.clear();
     std::string text;
     if (!read_document_file(path, k_document_max_file_bytes, text)) return 0;
     return ImportLaTeXText(text, path, n, n);
@@ -394,6 +409,7 @@ int CQuorvelixDoc::ImportLaTeXFile(const std::string& path, int n) {
 
 int CQuorvelixDoc::ImportLaTeXText(const std::string& text, const std::string& path, int n, int index) {
     CMlError::GetInstance().Reset();
+    m_take_in_problem.clear();
     const impexp_options_t options = impexp_options().GetOptions();
     const cml_import_settings_t settings = import_settings(options, import_notation::latex, index);
     const std::string title = equation_title(path, n);
@@ -444,6 +460,7 @@ int CQuorvelixDoc::LoadLaTeXOrPlainTeX(const std::string& text, const cml_import
 int CQuorvelixDoc::ImportAsciiMathFile(const std::string& path) {
     // A text the converter refuses before it starts leaves no error of its own.
     CMlError::GetInstance().Reset();
+    m_take_in_problem.clear();
     std::string text;
     if (!read_document_file(path, k_document_max_file_bytes, text)) return 0;
     const impexp_options_t options = impexp_options().GetOptions();
@@ -458,6 +475,7 @@ int CQuorvelixDoc::ImportAsciiMathFile(const std::string& path) {
 int CQuorvelixDoc::ImportSpeechTextFile(const std::string& path) {
     // A text the converter refuses before it starts leaves no error of its own.
     CMlError::GetInstance().Reset();
+    m_take_in_problem.clear();
     std::string text;
     if (!read_document_file(path, k_document_max_file_bytes, text)) return 0;
     const impexp_options_t options = impexp_options().GetOptions();

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <string>
+#include <unordered_set>
 
 #include "app/document/converter_messages.h"
 #include "app/document/plain_tex_text.h"
@@ -245,11 +247,12 @@ bool notation_text_listed(const std::string& qvf, text_notation notation, const 
             break;
     }
     if (has_converter_remarks(notation)) {
+        // Each once, in the order first said, found through a set: a large equation makes millions of remarks.
+        std::unordered_set<std::string> seen;
         for (const CMlWarning::Record& record : CMlWarning::GetInstance().GetRecords()) {
             if (!is_converter_loss(record)) continue;
             std::string said = converter_record_text(record);
-            // Each once, in the order first said.
-            if (std::find(losses.begin(), losses.end(), said) == losses.end()) losses.push_back(std::move(said));
+            if (seen.insert(said).second) losses.push_back(std::move(said));
         }
     }
     out = std::move(text);

@@ -6,6 +6,7 @@
 #include "app/document/active_document.h"
 #include "app/document/run_mode.h"
 #include "app/values/program_helpers.h"
+#include "core/base/failure_codes.h"
 #include "core/model/ceq_tree.h"
 #include "core/qvf/ceqn_export_mgr.h"
 #include "core/qvf/ceqn_import_mgr.h"
@@ -37,13 +38,23 @@ std::uint32_t get_u32(std::string_view in, std::size_t at) {
     return v;
 }
 
+// Why the QVF reader refused a text, in the user's words: the bound it goes past, memory, or what is malformed.
+std::string refusal_text(const ceqn_import_mgr& reader) {
+    if (reader.failure == fail_out_of_memory)
+        return reader.failure_reason.empty() ? "out of memory" : reader.failure_reason;
+    return "malformed QVF text" + (reader.failure_reason.empty() ? std::string() : ": " + reader.failure_reason);
+}
+
 // Reads QVF text into a new tree with the reader's settings copied into the equation; null (the
-// equation untouched) when it does not parse or memory runs out.
-ceq* read_tree(ceqn& equation, mybufferinputstream& in) {
+// equation untouched) when it does not parse or memory runs out, with why in `refusal` when given.
+ceq* read_tree(ceqn& equation, mybufferinputstream& in, std::string* refusal = nullptr) {
     try {
         ceqn_import_mgr reader;
         ceq* root = reader.read(&in, 0);
-        if (root == nullptr) return nullptr;
+        if (root == nullptr) {
+            if (refusal != nullptr) *refusal = refusal_text(reader);
+            return nullptr;
+        }
         try {
             apply_imported_settings(equation, reader, k_settings_all);
         } catch (...) {
@@ -51,8 +62,11 @@ ceq* read_tree(ceqn& equation, mybufferinputstream& in) {
             throw;
         }
         return root;
-    } catch (std::uint32_t) {
-    } catch (const std::bad_alloc&) {}
+    } catch (std::uint32_t code) {
+        if (refusal != nullptr) *refusal = code == fail_out_of_memory ? "out of memory" : "malformed QVF text";
+    } catch (const std::bad_alloc&) {
+        if (refusal != nullptr) *refusal = "out of memory";
+    }
     return nullptr;
 }
 
@@ -174,18 +188,21 @@ void CQuorvelixDoc::ShowLoadedEquation(const std::string* path, bool set_name, b
     }
 }
 
-int CQuorvelixDoc::LoadNativeStream(mybufferinputstream& in) {
-    ceq* tree = read_tree(*this, in);
+int CQuorvelixDoc::LoadNativeStream(mybufferinputstream& in, std::string* refusal) {
+    ceq* tree = read_tree(*this, in, refusal);
     if (tree == nullptr) return 0;
     InstallRoot(tree);
     MarkNotModified();
     return 1;
 }
 
-int CQuorvelixDoc::LoadNativeText(std::string_view text) {
-    if (text.size() > k_document_max_file_bytes) return 0;
+int CQuorvelixDoc::LoadNativeText(std::string_view text, std::string* refusal) {
+    if (text.size() > k_document_max_file_bytes) {
+        if (refusal != nullptr) *refusal = "more bytes than the program reads";
+        return 0;
+    }
     mybufferinputstream in(text.data() != nullptr ? text.data() : "", static_cast<std::uint32_t>(text.size()));
-    return LoadNativeStream(in);
+    return LoadNativeStream(in, refusal);
 }
 
 }  // namespace qv::app

@@ -111,7 +111,8 @@ public:
     void ShowLoadedEquation(const std::string* path, bool set_name, bool relayout, bool redraw, bool keep_name);
 
     // --- Readers: 1 when an equation was loaded, 0 otherwise (the equation then stays) ---
-    int LoadNativeStream(mybufferinputstream& in);
+    // refusal, when given, receives why a text that gave no equation was refused (quorvelix_doc.cpp).
+    int LoadNativeStream(mybufferinputstream& in, std::string* refusal = nullptr);
     int OpenNativeFile(const std::string& path);
     int ImportEpsFile(const std::string& path);
     int ImportPdfFile(const std::string& path);
@@ -150,6 +151,10 @@ public:
     // Why the picture last read gave no equation, in the words opening it tells (what of its equation data is
     // missing or damaged, and where in the file); empty when a picture reader kept no reason.
     const std::string& NativeProblem() const { return m_native_problem; }
+    // When the converter of another notation read the file but the equation it wrote could not be taken in (more
+    // nodes than one equation may hold), why, in the user's words; else empty. A converter that failed after it
+    // (the converter error is set again) has the last word.
+    const std::string& TakeInProblem() const { return m_take_in_problem; }
     // Tells the user which fonts of the loaded equation are not installed.
     void CheckMissingFonts();
 
@@ -181,7 +186,7 @@ private:
     using raster_finder = bool (*)(byte_source&, std::string&, native_search*);
     int ImportRasterFile(const std::string& path, raster_finder find);
     // Loads QVF text (a whole file's bytes or an unpacked block).
-    int LoadNativeText(std::string_view text);
+    int LoadNativeText(std::string_view text, std::string* refusal = nullptr);
     // A picture's wrapped or bare characters, decoded, unpacked and loaded.
     int LoadNativeCharacters(std::string_view characters);
     // The same for what a picture's finder found, keeping why it gave no equation when it gives none; and the QVF
@@ -217,6 +222,8 @@ private:
     // Why the picture being opened gave no equation, in the user's words: what its carrier of equation data
     // lacks, or where that data is damaged. Told with the file's name when the open fails.
     std::string m_native_problem;
+    // Why the QVF text a converter's reader wrote last was not taken in; empty when it was, or no reader wrote any.
+    std::string m_take_in_problem;
     std::vector<std::string> m_import_losses;
     open_result m_last_open = open_result::failed;
     bool m_loaded = false;

@@ -609,17 +609,17 @@ std::string CMlTemplate::GenerateMathSpeech(const speech_options_t& settings) {
                 settings.read_by_word == 1 && previous_class == CML_SPEECH_LETTER && speech_class == CML_SPEECH_LETTER;
             const bool joined_digits = settings.read_by_whole_number == 1 && previous_class == CML_SPEECH_DIGIT &&
                                        speech_class == CML_SPEECH_DIGIT;
-            if (result.empty())
-                result = word;
-            else if (joined_letters || joined_digits)
-                result += word;
-            else
-                result += " " + word;
+            if (!result.empty() && !joined_letters && !joined_digits) result += ' ';
+            result += word;
             previous_class = speech_class;
         } else {
             previous_class = CML_SPEECH_OTHER;
             const std::string word = child->GenerateMathSpeech(settings);
-            if (!word.empty()) result = result.empty() ? word : result + " " + word;
+            // Appended where it ends: a row of many words, each copying all that was said before it, took time
+            // that grew as the square of the row.
+            if (word.empty()) continue;
+            if (!result.empty()) result += ' ';
+            result += word;
         }
     }
     return result;

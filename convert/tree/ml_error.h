@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One instance of T per process, made on first use and kept to the end of the process.
@@ -61,6 +62,8 @@ public:
     // Every record as "subject : message" and a line end; empty for no records.
     std::string GetText() const;
     const std::vector<Record>& GetRecords() const { return records_; }
+    // The records handed over whole, leaving none (and no room kept for them): a hostile text makes millions.
+    std::vector<Record> TakeRecords() { return std::exchange(records_, {}); }
 
 private:
     std::vector<Record> records_;

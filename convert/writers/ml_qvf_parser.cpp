@@ -37,6 +37,18 @@
 #include <cstring>
 #include <new>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_PIECE_MEMORY_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_PIECE_MEMORY_ASAN 1
+#endif
+#ifdef QV_PIECE_MEMORY_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 static_assert(CMlQvfParser::kMaxNesting == ceqn_qvf_max_nesting);
 static_assert(CMlQvfParser::kMaxGroupBytes == ceqn_qvf_max_text_bytes);
 static_assert(CMlQvfParser::kMaxNodes == ceqn_qvf_max_nodes);
@@ -198,6 +210,7 @@ CMlQvfParser::PieceMemory::PieceMemory() {
 }
 
 CMlQvfParser::PieceMemory::~PieceMemory() {
+    OpenGivenBack();
     NoteNeed();
     if (t_spare_gone) return;
     if (needed_ > spare_size_ && needed_ <= kSpareBytes) {
@@ -225,12 +238,59 @@ void* CMlQvfParser::PieceMemory::AllocateBeyond(std::size_t bytes, std::size_t a
     return taken;
 }
 
+void CMlQvfParser::PieceMemory::GiveBack(void* room, std::size_t bytes) noexcept {
+    if (room == nullptr || bytes < sizeof(GivenBack) ||
+        reinterpret_cast<std::uintptr_t>(room) % alignof(GivenBack) != 0)
+        return;
+    std::size_t k = 0;
+    while (k < given_back_sizes_ && given_back_size_[k] != bytes) ++k;
+    if (k == kGivenBackSizes) return;
+    if (k == given_back_sizes_) {
+        given_back_size_[k] = bytes;
+        given_back_[k] = nullptr;
+        ++given_back_sizes_;
+    }
+    given_back_[k] = ::new (room) GivenBack{given_back_[k]};
+#ifdef QV_PIECE_MEMORY_ASAN
+    // Closed past its link, so that a list read after it was given back is still reported.
+    ASAN_POISON_MEMORY_REGION(static_cast<std::byte*>(room) + sizeof(GivenBack), bytes - sizeof(GivenBack));
+#endif
+}
+
+void* CMlQvfParser::PieceMemory::TakeGivenBack(std::size_t bytes, std::size_t alignment) noexcept {
+    for (std::size_t k = 0; k < given_back_sizes_; ++k) {
+        if (given_back_size_[k] != bytes) continue;
+        GivenBack* room = given_back_[k];
+        if (room == nullptr || reinterpret_cast<std::uintptr_t>(room) % alignment != 0) return nullptr;
+        given_back_[k] = room->next;
+#ifdef QV_PIECE_MEMORY_ASAN
+        ASAN_UNPOISON_MEMORY_REGION(room, bytes);
+#endif
+        return room;
+    }
+    return nullptr;
+}
+
+void CMlQvfParser::PieceMemory::OpenGivenBack() noexcept {
+#ifdef QV_PIECE_MEMORY_ASAN
+    for (std::size_t k = 0; k < given_back_sizes_; ++k) {
+        for (GivenBack* room = given_back_[k]; room != nullptr;) {
+            GivenBack* const next = room->next;
+            ASAN_UNPOISON_MEMORY_REGION(room, given_back_size_[k]);
+            room = next;
+        }
+    }
+#endif
+    given_back_sizes_ = 0;
+}
+
 void CMlQvfParser::PieceMemory::NoteNeed() { needed_ = std::max(needed_, spare_used_ + beyond_); }
 
 void CMlQvfParser::PieceMemory::Release() {
     NoteNeed();
     used_ = 0;
     spare_used_ = 0;
+    OpenGivenBack();
     if (beyond_ != 0) {
         beyond_ = 0;
         overflow_.release();

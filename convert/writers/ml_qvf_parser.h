@@ -48,7 +48,9 @@ class CMlQvfParser {
 public:
     // The room of one reading: it is taken from a block of the parser's own, then from the room the thread's
     // last parser left, and from the heap only past both; it is taken back whole when the next reading starts. A
-    // list grows by taking new room; what it leaves stays taken until then. Taken inline: an equation's levels,
+    // list grows by taking new room; the room a list leaves, grown or gone, is kept by its size and taken again by
+    // the next list of that size: a long equation cuts a list for every template and box in it, each read and
+    // gone before the next, which would otherwise all stay taken together. Taken inline: an equation's levels,
     // parts and parameters each take a short list, and a call through a memory resource for each costs more than
     // the cutting. A long equation's group index passes the block: the room past it is handed from parser to
     // parser on a thread (a conversion makes a parser of its own), grown to what a reading needed, up to
@@ -60,6 +62,8 @@ public:
         PieceMemory(const PieceMemory&) = delete;
         PieceMemory& operator=(const PieceMemory&) = delete;
         void* Allocate(std::size_t bytes, std::size_t alignment) {
+            if (given_back_sizes_ != 0)
+                if (void* again = TakeGivenBack(bytes, alignment)) return again;
             const std::size_t at = (used_ + alignment - 1) & ~(alignment - 1);
             if (at <= kBytes && bytes <= kBytes - at) {
                 used_ = at + bytes;
@@ -67,6 +71,8 @@ public:
             }
             return AllocateBeyond(bytes, alignment);
         }
+        // Room Allocate gave, kept for the next list of its size; it stays the reading's until Release.
+        void GiveBack(void* room, std::size_t bytes) noexcept;
         void Release();
         // The room past the block this memory holds now.
         std::size_t SpareSize() const { return spare_size_; }
@@ -76,6 +82,19 @@ public:
         void* AllocateBeyond(std::size_t bytes, std::size_t alignment);
         // What the reading took beyond the block goes into what the spare room should hold.
         void NoteNeed();
+        void* TakeGivenBack(std::size_t bytes, std::size_t alignment) noexcept;
+        // Forgets the room given back, all of it taken again by what comes next.
+        void OpenGivenBack() noexcept;
+
+        // Room given back, one chain per size, linked through the room itself; a size past the last chain is not
+        // kept.
+        struct GivenBack {
+            GivenBack* next;
+        };
+        static constexpr std::size_t kGivenBackSizes = 16;
+        std::array<std::size_t, kGivenBackSizes> given_back_size_{};
+        std::array<GivenBack*, kGivenBackSizes> given_back_{};
+        std::size_t given_back_sizes_ = 0;
 
         alignas(std::max_align_t) std::array<std::byte, kBytes> block_;
         std::size_t used_ = 0;
@@ -97,7 +116,7 @@ public:
             if (count > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
             return static_cast<T*>(memory_->Allocate(count * sizeof(T), alignof(T)));
         }
-        void deallocate(T*, std::size_t) noexcept {}
+        void deallocate(T* room, std::size_t count) noexcept { memory_->GiveBack(room, count * sizeof(T)); }
         PieceMemory* Memory() const noexcept { return memory_; }
         template <class U>
         bool operator==(const PieceAllocator<U>& other) const noexcept {

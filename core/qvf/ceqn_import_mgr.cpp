@@ -1634,17 +1634,25 @@ ceq* ceqn_import_mgr::read_content(int level) {
 
 ceq* ceqn_import_mgr::read_equation(int level) {
     ceq_node_budget budget(max_nodes);
-    read_header();
-    version_alert();
-    read_setting_block();
-    ceq* root = read_content(level);
     try {
-        auto_style_boxes(root);
-    } catch (...) {
-        ceq_free_tree(root);
+        read_header();
+        version_alert();
+        read_setting_block();
+        ceq* root = read_content(level);
+        try {
+            auto_style_boxes(root);
+        } catch (...) {
+            ceq_free_tree(root);
+            throw;
+        }
+        return root;
+    } catch (std::uint32_t code) {
+        // The budget ran out, not the memory: the text asks for more nodes than an equation may hold, and the
+        // user is told that bound rather than a shortage the machine never had.
+        if (code == fail_out_of_memory && budget.made() >= max_nodes)
+            failure_reason = "more than " + std::to_string(max_nodes) + " nodes, the most one equation holds";
         throw;
     }
-    return root;
 }
 
 void ceqn_import_mgr::refuse(std::string reason) {

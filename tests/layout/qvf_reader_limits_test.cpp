@@ -68,6 +68,29 @@ TEST_F(QvfLimits, ANodeBudgetRefusesTextAskingForMoreNodes) {
     }
 }
 
+// What the user is told: a text refused by the node budget names the bound, since no memory ran out; one refused
+// for another bound, or for memory itself, gives no such reason.
+TEST_F(QvfLimits, ARefusalByTheNodeBudgetNamesTheBound) {
+    const std::string text = with_content("\\B{" + repeated("\\C(x)", 99) + "}");
+    ceqn_import_mgr reader;
+    reader.max_nodes = 99;
+    ceq_free_tree(read_text(text, reader));
+    EXPECT_EQ(reader.failure, fail_out_of_memory);
+    EXPECT_EQ(reader.failure_reason, "more than 99 nodes, the most one equation holds");
+    // The same reader reading again within its budget keeps no reason of the read before.
+    reader.max_nodes = 100;
+    ceq* root = read_text(text, reader);
+    EXPECT_NE(root, nullptr);
+    ceq_free_tree(root);
+    EXPECT_EQ(reader.failure, 0u);
+    EXPECT_EQ(reader.failure_reason, "");
+    ceqn_import_mgr bytes;
+    bytes.max_text_bytes = 10;
+    ceq_free_tree(read_text(with_content("\\B{\\C(" + std::string(11, 'x') + ")}"), bytes));
+    EXPECT_EQ(bytes.failure, fail_out_of_memory);
+    EXPECT_EQ(bytes.failure_reason, "");
+}
+
 TEST_F(QvfLimits, ArgumentsGroupsAndKeywordsAreBoundedInBytes) {
     constexpr std::uint32_t k_bytes = 1000;
     const auto bounded = [](ceqn_import_mgr& r) { r.max_text_bytes = k_bytes; };

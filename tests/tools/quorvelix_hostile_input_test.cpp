@@ -312,4 +312,71 @@ INSTANTIATE_TEST_SUITE_P(Readers, QuorvelixHostileInput, ::testing::ValuesIn(all
                              return std::string(info.param.from->name) + "_" + hostile_name(info.param.kind);
                          });
 
+// Texts at and past the most elements one equation holds (1,048,576), of the shapes that ran the program out of
+// memory, or out of words, after seconds and most of a gigabyte: each job that reads them (`convert`, `open`,
+// `convert-batch`) refuses them with status 1 and a message that names the bound, within the same bounds of time and
+// memory, and writes nothing. A text the reader takes whole but whose equation passes the bound is refused when the
+// equation is taken in ("nodes"); one of more elements than that is refused by its reader as it reads ("elements").
+constexpr std::size_t k_most_elements = 1048576;
+// The peak such a run may reach: the program and the equation it built up to the bound, at most 1 KB an input byte.
+constexpr std::size_t k_bound_memory_per_input_byte = 1024;
+
+struct bound_case {
+    const char* name;
+    const char* extension;
+    std::string (*text)();
+    const char* says;     // what the refusal names, with the bound
+    bool batch_reads_it;  // convert-batch reads the notation (it takes no spoken text)
+};
+
+const bound_case k_bound_cases[] = {
+    {"latex_letters", "tex", [] { return std::string(k_most_elements, 'a'); },
+     "more than 1048576 nodes, the most one equation holds", true},
+    {"latex_letters_past_the_reader", "tex", [] { return std::string(k_most_elements + 1, 'a'); },
+     "more than 1048576 elements, the most one equation holds at character 1048577 of the formula (line 1, column "
+     "1048577)",
+     true},
+    {"plaintex_roots", "tex", [] { return "$$" + repeated("\\sqrt[n]{x}", 180000) + "$$"; },
+     "more than 1048576 nodes, the most one equation holds", true},
+    {"speech_lines", "mathtxt", [] { return repeated("x\n", k_most_elements); },
+     "more than 1048576 nodes, the most one equation holds", false},
+    // Each a bracket pair around its letter: five nodes of three bytes.
+    {"asciimath_brackets", "amath", [] { return repeated("(x)", 210000); },
+     "more than 1048576 nodes, the most one equation holds", true},
+    {"asciimath_fractions", "amath", [] { return repeated("x/y+", k_most_elements / 4); },
+     "more than 1048576 elements, the most one equation holds", true},
+};
+
+class QuorvelixEquationBound : public qv::test::ToolTest, public ::testing::WithParamInterface<bound_case> {};
+
+TEST_P(QuorvelixEquationBound, EveryJobRefusesTheTextNamingTheBound) {
+    const bound_case& c = GetParam();
+    const std::string name = std::string("input.") + c.extension;
+    write_file(dir_ / name, c.text());
+    const std::size_t bytes = fs::file_size(dir_ / name);
+    std::vector<std::vector<std::string>> jobs = {{"convert", name, "--to", "qvf", "-o", "out.qvf"},
+                                                  {"open", name, "-o", "out.qvf"}};
+    if (c.batch_reads_it) jobs.push_back({"convert-batch", name, "--to", "mathml", "-o", "out", "--no-log", "-j", "1"});
+    fs::create_directories(dir_ / "out");
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job[0] + " of " + std::to_string(bytes) + " bytes");
+        const measured m = run_bounded(dir_, home_, job);
+        ASSERT_TRUE(m.exited) << "ended by signal " << m.signal << " after " << m.seconds << " s";
+        EXPECT_EQ(m.status, 1) << m.err;
+        EXPECT_NE(m.err.find(c.says), std::string::npos) << m.err;
+        // Neither a shortage of memory the machine never had nor a reason that is no reason.
+        EXPECT_EQ(m.err.find("out of memory"), std::string::npos) << m.err;
+        EXPECT_EQ(m.err.find("is not found"), std::string::npos) << m.err;
+        EXPECT_LT(m.cpu_seconds, k_time_bound_s) << m.seconds << " s in all";
+        EXPECT_LE(m.peak_kb, k_memory_base_kb + static_cast<long>(bytes * k_bound_memory_per_input_byte / 1024));
+        EXPECT_FALSE(fs::exists(dir_ / "out.qvf"));
+        EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+        std::printf("%-30s %-13s %8zu bytes: status %d, %6.2f s (%6.2f s processor), %7ld KB\n", c.name, job[0].c_str(),
+                    bytes, m.status, m.seconds, m.cpu_seconds, m.peak_kb);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, QuorvelixEquationBound, ::testing::ValuesIn(k_bound_cases),
+                         [](const ::testing::TestParamInfo<bound_case>& info) { return std::string(info.param.name); });
+
 }  // namespace

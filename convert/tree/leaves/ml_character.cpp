@@ -228,10 +228,19 @@ bool CMlCharacter::FollowedByArgument() const {
     if (parent == nullptr || !IsUprightFunction() || text.size() < 2 ||
         !std::all_of(text.begin(), text.end(), cml_is_ascii_letter))
         return false;
-    // Only a function's name looks for its neighbour, so a long row is not scanned for each of its characters.
-    for (std::size_t i = 0; i + 1 < parent->GetChildCount(); ++i) {
-        if (parent->GetChild(i) != this) continue;
-        const int next = parent->GetChild(i + 1)->kind;
+    // Only a function's name looks for its neighbour, so a long row is not scanned for each of its characters. The
+    // writers ask of a row's children in order: the search starts where this row's last name was found, so that a
+    // row of many names is not scanned again for each of them.
+    thread_local const CMlTemplate* row = nullptr;
+    thread_local std::size_t found = 0;
+    const std::size_t count = parent->GetChildCount();
+    std::size_t at = row == parent && found < count ? found : 0;
+    for (std::size_t seen = 0; seen < count; ++seen, at = at + 1 == count ? 0 : at + 1) {
+        if (parent->GetChild(at) != this) continue;
+        row = parent;
+        found = at;
+        if (at + 1 == count) return false;
+        const int next = parent->GetChild(at + 1)->kind;
         return next != CML_KIND_FENCE && next != CML_KIND_SPACE;
     }
     return false;

@@ -367,6 +367,9 @@ TEST_F(QvfMathMLTest, WhatMathMLCoreBrowsersDraw) {
          "<menclose notation=\"box\" style=\"border:0.067em solid;padding:0.2em\">", ""},
         {"a function's name keeps its gap", "\\B{\\C(sin)\\S(460)}", "<mi>sin</mi><mspace width=\"0.1667em\"/>", ""},
         {"no gap before a parenthesis", "\\B{\\C(sin)\\T(0){\\B{\\C(x)}\\V(3)\\V(4)}}", "<mi>sin</mi><mrow>", "mspace"},
+        // Each name of a row is found in it after the one before: the last of them too.
+        {"every name of a row keeps its gap", "\\B{\\C(sin)\\T(0){\\B{\\C(x)}\\V(3)\\V(4)}\\C(+)\\C(cos)\\S(460)}",
+         "<mi>cos</mi><mspace width=\"0.1667em\"/>", "<mi>sin</mi><mspace"},
         {"a digit typed small", "\\B{\\C(b)\\C[,,1,,,,,,,](2)}", "<mstyle scriptlevel=\"1\"><mn>2</mn></mstyle>", ""},
     };
     for (const auto& c : cases) {
