@@ -1,7 +1,11 @@
 #include "app/document/tex_reading.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/document/converter_messages.h"
 #include "app/document/plain_tex_text.h"
@@ -13,6 +17,31 @@ namespace {
 
 // The LaTeX reader's word for a command it kept as its own text.
 constexpr std::string_view k_latex_kept_as_text = "The Command was ignored";
+
+// The words of `words` the text itself defines as their letters, as the Plain TeX writer's documents do
+// ("\def\NAME{...}"). The text is gone through once for its definitions, where looking for each word's definition
+// in the whole text took as long as the text for every word: a text of many words no reader knows took the square of
+// its length.
+std::set<std::string> words_defined_as_letters(const std::string& text, const std::vector<std::string>& words) {
+    const std::set<std::string> asked(words.begin(), words.end());
+    std::set<std::string> defined;
+    constexpr std::string_view k_def = "\\def\\";
+    const auto is_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    for (std::size_t at = text.find(k_def); at != std::string::npos; at = text.find(k_def, at + 1)) {
+        std::size_t end = at + k_def.size();
+        while (end < text.size() && is_letter(text[end])) ++end;
+        const std::string word = text.substr(at + k_def.size(), end - at - k_def.size());
+        if (word.empty() || !asked.contains(word) || defined.contains(word)) continue;
+        const std::string definition = plain_tex_letter_word_definition(word);
+        if (text.compare(at, definition.size(), definition) == 0) defined.insert(word);
+    }
+    // A word that is not all letters has no definition the loop reads; it is looked for as before.
+    for (const std::string& word : asked) {
+        if (!word.empty() && std::all_of(word.begin(), word.end(), is_letter)) continue;
+        if (text.find(plain_tex_letter_word_definition(word)) != std::string::npos) defined.insert(word);
+    }
+    return defined;
+}
 
 // The text with the display that is math segment `math_index` in single dollars, where it stands, so that LaTeX reads
 // it as it reads in-line math; else with the first "$$" pair so.
@@ -81,9 +110,10 @@ tex_reading read_tex_math(const std::string& text, const cml_import_settings_t& 
     // standalone document defines as its letters (the reader's own meaning of it), a word of LaTeX's, or a word no
     // reader knows.
     plain_tex_import plain = plain_tex_display_to_qvf(text, settings.math_index, first.segment);
+    const std::set<std::string> defined = words_defined_as_letters(text, plain.unknown_words);
     std::vector<std::string> unknown;
     for (const std::string& word : plain.unknown_words)
-        if (text.find(plain_tex_letter_word_definition(word)) == std::string::npos) unknown.push_back(word);
+        if (!defined.contains(word)) unknown.push_back(word);
     const bool whole = !plain.qvf.empty() && plain.absorbed.empty();
     if (whole && unknown.empty()) {
         reading.by = tex_reading::reader::plain_tex;
@@ -92,11 +122,11 @@ tex_reading read_tex_math(const std::string& text, const cml_import_settings_t& 
     }
 
     latex_attempt latex = read_latex(in_single_dollars(text, settings.math_index), settings);
-    const auto kept_as_text = [&](const std::string& word) {
-        return std::any_of(latex.records.begin(), latex.records.end(), [&](const CMlWarning::Record& record) {
-            return record.subject == "\\" + word && record.message == k_latex_kept_as_text;
-        });
-    };
+    // The commands LaTeX kept as their own text, once, not looked for among all its remarks for each word.
+    std::set<std::string> kept;
+    for (const CMlWarning::Record& record : latex.records)
+        if (record.message == k_latex_kept_as_text) kept.insert(record.subject);
+    const auto kept_as_text = [&](const std::string& word) { return kept.contains("\\" + word); };
     const bool latex_words = latex.read && std::any_of(unknown.begin(), unknown.end(),
                                                        [&](const std::string& w) { return !kept_as_text(w); });
     const bool latex_whole = latex.read && std::none_of(latex.records.begin(), latex.records.end(), is_converter_loss);
