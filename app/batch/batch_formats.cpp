@@ -176,6 +176,7 @@ std::vector<std::string> document_batch_formats::take_losses() {
 
 batch_result document_batch_formats::read(batch_reader reader, const std::string& path, std::string& qvf) {
     m_read_losses.clear();
+    m_past_the_bound = false;
     if (reader == batch_reader::native) {
         // Native text goes on as it stands: the writer of a native target copies it unparsed.
         std::string bytes;
@@ -230,8 +231,10 @@ batch_result document_batch_formats::read(batch_reader reader, const std::string
         if (no_equation(reader) == batch_result::convert_error && CMlError::GetInstance().GetCode() != 0)
             m_failure = converter_failure_reason();
         // One the converter read whose equation could not be taken in (more nodes than one may hold) says that.
-        else if (no_equation(reader) == batch_result::convert_error && !doc.TakeInProblem().empty())
+        else if (no_equation(reader) == batch_result::convert_error && !doc.TakeInProblem().empty()) {
             m_failure = doc.TakeInProblem();
+            m_past_the_bound = true;
+        }
         // A picture says what of its equation data is missing or damaged, and where, as opening it says.
         if (no_equation(reader) == batch_result::unsupported && !doc.NativeProblem().empty())
             m_failure = path + ": " + doc.NativeProblem();

@@ -24,9 +24,11 @@ public:
     std::string take_failure() override { return std::exchange(m_failure, {}); }
     // What the source's reader left out, then what the target's writer left out.
     std::vector<std::string> take_losses() override;
+    bool read_past_the_bound() override { return m_past_the_bound; }
 
 private:
     std::string m_failure;
+    bool m_past_the_bound = false;
     std::vector<std::string> m_read_losses;
     std::vector<std::string> m_losses;
 };
