@@ -196,8 +196,9 @@ TEST(SpeechReaderWords, EverySpokenNameOfTheTableReadsAsItsSymbol) {
     for (const auto* names : {&table_names, &earlier_names}) {
         for (const auto& [name, id] : *names) {
             std::string read;
-            if (modifier_led.count(name) == 0)
+            if (modifier_led.count(name) == 0) {
                 EXPECT_EQ(ReadsAsSymbol(name, read), id) << "\"" << name << "\" reads as\n" << read;
+            }
             // The writer's own form of the symbol reads back as it.
             EXPECT_EQ(ReadsAsSymbol(cml_symbol_speech(id, " "), read), id) << cml_symbol_speech(id, " ");
         }
