@@ -337,6 +337,7 @@ bool cml_latex_segment_spans(const std::string& latex, std::vector<std::pair<std
     // closes is that conversion's to tell).
     const int code = CMlError::GetInstance().GetCode();
     const std::string message = CMlError::GetInstance().GetMessage();
+    const bool past_the_bound = CMlError::GetInstance().PastTheBound();
     bool found = true;
     try {
         cml_import_settings_t settings;
@@ -346,7 +347,7 @@ bool cml_latex_segment_spans(const std::string& latex, std::vector<std::pair<std
         spans.clear();
         found = false;
     }
-    CMlError::GetInstance().Set(code, message);
+    CMlError::GetInstance().Set(code, message, past_the_bound);
     return found;
 }
 

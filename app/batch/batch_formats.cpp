@@ -228,8 +228,10 @@ batch_result document_batch_formats::read(batch_reader reader, const std::string
     }
     if (loaded == 0) {
         // A notation the converter refused says why, without the converter's own names.
-        if (no_equation(reader) == batch_result::convert_error && CMlError::GetInstance().GetCode() != 0)
+        if (no_equation(reader) == batch_result::convert_error && CMlError::GetInstance().GetCode() != 0) {
             m_failure = converter_failure_reason();
+            m_past_the_bound = CMlError::GetInstance().PastTheBound();
+        }
         // One the converter read whose equation could not be taken in (more nodes than one may hold) says that.
         else if (no_equation(reader) == batch_result::convert_error && !doc.TakeInProblem().empty()) {
             m_failure = doc.TakeInProblem();

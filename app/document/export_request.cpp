@@ -95,8 +95,9 @@ std::string beyond_reading(export_format format, const std::string& bytes) {
         CMlError& error = CMlError::GetInstance();
         const int code = error.GetCode();
         const std::string message = error.GetMessage();
+        const bool past_the_bound = error.PastTheBound();
         const bool read = svg_read_native_data(bytes, characters);
-        error.Set(code, message);
+        error.Set(code, message, past_the_bound);
         if (read) return {};
         return bound_text(
             "the SVG picture would hold more than %zu XML nodes (elements, attributes, texts and comments), "

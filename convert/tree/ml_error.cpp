@@ -52,11 +52,13 @@ std::string Cut(const std::string& text) {
 void CMlError::Reset() {
     code_ = 0;
     message_.clear();
+    past_the_bound_ = false;
 }
 
-void CMlError::Set(int code, const std::string& message) {
+void CMlError::Set(int code, const std::string& message, bool past_the_bound) {
     code_ = code;
     message_ = message;
+    past_the_bound_ = past_the_bound;
 }
 
 std::string CMlError::GetCodeText() const {
@@ -84,6 +86,10 @@ std::string CMlWarning::GetText() const {
 }
 
 void cml_report_error(int code, const std::string& context) { CMlError::GetInstance().Set(code, context); }
+
+void cml_report_past_the_bound(int code, const std::string& context) {
+    CMlError::GetInstance().Set(code, context, true);
+}
 
 void cml_add_warning(const std::string& subject, const std::string& message) {
     CMlWarning::GetInstance().Add(subject, message);

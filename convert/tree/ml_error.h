@@ -29,8 +29,11 @@ public:
 
     void Reset();
     // The last report wins.
-    void Set(int code, const std::string& message);
+    void Set(int code, const std::string& message, bool past_the_bound = false);
     int GetCode() const { return code_; }
+    // Whether the last report refused the text for holding more than one equation may: the text is the reader's
+    // own, only too large, and another reader would not make the same equation of it.
+    bool PastTheBound() const { return past_the_bound_; }
     std::string GetMessage() const { return message_; }
     std::string GetCodeText() const;
     // The reason a conversion that failed gives: the code's text, or for a failure that set no code (the
@@ -40,6 +43,7 @@ public:
 private:
     int code_ = 0;
     std::string message_;
+    bool past_the_bound_ = false;
 };
 
 // The remarks of a converter call, in the order they were made.
@@ -70,6 +74,8 @@ private:
 };
 
 void cml_report_error(int code, const std::string& context);
+// A reader's refusal of a text that holds more elements than one equation may.
+void cml_report_past_the_bound(int code, const std::string& context);
 void cml_add_warning(const std::string& subject, const std::string& message);
 void cml_add_warning_number(const std::string& subject, int number);
 // A character as a warning names it: "U+2044" and the character itself in UTF-8 ("U+2044 ⁄").

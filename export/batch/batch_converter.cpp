@@ -626,8 +626,9 @@ CBatchConverter::outcome CBatchConverter::run_file(const job& j) {
                 : batch_source_class{batch_reader::asciimath, 15, batch_reader::latex, 11};
     }
     o.ok = read_and_write(j, j.source, c.reader, c.kind);
-    // A source the first reader read, but whose equation was too large to take in, is that reader's: the second
-    // would read it as another equation (AsciiMath's fences and fractions as LaTeX's plain brackets and slashes).
+    // A source the first reader refused for its size (more elements than one equation holds, or an equation read
+    // too large to take in) is that reader's: the second would read it as another equation (AsciiMath's fences and
+    // fractions as LaTeX's plain brackets and slashes), or spend as long again to be refused for the same bound.
     if (!o.ok && c.second != batch_reader::none && !m_formats.read_past_the_bound()) {
         // The first reader's reason is kept when the second has none of its own to give.
         const batch_result first = m_result;

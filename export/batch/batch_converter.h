@@ -129,8 +129,8 @@ public:
     // what a target written lacks (what the reader or the writer left out, or the objects a Word import skipped).
     virtual std::string take_failure() { return {}; }
     virtual std::vector<std::string> take_losses() { return {}; }
-    // Whether the last read refused its source for making a larger equation than one may be: the source was that
-    // reader's, and another reader would make another equation of it.
+    // Whether the last read refused its source for holding or making a larger equation than one may be: the source
+    // was that reader's, and another reader would make another equation of it.
     virtual bool read_past_the_bound() { return false; }
 };
 

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -347,6 +348,9 @@ const bound_case k_bound_cases[] = {
      "more than 1048576 elements, the most one equation holds", true},
 };
 
+// A failing row is named by its shape, not by the bytes of its pointers.
+void PrintTo(const bound_case& c, std::ostream* out) { *out << c.name; }
+
 class QuorvelixEquationBound : public qv::test::ToolTest, public ::testing::WithParamInterface<bound_case> {};
 
 TEST_P(QuorvelixEquationBound, EveryJobRefusesTheTextNamingTheBound) {
@@ -367,6 +371,11 @@ TEST_P(QuorvelixEquationBound, EveryJobRefusesTheTextNamingTheBound) {
         // Neither a shortage of memory the machine never had nor a reason that is no reason.
         EXPECT_EQ(m.err.find("out of memory"), std::string::npos) << m.err;
         EXPECT_EQ(m.err.find("is not found"), std::string::npos) << m.err;
+        // The text's own reader refuses it, and no other tries it after: that one would make another equation of
+        // the text, or be refused for the same bound after as long again.
+        const std::string tried = "while Importing";
+        const std::size_t first = m.err.find(tried);
+        EXPECT_TRUE(first == std::string::npos || m.err.find(tried, first + 1) == std::string::npos) << m.err;
         EXPECT_LT(m.cpu_seconds, k_time_bound_s) << m.seconds << " s in all";
         EXPECT_LE(m.peak_kb, k_memory_base_kb + static_cast<long>(bytes * k_bound_memory_per_input_byte / 1024));
         EXPECT_FALSE(fs::exists(dir_ / "out.qvf"));

@@ -293,9 +293,9 @@ bool CMlAsciiMath::GetNextElement(std::string& text, std::size_t& pos, asciimath
     // its element lists and tree take many times its size.
     if (++elements_read_ > ceqn_qvf_max_nodes) {
         too_deep_ = true;
-        cml_report_error(kNotAsciiMath, "CMlAsciiMath::GetNextElement: more than " +
-                                            std::to_string(ceqn_qvf_max_nodes) +
-                                            " elements, the most one equation holds");
+        cml_report_past_the_bound(kNotAsciiMath, "CMlAsciiMath::GetNextElement: more than " +
+                                                     std::to_string(ceqn_qvf_max_nodes) +
+                                                     " elements, the most one equation holds");
         return false;
     }
     for (const Alias& alias : kAliases) {

@@ -493,8 +493,10 @@ bool CMlLatex::ReadLatex(const std::string& text, bool& plain_tex, std::string& 
             if (failure_position_ >= 0) {
                 const std::size_t before =
                     utf8_character_count(std::string_view(math).substr(0, static_cast<std::size_t>(failure_position_)));
-                cml_report_error(error.GetCode(), error.GetMessage() + " at character " + std::to_string(before + 1) +
-                                                      " of the formula" + place);
+                error.Set(
+                    error.GetCode(),
+                    error.GetMessage() + " at character " + std::to_string(before + 1) + " of the formula" + place,
+                    error.PastTheBound());
             }
         }
         return false;

@@ -165,8 +165,8 @@ void CMlLatex::TokenizeInto(std::string_view text, std::vector<latex_token>& tok
         if (start >= text.size()) break;
         if (++elements_read_ > kMaxElements) {
             token_error_ = true;
-            cml_report_error(kIllegalLatex, "CMlLatex::Tokenize: more than " + std::to_string(kMaxElements) +
-                                                " elements, the most one equation holds");
+            cml_report_past_the_bound(kIllegalLatex, "CMlLatex::Tokenize: more than " + std::to_string(kMaxElements) +
+                                                         " elements, the most one equation holds");
             NoteFailure(text, start);
             break;
         }

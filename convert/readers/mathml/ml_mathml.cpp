@@ -438,8 +438,8 @@ bool CMlMathML::QvfDataOf(const CMlXMLElement& math, std::string& comment, std::
 bool CMlMathML::CountItems(std::size_t items) {
     items_read_ += items;
     if (items_read_ <= kMaxItems) return true;
-    cml_report_error(kIllegalMathML, "CMlMathML::CountItems more than " + std::to_string(kMaxItems) +
-                                         " elements and characters, the most one equation holds");
+    cml_report_past_the_bound(kIllegalMathML, "CMlMathML::CountItems more than " + std::to_string(kMaxItems) +
+                                                  " elements and characters, the most one equation holds");
     return false;
 }
 

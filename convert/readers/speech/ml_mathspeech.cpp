@@ -274,8 +274,9 @@ bool CMlMathSpeech::ReadWord(const std::string& text, std::size_t& pos, const CM
     // Each word makes a node or a construct at most: past the nodes one equation holds, the text is refused as it
     // is read, before its tree takes the memory of many times the text.
     if (++words_read_ > ceqn_qvf_max_nodes) {
-        cml_report_error(kNotSpeech, "CMlMathSpeech::ReadWord: more than " + std::to_string(ceqn_qvf_max_nodes) +
-                                         " elements, the most one equation holds");
+        cml_report_past_the_bound(kNotSpeech, "CMlMathSpeech::ReadWord: more than " +
+                                                  std::to_string(ceqn_qvf_max_nodes) +
+                                                  " elements, the most one equation holds");
         too_deep_ = true;
         return false;
     }
