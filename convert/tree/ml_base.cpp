@@ -28,6 +28,10 @@ constexpr int kRedShift = 16;
 constexpr int kGreenShift = 8;
 constexpr int kByteMask = 0xFF;
 constexpr int kDefaultSignificantDigits = 6;
+// Where PadSpeechWord puts blanks around a word.
+constexpr int kSpeechBlankBefore = 1;
+constexpr int kSpeechBlankAfter = 2;
+constexpr int kSpeechBlankAround = 3;
 
 constexpr char kBetterOutput[] = "For better output";
 constexpr char kStyleNotSupported[] = "The style is not supported";
@@ -474,18 +478,15 @@ std::string CMlBase::GetSpeechSeparator(const speech_options_t& settings) {
 }
 
 std::string CMlBase::PadSpeechWord(const std::string& word, const speech_options_t& settings, int placement) {
-    constexpr int kBefore = 1;
-    constexpr int kAfter = 2;
-    constexpr int kAround = 3;
     std::string result = word;
     if (settings.dash_between == 1) {
         for (char& c : result) {
             if (c == ' ') c = '-';
         }
     }
-    if (placement == kBefore) return " " + result;
-    if (placement == kAfter) return result + " ";
-    if (placement == kAround) return " " + result + " ";
+    if (placement == kSpeechBlankBefore) return " " + result;
+    if (placement == kSpeechBlankAfter) return result + " ";
+    if (placement == kSpeechBlankAround) return " " + result + " ";
     return result;
 }
 
@@ -538,6 +539,14 @@ std::unique_ptr<CMlBase> CMlTemplate::RemoveLastChild() {
     CountChild(*child, -1);
     child->parent = nullptr;
     return child;
+}
+
+std::vector<std::unique_ptr<CMlBase>> CMlTemplate::RemoveChildrenFrom(std::size_t first) {
+    const std::size_t count = children_.size() > first ? children_.size() - first : 0;
+    std::vector<std::unique_ptr<CMlBase>> taken(count);
+    // Filled from the end, as the list gives its children back.
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it) *it = RemoveLastChild();
+    return taken;
 }
 
 bool CMlTemplate::HasChildOfKind(int child_kind) const {
@@ -628,21 +637,20 @@ std::string CMlTemplate::GenerateMathSpeech(const speech_options_t& settings) {
 std::string CMlTemplate::GenerateMathSpeechAsOneWord(const speech_options_t& settings) {
     const std::string spoken = GenerateMathSpeech(settings);
     if (SpeaksAsOneRowWord()) return spoken;
-    constexpr int kAfter = 2;
-    constexpr int kBefore = 1;
-    const std::string end = settings.all_end_clause == 1 ? PadSpeechWord("end quantity", settings, kBefore) : ",";
-    return PadSpeechWord("quantity", settings, kAfter) + spoken + end;
+    return SpeechHeldTogether("quantity", spoken, "end quantity", settings);
 }
 
 std::string CMlTemplate::GenerateMathSpeechOperand(const std::string& operator_words,
                                                    const speech_options_t& settings) {
     const std::string spoken = GenerateMathSpeech(settings);
     if (spoken.empty() || SpeaksAsOneRowWord()) return spoken;
-    constexpr int kAfter = 2;
-    constexpr int kBefore = 1;
-    const std::string end =
-        settings.all_end_clause == 1 ? PadSpeechWord("end " + operator_words, settings, kBefore) : ",";
-    return PadSpeechWord("of", settings, kAfter) + spoken + end;
+    return SpeechHeldTogether("of", spoken, "end " + operator_words, settings);
+}
+
+std::string CMlTemplate::SpeechHeldTogether(const std::string& opening, const std::string& spoken,
+                                            const std::string& end_words, const speech_options_t& settings) {
+    const std::string end = settings.all_end_clause == 1 ? PadSpeechWord(end_words, settings, kSpeechBlankBefore) : ",";
+    return PadSpeechWord(opening, settings, kSpeechBlankAfter) + spoken + end;
 }
 
 void CMlTemplate::SetColor(int color, int color_index, bool apply) {

@@ -213,6 +213,9 @@ public:
     std::size_t GetChildCount() const { return children_.size(); }
     // Takes the last child out of the tree and hands it to the caller; null when there is none.
     std::unique_ptr<CMlBase> RemoveLastChild();
+    // Takes the children from index `first` to the last out of the tree and hands them over in their order; none
+    // when `first` is past them.
+    std::vector<std::unique_ptr<CMlBase>> RemoveChildrenFrom(std::size_t first);
     // Answered from a count per kind, kept as children come and go: characters ask it of their row for each
     // output, and a scan would make a row's output quadratic in its length.
     bool HasChildOfKind(int kind) const;
@@ -246,6 +249,10 @@ protected:
 private:
     void AdoptChild(std::unique_ptr<CMlBase> child);
     void CountChild(const CMlBase& child, int step);
+    // Spoken words held together: the opening word, the words, then the separator (or the end words, when every
+    // clause is said to its end).
+    static std::string SpeechHeldTogether(const std::string& opening, const std::string& spoken,
+                                          const std::string& end_words, const speech_options_t& settings);
 
     // Kinds from CML_KIND_OTHER to CML_KIND_FRACTION are counted; a kind outside them is looked for.
     static constexpr std::size_t kCountedKinds = CML_KIND_FRACTION + 1;

@@ -475,9 +475,7 @@ std::vector<std::unique_ptr<CMlBase>> CMlMathSpeech::TakePrevious(CMlTemplate* p
     if (previous_group_.parent == parent && previous_group_.end == parent->GetChildCount())
         first = previous_group_.first;
     previous_group_ = Group{};
-    std::vector<std::unique_ptr<CMlBase>> taken(parent->GetChildCount() - first);
-    for (auto it = taken.rbegin(); it != taken.rend(); ++it) *it = parent->RemoveLastChild();
-    return taken;
+    return parent->RemoveChildrenFrom(first);
 }
 
 bool CMlMathSpeech::CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent) {

@@ -132,13 +132,6 @@ long LeadingNumber(std::string_view text) {
     return i == begin ? 0 : value;
 }
 
-// Every child of the box, taken out in their order.
-std::vector<std::unique_ptr<CMlBase>> TakeAll(CMlTemplate* box) {
-    std::vector<std::unique_ptr<CMlBase>> children(box->GetChildCount());
-    for (auto it = children.rbegin(); it != children.rend(); ++it) *it = box->RemoveLastChild();
-    return children;
-}
-
 }  // namespace
 
 CMlMathSpeech::BoxEnd CMlMathSpeech::FillBox(const std::string& text, std::size_t& pos, const CMlAttribute& attribute,
@@ -195,10 +188,8 @@ bool CMlMathSpeech::ReadFraction(const std::string& text, std::size_t& pos, cons
     if (!fraction) {
         // A division is said dividend first, then its result; the result is the template's first box.
         CMlBox* dividend = added->GetDenominator();
-        std::vector<std::unique_ptr<CMlBase>> children;
-        while (added->GetNumerator()->GetChildCount() != 0)
-            children.push_back(added->GetNumerator()->RemoveLastChild());
-        for (auto it = children.rbegin(); it != children.rend(); ++it) dividend->AddChild(std::move(*it));
+        for (std::unique_ptr<CMlBase>& child : added->GetNumerator()->RemoveChildrenFrom(0))
+            dividend->AddChild(std::move(child));
         return !QV_BOX_ENDS_FALSE(
             FillBox(text, pos, attribute, added->GetNumerator(), {"end vertical division"}, true));
     }
@@ -286,7 +277,7 @@ bool CMlMathSpeech::ReadQuantity(const std::string& text, std::size_t& pos, cons
     const BoxEnd end = FillBox(text, pos, attribute, &held, {"end quantity"}, true);
     if (QV_BOX_FAILS(end)) return false;
     const std::size_t first = parent->GetChildCount();
-    for (std::unique_ptr<CMlBase>& child : TakeAll(&held)) parent->AddChild(std::move(child));
+    for (std::unique_ptr<CMlBase>& child : held.RemoveChildrenFrom(0)) parent->AddChild(std::move(child));
     group_ = Group{parent, first, parent->GetChildCount()};
     return true;
 }
@@ -387,15 +378,8 @@ bool CMlMathSpeech::ReadScript(const std::string& text, std::size_t& pos, const 
             // The decoration takes the script's place, with the base under or over it.
             auto decoration = std::make_unique<CMlUnderOver>(kind, code);
             decoration->attribute = attribute;
-            while (added->GetBase()->GetChildCount() != 0) {
-                std::unique_ptr<CMlBase> child = added->GetBase()->RemoveLastChild();
+            for (std::unique_ptr<CMlBase>& child : added->GetBase()->RemoveChildrenFrom(0))
                 decoration->GetContent()->AddChild(std::move(child));
-            }
-            // The children came off last first: put them back in their order.
-            CMlBox* content = decoration->GetContent();
-            std::vector<std::unique_ptr<CMlBase>> children;
-            while (content->GetChildCount() != 0) children.push_back(content->RemoveLastChild());
-            for (auto& child : children) content->AddChild(std::move(child));
             parent->RemoveLastChild();
             parent->AddChild(std::move(decoration));
             skip_blank_chars(text, pos);
