@@ -4,17 +4,7 @@
 #include <cstdint>
 #include <new>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_NODE_POOL_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_NODE_POOL_ASAN 1
-#endif
-#ifdef QV_NODE_POOL_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
+#include "core/base/address_sanitizer.h"
 
 namespace {
 
@@ -34,12 +24,12 @@ std::size_t ClassBytes(std::size_t size_class) { return (size_class + 1) * kCmlN
 // A block kept is closed to the address sanitizer past its link, so that a node used after it was dropped is still
 // reported.
 void CloseBlock([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) {
-#ifdef QV_NODE_POOL_ASAN
+#ifdef QV_ADDRESS_SANITIZER
     ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + kCmlNodePoolSizeStep, bytes - kCmlNodePoolSizeStep);
 #endif
 }
 void OpenBlock([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) {
-#ifdef QV_NODE_POOL_ASAN
+#ifdef QV_ADDRESS_SANITIZER
     ASAN_UNPOISON_MEMORY_REGION(block, bytes);
 #endif
 }

@@ -22,6 +22,7 @@
 #include "convert/tree/top/ml_information.h"
 #include "convert/tree/top/ml_preference.h"
 #include "convert/tree/top/ml_top_equation.h"
+#include "core/base/address_sanitizer.h"
 #include "core/qvf/ceqn_import_mgr.h"
 #include "core/tables/ceqn_vocabulary.h"
 
@@ -36,18 +37,6 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_PIECE_MEMORY_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_PIECE_MEMORY_ASAN 1
-#endif
-#ifdef QV_PIECE_MEMORY_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
 
 static_assert(CMlQvfParser::kMaxNesting == ceqn_qvf_max_nesting);
 static_assert(CMlQvfParser::kMaxGroupBytes == ceqn_qvf_max_text_bytes);
@@ -251,7 +240,7 @@ void CMlQvfParser::PieceMemory::GiveBack(void* room, std::size_t bytes) noexcept
         ++given_back_sizes_;
     }
     given_back_[k] = ::new (room) GivenBack{given_back_[k]};
-#ifdef QV_PIECE_MEMORY_ASAN
+#ifdef QV_ADDRESS_SANITIZER
     // Closed past its link, so that a list read after it was given back is still reported.
     ASAN_POISON_MEMORY_REGION(static_cast<std::byte*>(room) + sizeof(GivenBack), bytes - sizeof(GivenBack));
 #endif
@@ -263,7 +252,7 @@ void* CMlQvfParser::PieceMemory::TakeGivenBack(std::size_t bytes, std::size_t al
         GivenBack* room = given_back_[k];
         if (room == nullptr || reinterpret_cast<std::uintptr_t>(room) % alignment != 0) return nullptr;
         given_back_[k] = room->next;
-#ifdef QV_PIECE_MEMORY_ASAN
+#ifdef QV_ADDRESS_SANITIZER
         ASAN_UNPOISON_MEMORY_REGION(room, bytes);
 #endif
         return room;
@@ -272,7 +261,7 @@ void* CMlQvfParser::PieceMemory::TakeGivenBack(std::size_t bytes, std::size_t al
 }
 
 void CMlQvfParser::PieceMemory::OpenGivenBack() noexcept {
-#ifdef QV_PIECE_MEMORY_ASAN
+#ifdef QV_ADDRESS_SANITIZER
     for (std::size_t k = 0; k < given_back_sizes_; ++k) {
         for (GivenBack* room = given_back_[k]; room != nullptr;) {
             GivenBack* const next = room->next;

@@ -2,20 +2,10 @@
 
 #include <sys/mman.h>
 
+#include <array>
 #include <new>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_POOL_ASAN 1
-#endif
-#endif
-#include <array>
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_POOL_ASAN 1
-#endif
-#ifdef QV_POOL_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
+#include "core/base/address_sanitizer.h"
 
 namespace {
 
@@ -26,7 +16,7 @@ std::size_t kept_slabs = 1;
 constexpr std::size_t link_bytes = sizeof(void*);
 
 void poison(void* block, std::size_t size) {
-#ifdef QV_POOL_ASAN
+#ifdef QV_ADDRESS_SANITIZER
     ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + link_bytes, size - link_bytes);
 #else
     static_cast<void>(block);
@@ -35,7 +25,7 @@ void poison(void* block, std::size_t size) {
 }
 
 void unpoison(void* block, std::size_t size) {
-#ifdef QV_POOL_ASAN
+#ifdef QV_ADDRESS_SANITIZER
     ASAN_UNPOISON_MEMORY_REGION(block, size);
 #else
     static_cast<void>(block);
@@ -191,7 +181,7 @@ constexpr std::size_t size_classes = mypool_largest_block / block_alignment;
 // Never destroyed: blocks of static objects may be given back after every static here is gone.
 std::array<myblock_pool*, size_classes> pools{};
 
-#ifndef QV_POOL_ASAN
+#ifndef QV_ADDRESS_SANITIZER
 myblock_pool& pool_for(std::size_t size) {
     const std::size_t k = (size + block_alignment - 1) / block_alignment - 1;
     if (pools[k] == nullptr) pools[k] = new myblock_pool((k + 1) * block_alignment);
@@ -202,7 +192,7 @@ myblock_pool& pool_for(std::size_t size) {
 }  // namespace
 
 void* mypool_allocate(std::size_t size) {
-#ifndef QV_POOL_ASAN
+#ifndef QV_ADDRESS_SANITIZER
     if (size > 0 && size <= mypool_largest_block) return pool_for(size).allocate();
 #endif
     return ::operator new(size);
@@ -212,7 +202,7 @@ void mypool_set_kept_slabs(std::size_t count) { myblock_pool::set_kept_slabs(cou
 
 void mypool_release(void* block, [[maybe_unused]] std::size_t size) {
     if (block == nullptr) return;
-#ifndef QV_POOL_ASAN
+#ifndef QV_ADDRESS_SANITIZER
     if (size > 0 && size <= mypool_largest_block) return pool_for(size).release(block);
 #endif
     // Unsized: clang declares the sized form only with -fsized-deallocation.

@@ -11,9 +11,6 @@
 #include <vector>
 
 #include "support/address_sanitizer.h"
-#ifdef QV_TEST_ADDRESS_SANITIZER
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace {
 
@@ -143,7 +140,7 @@ TEST(BlockPool, SizeClassesServeEverySize) {
 // A slab given back to the system carries no marks of its freed blocks: the sanitizer would take
 // whatever is mapped at those addresses next (a font file, a library's memory) for freed blocks.
 TEST(BlockPool, SlabsGoBackToTheSystemUnmarked) {
-#ifndef QV_TEST_ADDRESS_SANITIZER
+#ifndef QV_ADDRESS_SANITIZER
     GTEST_SKIP() << "only the address sanitizer marks freed blocks";
 #else
     void* slab_start = nullptr;

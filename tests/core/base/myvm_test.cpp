@@ -38,7 +38,7 @@ TEST(Myvm, FreeIgnoresMarkerValuesAtEveryWidth) {
 }
 
 TEST(Myvm, ExhaustedHeapThrowsOutOfMemory) {
-#ifdef QV_TEST_ADDRESS_SANITIZER
+#ifdef QV_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's allocator aborts on impossible sizes instead of failing";
 #else
     const std::size_t impossible = std::numeric_limits<std::size_t>::max() - 4096;
