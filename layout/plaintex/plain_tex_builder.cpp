@@ -129,15 +129,10 @@ void text_blanks(ceq* node) {
             blank->cell = c->cell;
             blank->flags = c->flags & (CEQ_HAS_FONT | CEQ_HAS_POINTSIZE | CEQ_HAS_FACE | CEQ_HAS_SIZE | CEQ_HAS_CLASS);
             blank->size_level = c->size_level;
-            blank->parent = c->parent;
-            blank->previous = c->previous;
-            blank->next = c->next;
-            if (c->previous != nullptr) c->previous->next = blank;
-            if (c->next != nullptr) c->next->previous = blank;
+            ceq_insert_after(c, blank);
+            // The box's first child is taken over here: a chain the builder linked may not name its parent.
             if (node->first_child == c) node->first_child = blank;
-            c->previous = c->next = nullptr;
-            c->parent = nullptr;
-            ceq_free_tree(c);
+            ceq_delete(c);
             c = blank;
         } else {
             text_blanks(c);
